@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// The text table: one variable per entry, holding the text of the active
+// language. All are empty until one of the setters has run.
+#define KAVELIN_TEXT(name, english, russian) extern QString name;
+#include "texts/text_table.inc"
+#undef KAVELIN_TEXT
+
+// Fill the table with the English or the Russian version.
+void SetEnglishTexts();
+void SetRussianTexts();
+
+// Empty every entry (program end).
+void ClearTexts();
+
+// Puts Arg where the "%S" (or "%s") placeholder of Pattern stands.
+QString FormatText(const QString& Pattern, const QString& Arg);
+
+// A file-dialog filter of the table ("Description|pattern|...") in the form of
+// Qt's file dialogs ("Description (pattern);;..."); "*.*" matches every name.
+QString DialogFilter(const QString& Filter);

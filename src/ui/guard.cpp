@@ -1,0 +1,50 @@
+#include "ui/guard.h"
+
+#include "viewer/kavelin_error.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <exception>
+#include <new>
+
+namespace {
+
+std::function<void(const QString&)>& Hook()
+{
+    static std::function<void(const QString&)> Instance;
+    return Instance;
+}
+
+} // namespace
+
+void SetErrorBoxHook(std::function<void(const QString&)> NewHook) { Hook() = std::move(NewHook); }
+
+void ShowErrorBox(QWidget* Parent, const QString& Text)
+{
+    if (Hook()) {
+        Hook()(Text);
+        return;
+    }
+    QApplication::beep();
+    QMessageBox Box(QMessageBox::Critical, QStringLiteral("Kavelin"), Text, QMessageBox::Ok, Parent);
+    Box.exec();
+}
+
+void Guarded(QWidget* Parent, const std::function<void()>& Body) noexcept
+{
+    // Showing the box may itself fail; nothing may escape from here.
+    try {
+        try {
+            Body();
+        } catch (const KavelinError& E) {
+            ShowErrorBox(Parent, E.Text());
+        } catch (const std::bad_alloc&) {
+            ShowErrorBox(Parent, QStringLiteral("Not enough memory."));
+        } catch (const std::exception& E) {
+            ShowErrorBox(Parent, QString::fromLocal8Bit(E.what()));
+        } catch (...) {
+            ShowErrorBox(Parent, QStringLiteral("Unexpected error."));
+        }
+    } catch (...) {
+    }
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// The application's top-level error handler: shows Text in a box titled
+// "Kavelin". Tests replace the box with a hook.
+void ShowErrorBox(QWidget* Parent, const QString& Text);
+void SetErrorBoxHook(std::function<void(const QString&)> Hook);
+
+// Runs Body and turns any error it raises into the error box, so that no
+// exception crosses into Qt. Every entry point from Qt into the program (slots,
+// event overrides) runs through it.
+void Guarded(QWidget* Parent, const std::function<void()>& Body) noexcept;

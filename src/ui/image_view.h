@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+// The image view: shows the display bitmap centred, at its own size when it
+// fits, shrunk with its aspect kept when it is larger, never enlarged. Sizes
+// are device pixels, so one bitmap pixel is one screen pixel. A shrunk
+// rendering is made once per widget size, not at every paint.
+class ImageView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ImageView(QWidget* Parent = nullptr);
+
+    const QImage& Picture() const { return FPicture; }
+    void SetPicture(QImage Picture);
+
+    // Where the picture lies in the widget, in device pixels.
+    QRect PictureRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+
+private:
+    QSize DeviceSize() const;
+
+    QImage FPicture;
+    QImage FShrunk; // FPicture shrunk to FShrunkFor
+    QSize FShrunkFor;
+};
+
+// A picture shrunk to fit Bounds with its aspect kept; a 1-bit picture is
+// averaged into grey levels so that fine lines stay visible.
+QImage ShrinkForView(const QImage& Picture, QSize Bounds);

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "viewer/bmp_header.h"
+
+#include <QImage>
+#include <QSize>
+#include <array>
+#include <cstdint>
+
+class RowSource;
+
+// Row stride of a file row: Width pixels of BitCount bits padded to 4 bytes.
+std::uint64_t BytesPerRow(std::int64_t Width, int BitCount);
+
+// Size of a display bitmap that fits a source of W x H pixels into a client
+// area: the side with the larger ratio gets the client's size, the other the
+// source's side divided by that ratio at extended precision and cut toward
+// zero (408 x 306 in 400 x 400 gives 400 x 299). A side of 0 becomes 1.
+QSize FitSize(std::int64_t W, std::int64_t H, QSize Client);
+
+// True when a source of W x H pixels fits the client area unscaled.
+bool FitsClient(std::int64_t W, std::int64_t H, QSize Client);
+
+// The percentage shown after display row Y of a display H rows high is
+// complete (rows are built from H - 1 down to 0).
+int PercentAfterRow(std::int64_t Y, std::int64_t H);
+
+// A rectangle of file pixels: columns Left up to Right, rows Top up to Bottom,
+// rows counted from the top of the picture as shown.
+struct Fragment
+{
+    std::int64_t Left = 0;
+    std::int64_t Top = 0;
+    std::int64_t Right = 0;
+    std::int64_t Bottom = 0;
+    std::int64_t Width() const { return Right - Left; }
+    std::int64_t Height() const { return Bottom - Top; }
+};
+
+Fragment WholeImage(const ImageGeometry& Geometry);
+
+// What a loader needs: where the pixels are, which part of the picture to
+// show, and the client area that a larger part is fitted into.
+struct LoadJob
+{
+    ImageGeometry Geometry;
+    Fragment Part;
+    QSize Client;
+};
+
+// Told after each display row; returns false to stop the load at once.
+// Percent is true for the fitting loaders, which show a percentage.
+class LoadProgress
+{
+public:
+    virtual ~LoadProgress() = default;
+    virtual bool RowDone(std::int64_t Y, std::int64_t Height, bool Percent) = 0;
+};
+
+enum class LoadResult { Done, Stopped, PaletteReadError };
+
+// A palette entry as stored in the file: blue, green, red, reserved.
+struct RgbQuad
+{
+    std::uint8_t Blue = 0;
+    std::uint8_t Green = 0;
+    std::uint8_t Red = 0;
+    std::uint8_t Reserved = 0;
+};
+using FilePalette = std::array<RgbQuad, 256>;
+
+// Every loader gives Display a new image of the format and size it builds
+// (new rows start white) and fills it bottom row first. Raises KavelinError
+// when the file fails or memory for the picture cannot be had.
+//
+// Direct: the part at full size, each row read straight into the display row.
+LoadResult LoadMono(const LoadJob& Job, RowSource& Source, QImage& Display, LoadProgress& Progress);
+LoadResult LoadFull8(const LoadJob& Job, RowSource& Source, QImage& Display, LoadProgress& Progress);
+LoadResult LoadFull24(const LoadJob& Job, RowSource& Source, QImage& Display, LoadProgress& Progress);
+// Sampling: one file pixel per display pixel, one file row per display row.
+LoadResult LoadScaled8(const LoadJob& Job, RowSource& Source, QImage& Display, LoadProgress& Progress);
+LoadResult LoadScaled24(const LoadJob& Job, RowSource& Source, QImage& Display, LoadProgress& Progress);
+// Smoothing: a bilinear blend of the 2 x 2 file pixels around each sample
+// point, two file rows per display row; 24-bit output for both. The 8-bit one
+// reads the file's palette into Palette and fails when it is cut short.
+LoadResult LoadSmooth8(const LoadJob& Job, RowSource& Source, QImage& Display, FilePalette& Palette,
+                       LoadProgress& Progress);
+LoadResult LoadSmooth24(const LoadJob& Job, RowSource& Source, QImage& Display, LoadProgress& Progress);
+
+enum class LoaderKind { None, Mono, Full8, Full24, Scaled8, Scaled24, Smooth8, Smooth24 };
+
+// The loader for a picture of BitCount bits: direct when it fits the client
+// area, else sampling, or smoothing with antialiasing on. 1-bit pictures are
+// always loaded whole by LoadMono.
+LoaderKind ChooseLoader(int BitCount, bool Fits, bool Antialiasing);
+
+// Runs the chosen loader; None gives Stopped and leaves Display alone.
+LoadResult RunLoader(LoaderKind Kind, const LoadJob& Job, RowSource& Source, QImage& Display,
+                     FilePalette& Palette, LoadProgress& Progress);
+
+// The colour table of an 8-bit display: 256 entries of 4 bytes read from
+// Offset. Where the file ends inside them, each later entry keeps the bytes of
+// the last read (which got what was left).
+QList<QRgb> ReadColorTable(RowSource& Source, std::uint64_t Offset);

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Random access to the bytes of an image file. Positions are 64-bit, so files
+// beyond 4 GiB work. A read returns the count it got, which is less than asked
+// for only at the end of the data; a failing device raises KavelinError.
+class RowSource
+{
+public:
+    virtual ~RowSource() = default;
+    virtual std::size_t ReadAt(std::uint64_t Position, std::uint8_t* Buffer, std::size_t Count) = 0;
+};
+
+// A read-only file with 64-bit positions (pread). Opening failure raises
+// KavelinError with the system's reason.
+class FileSource final : public RowSource
+{
+public:
+    explicit FileSource(const QString& Path);
+    ~FileSource() override;
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+
+    std::size_t ReadAt(std::uint64_t Position, std::uint8_t* Buffer, std::size_t Count) override;
+
+private:
+    int FHandle = -1;
+    QString FPath;
+};
+
+// The bytes of a file held in memory: for tests and fuzzing.
+class MemorySource final : public RowSource
+{
+public:
+    explicit MemorySource(std::vector<std::uint8_t> Bytes) : FBytes(std::move(Bytes)) {}
+    std::size_t ReadAt(std::uint64_t Position, std::uint8_t* Buffer, std::size_t Count) override;
+
+private:
+    std::vector<std::uint8_t> FBytes;
+};

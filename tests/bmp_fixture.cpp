@@ -1,0 +1,88 @@
+#include "bmp_fixture.h"
+
+#include <QFile>
+#include <stdexcept>
+
+namespace fixture {
+
+namespace {
+
+void Put16(std::vector<std::uint8_t>& B, std::size_t At, std::uint32_t V)
+{
+    B[At] = V & 255;
+    B[At + 1] = (V >> 8) & 255;
+}
+
+void Put32(std::vector<std::uint8_t>& B, std::size_t At, std::uint32_t V)
+{
+    for (int I = 0; I < 4; ++I)
+        B[At + I] = (V >> (8 * I)) & 255;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> Encode(const Bmp& Spec)
+{
+    std::vector<QRgb> Palette = Spec.Palette;
+    if (Palette.empty() && Spec.DefaultPalette) {
+        if (Spec.Bits == 8)
+            for (int I = 0; I < 256; ++I)
+                Palette.push_back(qRgb(I, I, I));
+        else if (Spec.Bits == 1)
+            Palette = {qRgb(0, 0, 0), qRgb(255, 255, 255)};
+    }
+    const std::size_t Width = static_cast<std::size_t>(Spec.Width);
+    const std::size_t Height = static_cast<std::size_t>(Spec.Height < 0 ? -Spec.Height : Spec.Height);
+    const std::size_t Stride = ((Width * Spec.Bits + 31) / 32) * 4;
+    const std::size_t OffBits = 14 + Spec.InfoSize + Palette.size() * 4;
+    std::vector<std::uint8_t> B(OffBits + Stride * Height, 0);
+    B[0] = 'B';
+    B[1] = 'M';
+    Put32(B, 2, static_cast<std::uint32_t>(B.size()));
+    Put32(B, 10, static_cast<std::uint32_t>(OffBits));
+    if (Spec.InfoSize < 40)
+        throw std::invalid_argument("fixture writes at least a 40-byte info header");
+    Put32(B, 14, Spec.InfoSize);
+    Put32(B, 18, static_cast<std::uint32_t>(Spec.Width));
+    Put32(B, 22, static_cast<std::uint32_t>(Spec.Height));
+    Put16(B, 26, 1);
+    Put16(B, 28, static_cast<std::uint32_t>(Spec.Bits));
+    Put32(B, 30, Spec.Compression);
+    Put32(B, 34, static_cast<std::uint32_t>(Stride * Height));
+    Put32(B, 46, Spec.ClrUsed);
+    for (std::size_t I = 0; I < Palette.size(); ++I) {
+        const std::size_t At = 14 + Spec.InfoSize + I * 4;
+        B[At] = qBlue(Palette[I]);
+        B[At + 1] = qGreen(Palette[I]);
+        B[At + 2] = qRed(Palette[I]);
+    }
+    for (std::size_t Y = 0; Y < Height; ++Y) {
+        const std::size_t Stored = Spec.Height < 0 ? Y : Height - 1 - Y;
+        std::uint8_t* Row = B.data() + OffBits + Stored * Stride;
+        for (std::size_t X = 0; X < Width; ++X) {
+            const std::uint32_t V = Spec.Pixel(static_cast<int>(X), static_cast<int>(Y));
+            if (Spec.Bits == 24) {
+                Row[3 * X] = qBlue(V);
+                Row[3 * X + 1] = qGreen(V);
+                Row[3 * X + 2] = qRed(V);
+            } else if (Spec.Bits == 8) {
+                Row[X] = V & 255;
+            } else if (Spec.Bits == 1) {
+                if (V & 1)
+                    Row[X / 8] |= 0x80 >> (X % 8);
+            }
+        }
+    }
+    return B;
+}
+
+QString WriteFile(const QString& Path, const std::vector<std::uint8_t>& Bytes)
+{
+    QFile File(Path);
+    if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("cannot write " + Path.toStdString());
+    File.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<qint64>(Bytes.size()));
+    return Path;
+}
+
+} // namespace fixture

@@ -1,0 +1,39 @@
+#pragma once
+
+// Small BMP files written by the tests themselves.
+
+#include <QRgb>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace fixture {
+
+struct Bmp
+{
+    std::int32_t Width = 1;
+    std::int32_t Height = 1; // negative: rows stored from the top
+    int Bits = 24;
+    std::uint32_t Compression = 0;
+    std::uint32_t InfoSize = 40;
+    std::uint32_t ClrUsed = 0;
+    // Written right after the info header, 4 bytes an entry. Empty: 256 grey
+    // levels for 8 bits, black and white for 1 bit, nothing for 24 bits.
+    std::vector<QRgb> Palette;
+    bool DefaultPalette = true;
+    // The pixel at column X of picture row Y (0 is the top row): a colour for
+    // 24 bits, an index for 8 and 1 bits.
+    std::function<std::uint32_t(int X, int Y)> Pixel = [](int, int) { return 0u; };
+};
+
+// The whole file.
+std::vector<std::uint8_t> Encode(const Bmp& Spec);
+
+// Writes Bytes to Path; returns Path.
+QString WriteFile(const QString& Path, const std::vector<std::uint8_t>& Bytes);
+
+// A colour that differs for every pixel of a picture up to 4096 pixels wide.
+inline QRgb Pattern(int X, int Y) { return qRgb(X & 255, Y & 255, ((X >> 8) * 16 + (Y >> 8)) & 255); }
+
+} // namespace fixture
