@@ -1,0 +1,262 @@
+// The main window under the offscreen platform: opening, refusing, closing,
+// reloading, loads interrupted by other requests, and the same picture as
+// kavelin-render.
+
+#include "bmp_fixture.h"
+#include "folder/file_list.h"
+#include "texts/texts.h"
+#include "ui/guard.h"
+#include "ui/image_view.h"
+#include "ui/main_form.h"
+#include "viewer/kavelin_error.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Message
+{
+    QString Text;
+    QMessageBox::Icon Kind;
+};
+
+class MainFormTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        Form = std::make_unique<TKavelin10_MainForm>();
+        Form->MessageBoxHook = [this](const QString& Text, QMessageBox::Icon Kind) { Messages.push_back({Text, Kind}); };
+        SetErrorBoxHook([this](const QString& Text) { Errors.push_back(Text); });
+        Form->resize(Client);
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    }
+    void TearDown() override { SetErrorBoxHook(nullptr); }
+
+    QString Write(const QString& Name, const fixture::Bmp& Spec)
+    {
+        return fixture::WriteFile(Dir.filePath(Name), fixture::Encode(Spec));
+    }
+    static fixture::Bmp Picture24(int W, int H)
+    {
+        fixture::Bmp Spec;
+        Spec.Width = W;
+        Spec.Height = H;
+        Spec.Pixel = [](int X, int Y) { return fixture::Pattern(X, Y); };
+        return Spec;
+    }
+
+    QTemporaryDir Dir;
+    QSize Client{300, 200};
+    std::unique_ptr<TKavelin10_MainForm> Form;
+    std::vector<Message> Messages;
+    std::vector<QString> Errors;
+};
+
+TEST_F(MainFormTest, OpensAFittingPictureUnchangedWithItsCaptionAndFolder)
+{
+    const QString Path = Write("small.bmp", Picture24(40, 30));
+    Write("other.BMP", Picture24(5, 5));
+    Form->OpenImage(Path);
+    EXPECT_TRUE(Messages.empty());
+    EXPECT_EQ(Form->windowTitle(), "Kavelin - [small.bmp]");
+    EXPECT_EQ(Form->FileName(), Path);
+    EXPECT_EQ(FileList, QStringList({"other.BMP", "small.bmp"}));
+    const QImage& Shown = Form->Picture();
+    ASSERT_EQ(Shown.size(), QSize(40, 30));
+    EXPECT_EQ(Shown.format(), QImage::Format_BGR888);
+    for (auto [X, Y] : {std::pair{0, 0}, {39, 0}, {0, 29}, {39, 29}, {17, 11}})
+        EXPECT_EQ(Shown.pixel(X, Y), fixture::Pattern(X, Y)) << X << "," << Y;
+    EXPECT_TRUE(Form->View()->isVisible());
+    EXPECT_FALSE(Form->Loading());
+}
+
+TEST_F(MainFormTest, FitsALargerPictureIntoTheClientArea)
+{
+    Form->OpenImage(Write("large.bmp", Picture24(900, 300)));
+    EXPECT_EQ(Form->Picture().size(), QSize(300, 100));
+    EXPECT_EQ(Form->Picture().pixel(1, 0), fixture::Pattern(3, 2)); // every third column and row
+    Form->NAnti->setChecked(true);
+    Form->NRefreshClick();
+    EXPECT_EQ(Form->Picture().size(), QSize(300, 100));
+    EXPECT_EQ(Form->windowTitle(), "Kavelin - [large.bmp]");
+}
+
+TEST_F(MainFormTest, ARefusedOrMissingFileKeepsThePictureShown)
+{
+    const QString Good = Write("good.bmp", Picture24(10, 10));
+    Form->OpenImage(Good);
+    fixture::Bmp Rle = Picture24(4, 4);
+    Rle.Compression = 1;
+    const struct
+    {
+        QString Path;
+        QString Text;
+    } Cases[] = {
+        {Write("rle.bmp", Rle), "RLE8 compression is not supported."},
+        {fixture::WriteFile(Dir.filePath("text.bmp"), {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!', '!', '!'}),
+         "\"text.bmp\" is not valid BMP file."},
+        {Dir.filePath("gone.bmp"), "File \"gone.bmp\" not found."},
+        {Dir.path(), QString("File \"%1\" not found.").arg(QDir(Dir.path()).dirName())},
+    };
+    for (const auto& Case : Cases) {
+        Messages.clear();
+        Form->OpenImage(Case.Path);
+        ASSERT_EQ(Messages.size(), 1u) << Case.Path.toStdString();
+        EXPECT_EQ(Messages[0].Text, Case.Text);
+        EXPECT_EQ(Messages[0].Kind, QMessageBox::Critical);
+        EXPECT_EQ(Form->FileName(), Good);
+        EXPECT_EQ(Form->windowTitle(), "Kavelin - [good.bmp]");
+        EXPECT_EQ(Form->Picture().size(), QSize(10, 10));
+        EXPECT_EQ(FileList, QStringList{"good.bmp"}); // listed when good.bmp opened
+    }
+    // The reload still reloads the file that is shown.
+    Form->NRefreshClick();
+    EXPECT_EQ(Form->Picture().pixel(9, 9), fixture::Pattern(9, 9));
+}
+
+TEST_F(MainFormTest, AFailedLoadLeavesNoPicture)
+{
+    Form->OpenImage(Write("good.bmp", Picture24(10, 10)));
+    // An 8-bit file cut inside its palette, too large for the window, with
+    // antialiasing on: the smoothing loader cannot read the palette.
+    fixture::Bmp Spec;
+    Spec.Width = 600;
+    Spec.Height = 2;
+    Spec.Bits = 8;
+    std::vector<std::uint8_t> Bytes = fixture::Encode(Spec);
+    Bytes.resize(600);
+    const QString Short = fixture::WriteFile(Dir.filePath("short.bmp"), Bytes);
+    Form->NAnti->setChecked(true);
+    Form->OpenImage(Short);
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0].Text, "BMP palette reading error.");
+    EXPECT_TRUE(Form->Picture().isNull());
+    EXPECT_EQ(Form->windowTitle(), "Kavelin");
+    EXPECT_TRUE(Form->FileName().isEmpty());
+    EXPECT_TRUE(FileList.isEmpty());
+    // Without antialiasing the same file is sampled and shown.
+    Form->NAnti->setChecked(false);
+    Form->OpenImage(Short);
+    EXPECT_EQ(Form->Picture().format(), QImage::Format_Indexed8);
+    EXPECT_EQ(Form->windowTitle(), "Kavelin - [short.bmp]");
+    EXPECT_TRUE(Form->View()->isVisible());
+}
+
+TEST_F(MainFormTest, KeysOpenCloseAndReload)
+{
+    const QString Path = Write("a.bmp", Picture24(8, 8));
+    Form->OpenDialogHook = [&] { return Path; };
+    QTest::keyClick(Form.get(), Qt::Key_Return);
+    EXPECT_EQ(Form->FileName(), Path);
+    QTest::keyClick(Form.get(), Qt::Key_Delete);
+    EXPECT_TRUE(Form->FileName().isEmpty());
+    EXPECT_EQ(Form->windowTitle(), "Kavelin");
+    EXPECT_TRUE(Form->Picture().isNull());
+    EXPECT_TRUE(FileList.isEmpty());
+    // Reload with nothing open, and of a file that has gone, does nothing.
+    QTest::keyClick(Form.get(), Qt::Key_Backspace);
+    EXPECT_TRUE(Form->Picture().isNull());
+    QTest::keyClick(Form.get(), Qt::Key_Return);
+    ASSERT_TRUE(QFile::remove(Path));
+    QTest::keyClick(Form.get(), Qt::Key_Backspace);
+    EXPECT_EQ(Form->Picture().size(), QSize(8, 8));
+    EXPECT_TRUE(Messages.empty());
+    EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(MainFormTest, ARequestDuringALoadStopsItAndTheLastRequestWins)
+{
+    const QString First = Write("first.bmp", Picture24(1200, 900));
+    const QString Second = Write("second.bmp", Picture24(20, 20));
+    // Requests that arrive while the first open runs.
+    QTimer::singleShot(0, Form.get(), [&] {
+        EXPECT_TRUE(Form->Loading());
+        Form->NCloseClick();
+        Form->OpenImage(Second);
+    });
+    Form->OpenImage(First);
+    EXPECT_FALSE(Form->Loading());
+    EXPECT_EQ(Form->FileName(), Second);
+    EXPECT_EQ(Form->Picture().size(), QSize(20, 20));
+
+    QTimer::singleShot(0, Form.get(), [&] { Form->NCloseClick(); });
+    Form->OpenImage(First);
+    EXPECT_TRUE(Form->FileName().isEmpty());
+    EXPECT_TRUE(Form->Picture().isNull());
+    EXPECT_EQ(Form->windowTitle(), "Kavelin");
+    EXPECT_TRUE(Form->View()->isVisible());
+
+    // Closing the window during a load waits for the load to stop.
+    QTimer::singleShot(0, Form.get(), [&] { Form->close(); });
+    Form->OpenImage(First);
+    QTest::qWait(50);
+    EXPECT_FALSE(Form->isVisible());
+    EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(MainFormTest, OpensTheCommandLineTargetOnActivation)
+{
+    Write("b.bmp", Picture24(3, 3));
+    Write("a.bmp", Picture24(4, 4));
+    Form.reset();
+    Form = std::make_unique<TKavelin10_MainForm>(QStringList{Dir.path()});
+    Form->MessageBoxHook = [this](const QString& Text, QMessageBox::Icon Kind) { Messages.push_back({Text, Kind}); };
+    Form->show();
+    QTRY_COMPARE(Form->FileName(), Dir.filePath("a.bmp"));
+    EXPECT_EQ(Form->Picture().size(), QSize(4, 4));
+    EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(MainFormTest, ErrorsRaisedInsideARequestReachTheErrorBox)
+{
+    Guarded(Form.get(), [] { throw KavelinError("Cannot open file \"x.bmp\". Permission denied"); });
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(Errors[0], "Cannot open file \"x.bmp\". Permission denied");
+}
+
+TEST_F(MainFormTest, KavelinRenderBuildsTheSamePicture)
+{
+    for (const bool Smooth : {false, true}) {
+        const QString Input = Write("in.bmp", Picture24(1000, 700));
+        Form->NAnti->setChecked(Smooth);
+        Form->OpenImage(Input);
+        const QSize Size = Form->ClientPixels();
+        const QString Output = Dir.filePath("out.bmp");
+        QStringList Args{"--client", QString("%1x%2").arg(Size.width()).arg(Size.height())};
+        if (Smooth)
+            Args << "--smooth";
+        Args << Input << Output;
+        QProcess Render;
+        Render.start(KAVELIN_RENDER, Args);
+        ASSERT_TRUE(Render.waitForFinished(30000));
+        ASSERT_EQ(Render.exitCode(), 0) << Render.readAllStandardError().toStdString();
+        const QImage Rendered(Output);
+        ASSERT_EQ(Rendered.size(), Form->Picture().size());
+        EXPECT_EQ(Rendered.convertToFormat(QImage::Format_RGB32), Form->Picture().convertToFormat(QImage::Format_RGB32))
+            << "smooth " << Smooth;
+    }
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // The offscreen platform warns about window operations it does without.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& Text) {
+        if (!Text.startsWith("This plugin does not support"))
+            fprintf(stderr, "%s\n", qPrintable(Text));
+    });
+    QApplication App(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
