@@ -83,9 +83,9 @@ class RowBuffer
 public:
     explicit RowBuffer(std::uint64_t Size)
     {
-        // Room past the stride for the right-hand neighbour of a 1-pixel-wide
-        // picture, which is read with weight 0.
-        const std::uint64_t Bytes = Size + 8;
+        // At least 64 KiB, and room past the stride for the right-hand
+        // neighbour of a 1-pixel-wide picture, which is read with weight 0.
+        const std::uint64_t Bytes = std::max<std::uint64_t>(Size, 65536) + 8;
         if (Bytes < Size || Bytes > SIZE_MAX)
             throw KavelinError(QStringLiteral("Not enough memory for a file row of %1 bytes.").arg(Size));
         FData.reset(static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(Bytes), 1)));
