@@ -1,0 +1,330 @@
+// Header checks: which files are refused, with which message, in which order
+// of precedence; and where a file's rows and palette are.
+
+#include "bmp_fixture.h"
+#include "texts/texts.h"
+#include "viewer/bmp_header.h"
+#include "viewer/row_source.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void Put16(Bytes& B, std::size_t At, std::uint32_t V)
+{
+    B.at(At) = V & 255;
+    B.at(At + 1) = (V >> 8) & 255;
+}
+
+void Put32(Bytes& B, std::size_t At, std::uint32_t V)
+{
+    for (int I = 0; I < 4; ++I)
+        B.at(At + I) = (V >> (8 * I)) & 255;
+}
+
+// A valid 24-bit file of 1 x 1 pixel: 54 header bytes and one 4-byte row.
+Bytes Tiny()
+{
+    fixture::Bmp Layout;
+    Layout.Pixel = [](int, int) { return qRgb(1, 2, 3); };
+    return fixture::Encode(Layout);
+}
+
+Bytes Resized(Bytes B, std::size_t Size)
+{
+    B.resize(Size, 0);
+    return B;
+}
+
+// Tiny() with one header field changed.
+Bytes With16(std::size_t At, std::uint32_t V)
+{
+    Bytes B = Tiny();
+    Put16(B, At, V);
+    return B;
+}
+
+Bytes With32(std::size_t At, std::uint32_t V)
+{
+    Bytes B = Tiny();
+    Put32(B, At, V);
+    return B;
+}
+
+// Header field offsets in the file.
+constexpr std::size_t BiWidth = 18, BiHeight = 22, BiPlanes = 26, BiBitCount = 28, BiCompression = 30;
+
+HeaderCheck Check(const Bytes& B)
+{
+    MemorySource Source(B);
+    return CheckHeader(Source);
+}
+
+} // namespace
+
+TEST(CheckHeader, RefusalsAndTheirEnglishMessages)
+{
+    struct Case
+    {
+        const char* What;
+        std::function<Bytes()> Make;
+        HeaderRefusal Refusal;
+        const char* Message;
+    };
+    const char* NotValid = "\"name.bmp\" is not valid BMP file.";
+    const char* ReadError = "BMP header reading error.";
+    const Case Cases[] = {
+        {"empty file", [] { return Bytes{}; }, HeaderRefusal::HeaderReadError, ReadError},
+        {"13 bytes", [] { return Resized(Tiny(), 13); }, HeaderRefusal::HeaderReadError, ReadError},
+        {"13 bytes not starting with BM",
+         [] { Bytes B = Resized(Tiny(), 13); B[0] = 'X'; B[1] = 'Y'; return B; },
+         HeaderRefusal::HeaderReadError, ReadError},
+        {"14 bytes, file header only", [] { return Resized(Tiny(), 14); }, HeaderRefusal::HeaderReadError,
+         ReadError},
+        // The type is checked before the info header is read.
+        {"20 bytes starting XY",
+         [] { Bytes B = Resized(Tiny(), 20); B[0] = 'X'; B[1] = 'Y'; return B; },
+         HeaderRefusal::NotValidBmp, NotValid},
+        {"type MB (bytes swapped)",
+         [] { Bytes B = Tiny(); B[0] = 'M'; B[1] = 'B'; return B; },
+         HeaderRefusal::NotValidBmp, NotValid},
+        {"lower-case bm", [] { Bytes B = Tiny(); B[0] = 'b'; B[1] = 'm'; return B; }, HeaderRefusal::NotValidBmp,
+         NotValid},
+        // The info header and the 4 bytes behind it must both be there.
+        {"54 bytes", [] { return Resized(Tiny(), 54); }, HeaderRefusal::HeaderReadError, ReadError},
+        {"57 bytes", [] { return Resized(Tiny(), 57); }, HeaderRefusal::HeaderReadError, ReadError},
+        {"57 bytes with compression 1",
+         [] { return Resized(With32(BiCompression, 1), 57); }, HeaderRefusal::HeaderReadError, ReadError},
+        {"compression 1", [] { return With32(BiCompression, 1); }, HeaderRefusal::Rle8NotSupported,
+         "RLE8 compression is not supported."},
+        {"compression 2", [] { return With32(BiCompression, 2); }, HeaderRefusal::Rle4NotSupported,
+         "RLE4 compression is not supported."},
+        {"compression 3", [] { return With32(BiCompression, 3); }, HeaderRefusal::UnknownCompression,
+         "Unknown compression method."},
+        {"compression 0x100", [] { return With32(BiCompression, 0x100); }, HeaderRefusal::UnknownCompression,
+         "Unknown compression method."},
+        {"compression 0xFFFFFFFF", [] { return With32(BiCompression, 0xFFFFFFFFu); },
+         HeaderRefusal::UnknownCompression, "Unknown compression method."},
+        // Compression comes before the bit depth.
+        {"compression 3 at 16 bits",
+         [] { Bytes B = With32(BiCompression, 3); Put16(B, BiBitCount, 16); return B; },
+         HeaderRefusal::UnknownCompression, "Unknown compression method."},
+        {"compression 1 at 4 bits",
+         [] { Bytes B = With32(BiCompression, 1); Put16(B, BiBitCount, 4); return B; },
+         HeaderRefusal::Rle8NotSupported, "RLE8 compression is not supported."},
+        {"compression 2 with width 0",
+         [] { Bytes B = With32(BiCompression, 2); Put32(B, BiWidth, 0); return B; },
+         HeaderRefusal::Rle4NotSupported, "RLE4 compression is not supported."},
+        {"4 bits", [] { return With16(BiBitCount, 4); }, HeaderRefusal::UnsupportedBitDepth,
+         "4 is unsupported image bitdepth."},
+        {"16 bits", [] { return With16(BiBitCount, 16); }, HeaderRefusal::UnsupportedBitDepth,
+         "16 is unsupported image bitdepth."},
+        {"32 bits", [] { return With16(BiBitCount, 32); }, HeaderRefusal::UnsupportedBitDepth,
+         "32 is unsupported image bitdepth."},
+        {"0 bits", [] { return With16(BiBitCount, 0); }, HeaderRefusal::UnsupportedBitDepth,
+         "0 is unsupported image bitdepth."},
+        // The bit count is written as an unsigned number.
+        {"65535 bits", [] { return With16(BiBitCount, 65535); }, HeaderRefusal::UnsupportedBitDepth,
+         "65535 is unsupported image bitdepth."},
+        // The bit depth comes before the picture's size.
+        {"16 bits with width 0",
+         [] { Bytes B = With16(BiBitCount, 16); Put32(B, BiWidth, 0); return B; },
+         HeaderRefusal::UnsupportedBitDepth, "16 is unsupported image bitdepth."},
+        {"width 0", [] { return With32(BiWidth, 0); }, HeaderRefusal::NotValidBmp, NotValid},
+        {"width -1", [] { return With32(BiWidth, static_cast<std::uint32_t>(-1)); }, HeaderRefusal::NotValidBmp,
+         NotValid},
+        {"width -2147483648", [] { return With32(BiWidth, 0x80000000u); }, HeaderRefusal::NotValidBmp, NotValid},
+        {"height 0", [] { return With32(BiHeight, 0); }, HeaderRefusal::NotValidBmp, NotValid},
+    };
+    SetEnglishTexts();
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        const HeaderCheck Result = Check(C.Make());
+        EXPECT_EQ(Result.Refusal, C.Refusal);
+        EXPECT_EQ(RefusalMessage(Result, QStringLiteral("name.bmp")), QString::fromUtf8(C.Message));
+    }
+}
+
+TEST(CheckHeader, AcceptedFiles)
+{
+    struct Case
+    {
+        const char* What;
+        std::function<Bytes()> Make;
+    };
+    const Case Cases[] = {
+        {"58 bytes", [] { return Tiny(); }},
+        {"58 bytes of a 1 x 100 picture (the rows are not looked at)",
+         [] { Bytes B = Tiny(); Put32(B, BiHeight, 100); return B; }},
+        {"top-down (negative height)", [] { return With32(BiHeight, static_cast<std::uint32_t>(-1)); }},
+        {"height -2147483648", [] { return With32(BiHeight, 0x80000000u); }},
+        {"1 bit", [] { return With16(BiBitCount, 1); }},
+        {"8 bits", [] { return With16(BiBitCount, 8); }},
+        // Fields that are taken as they stand.
+        {"0 planes", [] { return With16(BiPlanes, 0); }},
+        {"info size 12", [] { return With32(14, 12); }},
+        {"file size 0", [] { return With32(2, 0); }},
+        {"pixel offset past the end", [] { return With32(10, 0xFFFFFFF0u); }},
+    };
+    SetEnglishTexts();
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        const HeaderCheck Result = Check(C.Make());
+        EXPECT_EQ(Result.Refusal, HeaderRefusal::None);
+        EXPECT_TRUE(RefusalMessage(Result, QStringLiteral("name.bmp")).isEmpty());
+    }
+}
+
+TEST(CheckHeader, ReadsEveryFieldLittleEndian)
+{
+    Bytes B(58, 0);
+    const std::uint8_t Header[] = {
+        'B', 'M', 0x11, 0x22, 0x33, 0x44, 0x01, 0x02, 0x03, 0x04, 0x76, 0x00, 0x00, 0x00, // file header
+        0x28, 0x00, 0x00, 0x00,                                                             // biSize 40
+        0x2C, 0x01, 0x00, 0x00,                                                             // width 300
+        0xF9, 0xFF, 0xFF, 0xFF,                                                             // height -7
+        0x01, 0x00, 0x08, 0x00,                                                             // 1 plane, 8 bits
+        0x00, 0x00, 0x00, 0x00,                                                             // no compression
+        0x78, 0x56, 0x34, 0x12,                                                             // image size
+        0x13, 0x0B, 0x00, 0x00, 0xFE, 0xFF, 0xFF, 0xFF,                                     // 2835, -2 per metre
+        0x10, 0x00, 0x00, 0x00, 0x0F, 0x00, 0x00, 0x00,                                     // 16 used, 15 important
+    };
+    std::copy(std::begin(Header), std::end(Header), B.begin());
+    const HeaderCheck Result = Check(B);
+    ASSERT_EQ(Result.Refusal, HeaderRefusal::None);
+    EXPECT_EQ(Result.File.bfType, 0x4D42);
+    EXPECT_EQ(Result.File.bfSize, 0x44332211u);
+    EXPECT_EQ(Result.File.bfReserved1, 0x0201);
+    EXPECT_EQ(Result.File.bfReserved2, 0x0403);
+    EXPECT_EQ(Result.File.bfOffBits, 118u);
+    EXPECT_EQ(Result.Info.biSize, 40u);
+    EXPECT_EQ(Result.Info.biWidth, 300);
+    EXPECT_EQ(Result.Info.biHeight, -7);
+    EXPECT_EQ(Result.Info.biPlanes, 1);
+    EXPECT_EQ(Result.Info.biBitCount, 8);
+    EXPECT_EQ(Result.Info.biCompression, 0u);
+    EXPECT_EQ(Result.Info.biSizeImage, 0x12345678u);
+    EXPECT_EQ(Result.Info.biXPelsPerMeter, 2835);
+    EXPECT_EQ(Result.Info.biYPelsPerMeter, -2);
+    EXPECT_EQ(Result.Info.biClrUsed, 16u);
+    EXPECT_EQ(Result.Info.biClrImportant, 15u);
+}
+
+TEST(CheckHeader, FileSourceGivesTheSameVerdicts)
+{
+    SetEnglishTexts();
+    const QString Dir = QString::fromStdString(::testing::TempDir());
+    const QString Good = fixture::WriteFile(Dir + QStringLiteral("/kavelin_header_good.bmp"), Tiny());
+    const QString Short = fixture::WriteFile(Dir + QStringLiteral("/kavelin_header_short.bmp"), Resized(Tiny(), 57));
+    {
+        FileSource Source(Good);
+        EXPECT_EQ(CheckHeader(Source).Refusal, HeaderRefusal::None);
+    }
+    {
+        FileSource Source(Short);
+        EXPECT_EQ(CheckHeader(Source).Refusal, HeaderRefusal::HeaderReadError);
+    }
+    QFile::remove(Good);
+    QFile::remove(Short);
+}
+
+TEST(RefusalMessage, FollowsTheActiveLanguage)
+{
+    HeaderCheck NotValid;
+    NotValid.Refusal = HeaderRefusal::NotValidBmp;
+    HeaderCheck Depth;
+    Depth.Refusal = HeaderRefusal::UnsupportedBitDepth;
+    Depth.Info.biBitCount = 32;
+    SetRussianTexts();
+    EXPECT_EQ(RefusalMessage(NotValid, QStringLiteral("x.bmp")),
+              QString::fromUtf8("Файл \"x.bmp\" повреждён или не является изображением в формате ВМР."));
+    EXPECT_EQ(RefusalMessage(Depth, QStringLiteral("x.bmp")),
+              QString::fromUtf8("Разрядность 32 не поддерживается."));
+    SetEnglishTexts();
+    EXPECT_EQ(RefusalMessage(NotValid, QStringLiteral("x.bmp")), QStringLiteral("\"x.bmp\" is not valid BMP file."));
+}
+
+TEST(GeometryOf, StrideRowOrderAndPaletteOffset)
+{
+    struct Case
+    {
+        const char* What;
+        std::int32_t Width, Height;
+        int Bits;
+        std::uint32_t InfoSize, OffBits;
+        std::uint64_t Stride;
+        std::int64_t Rows;
+        bool TopDown;
+        std::uint64_t PaletteOffset;
+    };
+    const Case Cases[] = {
+        {"24 bits, 1 wide", 1, 3, 24, 40, 54, 4, 3, false, 54},
+        {"24 bits, 5 wide", 5, 3, 24, 40, 54, 16, 3, false, 54},
+        {"24 bits, top-down", 5, -3, 24, 40, 54, 16, 3, true, 54},
+        {"8 bits, 5 wide", 5, 2, 8, 40, 1078, 8, 2, false, 54},
+        {"1 bit, 33 wide", 33, 2, 1, 40, 62, 8, 2, false, 54},
+        {"1 bit, 32 wide", 32, 2, 1, 40, 62, 4, 2, false, 54},
+        {"8 bits, 124-byte info header", 4, 4, 8, 124, 14 + 124 + 1024, 4, 4, false, 14 + 124},
+        {"8 bits, 108-byte info header", 4, 4, 8, 108, 14 + 108 + 1024, 4, 4, false, 14 + 108},
+        {"8 bits, 12-byte info size", 4, 4, 8, 12, 1078, 4, 4, false, 54},
+        {"24 bits, 21845 wide", 21845, 1, 24, 40, 54, 65536, 1, false, 54},
+        {"24 bits, 21846 wide", 21846, 1, 24, 40, 54, 65540, 1, false, 54},
+        {"24 bits, 60000 wide", 60000, 30000, 24, 40, 54, 180000, 30000, false, 54},
+        {"highest top-down file", 2, INT32_MIN, 24, 40, 54, 8, 2147483648LL, true, 54},
+        {"pixels near 4 GiB", 1, 1, 24, 40, 0xFFFFFFF0u, 4, 1, false, 54},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        BitmapFileHeader File;
+        File.bfType = 0x4D42;
+        File.bfOffBits = C.OffBits;
+        BitmapInfoHeader Info;
+        Info.biSize = C.InfoSize;
+        Info.biWidth = C.Width;
+        Info.biHeight = C.Height;
+        Info.biBitCount = static_cast<std::uint16_t>(C.Bits);
+        const ImageGeometry G = GeometryOf(File, Info);
+        EXPECT_EQ(G.OffBits, C.OffBits);
+        EXPECT_EQ(G.Width, C.Width);
+        EXPECT_EQ(G.Height, C.Rows);
+        EXPECT_EQ(G.TopDown, C.TopDown);
+        EXPECT_EQ(G.BitCount, C.Bits);
+        EXPECT_EQ(G.Stride, C.Stride);
+        EXPECT_EQ(G.PaletteOffset, C.PaletteOffset);
+        // File row 0 is the bottom row of the picture: stored first in a
+        // bottom-up file, last in a top-down one.
+        const std::uint64_t Last = static_cast<std::uint64_t>(C.Rows - 1);
+        EXPECT_EQ(G.RowOffset(0), C.OffBits + (C.TopDown ? Last * C.Stride : 0));
+        EXPECT_EQ(G.RowOffset(C.Rows - 1), C.OffBits + (C.TopDown ? 0 : Last * C.Stride));
+    }
+}
+
+TEST(GeometryOf, RowOffsetsBeyondFourGigabytes)
+{
+    BitmapFileHeader File;
+    File.bfOffBits = 54;
+    BitmapInfoHeader Info;
+    Info.biSize = 40;
+    Info.biWidth = 60000;
+    Info.biHeight = 30000;
+    Info.biBitCount = 24;
+    const ImageGeometry Up = GeometryOf(File, Info);
+    EXPECT_EQ(Up.RowOffset(29999), 54u + 29999ull * 180000u);
+    EXPECT_EQ(Up.RowOffset(23861), 4294980054ull);
+    Info.biHeight = -30000;
+    const ImageGeometry Down = GeometryOf(File, Info);
+    EXPECT_EQ(Down.RowOffset(0), 54u + 29999ull * 180000u);
+    EXPECT_EQ(Down.RowOffset(29999), 54u);
+    EXPECT_EQ(Down.RowOffset(6138), 4294980054ull);
+}

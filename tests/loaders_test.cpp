@@ -1,0 +1,1157 @@
+// The loaders: stride and fitted size, which loader runs, and the pictures
+// they build, compared pixel by pixel with the file pixels they must show.
+//
+// Expected pixels are worked out from the colour of each file pixel, addressed
+// by column and file row (counted from the bottom of the picture), never from
+// the bytes the loader read.
+
+#include "bmp_fixture.h"
+#include "viewer/bmp_header.h"
+#include "viewer/loaders.h"
+#include "viewer/row_source.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Value = std::function<std::uint32_t(std::int64_t C, std::int64_t R)>;
+
+// A test picture: the value of the file pixel at column C of file row R
+// (0 is the bottom row) is a colour for 24 bits and an index for 8 and 1 bit.
+struct Picture
+{
+    int W = 1;
+    int H = 1;
+    int Bits = 24;
+    Value Of = [](std::int64_t C, std::int64_t R) { return fixture::Pattern(static_cast<int>(C), static_cast<int>(R)); };
+    std::vector<QRgb> Palette; // empty: the fixture's grey scale or black, white
+    bool TopDown = false;
+    std::uint32_t InfoSize = 40;
+    std::uint32_t ClrUsed = 0;
+
+    // The colour the file gives the pixel.
+    QRgb ColourAt(std::int64_t C, std::int64_t R) const
+    {
+        const std::uint32_t V = Of(C, R);
+        if (Bits == 24)
+            return qRgb(qRed(V), qGreen(V), qBlue(V));
+        if (!Palette.empty())
+            return Palette.at(V);
+        if (Bits == 8)
+            return qRgb(V, V, V);
+        return V ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+    }
+
+    Bytes Encode() const
+    {
+        fixture::Bmp Layout;
+        Layout.Width = W;
+        Layout.Height = TopDown ? -H : H;
+        Layout.Bits = Bits;
+        Layout.Palette = Palette;
+        Layout.InfoSize = InfoSize;
+        Layout.ClrUsed = ClrUsed;
+        const int Rows = H;
+        const Value F = Of;
+        Layout.Pixel = [Rows, F](int X, int Y) { return F(X, Rows - 1 - Y); };
+        return fixture::Encode(Layout);
+    }
+};
+
+ImageGeometry GeometryFromBytes(const Bytes& File)
+{
+    MemorySource Source(File);
+    const HeaderCheck Check = CheckHeader(Source);
+    EXPECT_EQ(Check.Refusal, HeaderRefusal::None);
+    return GeometryOf(Check.File, Check.Info);
+}
+
+// Passes reads on and remembers where they went.
+class RecordingSource final : public RowSource
+{
+public:
+    struct Read
+    {
+        std::uint64_t Position;
+        std::size_t Count;
+    };
+
+    explicit RecordingSource(RowSource& Inner) : FInner(Inner) {}
+
+    std::size_t ReadAt(std::uint64_t Position, std::uint8_t* Buffer, std::size_t Count) override
+    {
+        Reads.push_back({Position, Count});
+        return FInner.ReadAt(Position, Buffer, Count);
+    }
+
+    std::vector<Read> Reads;
+
+private:
+    RowSource& FInner;
+};
+
+// The file rows (counted from the bottom) of the pixel reads, in read order.
+// Each read must start at the beginning of a row and take that row's pixels,
+// and no more than the row. Reads before the pixels (palette) are left out.
+std::vector<std::int64_t> RowsRead(const RecordingSource& Source, const ImageGeometry& G)
+{
+    std::vector<std::int64_t> Rows;
+    const std::uint64_t PixelBytes = (static_cast<std::uint64_t>(G.Width) * G.BitCount + 7) / 8;
+    for (const RecordingSource::Read& R : Source.Reads) {
+        if (R.Position < G.OffBits)
+            continue;
+        const std::uint64_t Into = R.Position - G.OffBits;
+        EXPECT_EQ(Into % G.Stride, 0u) << "read at " << R.Position << " is not at a row's start";
+        EXPECT_GE(R.Count, PixelBytes);
+        EXPECT_LE(R.Count, G.Stride);
+        const std::int64_t Stored = static_cast<std::int64_t>(Into / G.Stride);
+        Rows.push_back(G.TopDown ? G.Height - 1 - Stored : Stored);
+    }
+    return Rows;
+}
+
+// Remembers every row report; returns false from report number StopAfter on.
+class RowRecorder final : public LoadProgress
+{
+public:
+    struct Call
+    {
+        std::int64_t Y;
+        std::int64_t Height;
+        bool Percent;
+    };
+
+    explicit RowRecorder(std::size_t StopAfter = SIZE_MAX) : FStopAfter(StopAfter) {}
+
+    bool RowDone(std::int64_t Y, std::int64_t Height, bool Percent) override
+    {
+        Calls.push_back({Y, Height, Percent});
+        return Calls.size() < FStopAfter;
+    }
+
+    std::vector<Call> Calls;
+
+private:
+    std::size_t FStopAfter;
+};
+
+struct Loaded
+{
+    LoadResult Result = LoadResult::Stopped;
+    QImage Display;
+    FilePalette Palette{};
+    ImageGeometry Geometry;
+    std::vector<std::int64_t> Rows; // file rows read, in order
+    std::vector<RowRecorder::Call> Calls;
+};
+
+Loaded Load(LoaderKind Kind, const Bytes& File, QSize Client, std::size_t StopAfter = SIZE_MAX)
+{
+    Loaded L;
+    L.Geometry = GeometryFromBytes(File);
+    MemorySource Memory(File);
+    RecordingSource Source(Memory);
+    RowRecorder Progress(StopAfter);
+    L.Result = RunLoader(Kind, {L.Geometry, WholeImage(L.Geometry), Client}, Source, L.Display, L.Palette, Progress);
+    L.Rows = RowsRead(Source, L.Geometry);
+    L.Calls = Progress.Calls;
+    return L;
+}
+
+Loaded Load(LoaderKind Kind, const Picture& P, QSize Client, std::size_t StopAfter = SIZE_MAX)
+{
+    return Load(Kind, P.Encode(), Client, StopAfter);
+}
+
+// Sampling: display column (or row, counted from the bottom) I of D shows
+// source column (row) I * stepX / 65536, stepX = S * 65536 div D.
+std::int64_t Sampled(std::int64_t I, std::int64_t S, std::int64_t D) { return (I * ((S << 16) / D)) >> 16; }
+
+// Smoothing: the blend at display pixel (X, K) of a W x H source in a w x h
+// display. Sample point (X * stepX, K * stepY) in 15-bit fixed point with
+// stepX = (W - 1) * 32768 div w; weights as the loaders define them; the
+// upper row of the pair is the lower one again when it would be row H - 1.
+QRgb Smoothed(std::int64_t X, std::int64_t K, std::int64_t W, std::int64_t H, std::int64_t Wd, std::int64_t Hd,
+              const std::function<QRgb(std::int64_t, std::int64_t)>& Colour)
+{
+    const std::int64_t PosX = X * (((W - 1) << 15) / Wd);
+    const std::int64_t PosY = K * (((H - 1) << 15) / Hd);
+    const std::int64_t C = PosX >> 15, R0 = PosY >> 15;
+    const std::int64_t R1 = R0 + 1 < H - 1 ? R0 + 1 : R0;
+    const std::int64_t Fx = PosX & 0x7FFF, Fy = PosY & 0x7FFF;
+    const std::int64_t Gy = 32768 - Fy;
+    const std::int64_t A = (Fx * Gy) >> 15, W1 = Gy - A, B = (Fx * Fy) >> 15, W2 = Fy - B;
+    // The right-hand neighbour past a 1-pixel-wide picture weighs nothing.
+    auto At = [&](std::int64_t Col, std::int64_t Row) { return Col < W ? Colour(Col, Row) : 0u; };
+    const QRgb P1 = At(C, R0), P2 = At(C + 1, R0), P3 = At(C, R1), P4 = At(C + 1, R1);
+    auto Mix = [&](int (*Channel)(QRgb)) {
+        return static_cast<int>((Channel(P1) * W1 + Channel(P2) * A + Channel(P3) * W2 + Channel(P4) * B) >> 15);
+    };
+    return qRgb(Mix(qRed), Mix(qGreen), Mix(qBlue));
+}
+
+// Compares every display pixel with Expected(x, k), k counted up from the
+// bottom; reports the number of differences and the first one.
+::testing::AssertionResult PixelsAre(const QImage& Display, const std::function<QRgb(int X, int K)>& Expected)
+{
+    int Wrong = 0;
+    std::ostringstream First;
+    for (int K = 0; K < Display.height(); ++K)
+        for (int X = 0; X < Display.width(); ++X) {
+            const QRgb Got = Display.pixel(X, Display.height() - 1 - K);
+            const QRgb Want = Expected(X, K);
+            if (Got != Want && Wrong++ == 0)
+                First << "display pixel (" << X << ", " << K << " from the bottom) is " << std::hex << Got
+                      << ", expected " << Want;
+        }
+    if (Wrong == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << Wrong << " pixels differ; " << First.str();
+}
+
+// The same for the indices of an 8-bit or 1-bit display.
+::testing::AssertionResult IndicesAre(const QImage& Display, const std::function<int(int X, int K)>& Expected)
+{
+    int Wrong = 0;
+    std::ostringstream First;
+    for (int K = 0; K < Display.height(); ++K)
+        for (int X = 0; X < Display.width(); ++X) {
+            const int Got = Display.pixelIndex(X, Display.height() - 1 - K);
+            const int Want = Expected(X, K);
+            if (Got != Want && Wrong++ == 0)
+                First << "display pixel (" << X << ", " << K << " from the bottom) has index " << Got
+                      << ", expected " << Want;
+        }
+    if (Wrong == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << Wrong << " pixels differ; " << First.str();
+}
+
+std::vector<std::int64_t> Range(std::int64_t From, std::int64_t To)
+{
+    std::vector<std::int64_t> R;
+    for (std::int64_t I = From; I < To; ++I)
+        R.push_back(I);
+    return R;
+}
+
+// A palette whose neighbouring entries have very different colours.
+std::vector<QRgb> LoudPalette(int Size = 256)
+{
+    std::vector<QRgb> P;
+    for (int I = 0; I < Size; ++I)
+        P.push_back(qRgb((I * 97 + 13) & 255, (I * 59 + 200) & 255, I % 2 ? 240 - I / 2 : I / 3));
+    return P;
+}
+
+// 4000 x 3000 pixels at 24 bits, every pixel a different colour; encoded once.
+const Bytes& Big24()
+{
+    static const Bytes File = [] {
+        Picture P;
+        P.W = 4000;
+        P.H = 3000;
+        return P.Encode();
+    }();
+    return File;
+}
+
+QRgb Pattern(std::int64_t C, std::int64_t R) { return fixture::Pattern(static_cast<int>(C), static_cast<int>(R)); }
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Stride, fitted size, percentage, loader choice
+
+TEST(BytesPerRow, PadsRowsToFourBytes)
+{
+    struct Case
+    {
+        std::int64_t Width;
+        int Bits;
+        std::uint64_t Stride;
+    };
+    const Case Cases[] = {
+        {1, 24, 4},       {5, 8, 8},          {33, 1, 8},          {32, 1, 4},
+        {1, 1, 4},        {4, 8, 4},          {3, 24, 12},         {21845, 24, 65536},
+        {21846, 24, 65540}, {65536, 8, 65536}, {60000, 24, 180000}, {2147483647, 24, 6442450944ull},
+    };
+    for (const Case& C : Cases)
+        EXPECT_EQ(BytesPerRow(C.Width, C.Bits), C.Stride) << C.Width << " x " << C.Bits << " bits";
+}
+
+TEST(FitSize, FitsTheLargerRatioToTheClient)
+{
+    struct Case
+    {
+        std::int64_t W, H;
+        QSize Client, Fitted;
+    };
+    const Case Cases[] = {
+        {408, 306, {400, 400}, {400, 299}}, // the quotient falls just short of 300
+        {306, 408, {400, 400}, {299, 400}},
+        {800, 600, {400, 300}, {400, 300}}, // equal ratios: the height is the client's
+        {408, 306, {400, 300}, {399, 300}}, // equal ratios, the width falls just short
+        {4000, 3000, {400, 400}, {400, 300}},
+        {1000, 10, {400, 300}, {400, 4}},
+        {401, 100, {400, 300}, {400, 99}},
+        {100, 301, {400, 300}, {99, 300}},
+        {60000, 30000, {100, 100}, {100, 50}},
+        {30000, 20, {3000, 3000}, {3000, 2}},
+        // Sides that would come out as 0 are 1.
+        {30000, 20, {1000, 1000}, {1000, 1}},
+        {30000, 40, {1000, 1000}, {1000, 1}},
+        {1, 50, {10, 10}, {1, 10}},
+        {20, 30000, {1000, 1000}, {1, 1000}},
+    };
+    for (const Case& C : Cases)
+        EXPECT_EQ(FitSize(C.W, C.H, C.Client), C.Fitted) << C.W << " x " << C.H;
+}
+
+TEST(PercentAfterRow, RisesToOneHundred)
+{
+    // Rows are reported from the bottom (Y = H - 1) to the top (Y = 0).
+    const int Ten[] = {100, 89, 78, 67, 56, 45, 34, 23, 12, 1};
+    for (int Y = 0; Y < 10; ++Y)
+        EXPECT_EQ(PercentAfterRow(Y, 10), Ten[Y]) << "row " << Y;
+    EXPECT_EQ(PercentAfterRow(0, 1), 100);
+    EXPECT_EQ(PercentAfterRow(1, 2), 0);
+    EXPECT_EQ(PercentAfterRow(0, 2), 100);
+    EXPECT_EQ(PercentAfterRow(2, 3), 0);
+    EXPECT_EQ(PercentAfterRow(1, 3), 50);
+}
+
+TEST(ChooseLoader, ByBitDepthFitAndAntialiasing)
+{
+    struct Case
+    {
+        int Bits;
+        std::int64_t W, H;
+        QSize Client;
+        bool Antialiasing;
+        LoaderKind Kind;
+    };
+    const QSize Client(400, 300);
+    const Case Cases[] = {
+        {24, 400, 300, Client, false, LoaderKind::Full24}, // exactly as large fits
+        {24, 400, 300, Client, true, LoaderKind::Full24},
+        {24, 1, 1, Client, true, LoaderKind::Full24},
+        {24, 401, 300, Client, false, LoaderKind::Scaled24},
+        {24, 401, 300, Client, true, LoaderKind::Smooth24},
+        {24, 400, 301, Client, false, LoaderKind::Scaled24},
+        {24, 400, 301, Client, true, LoaderKind::Smooth24},
+        {24, 401, 10, Client, false, LoaderKind::Scaled24}, // wider but lower: does not fit
+        {24, 10, 301, Client, true, LoaderKind::Smooth24},
+        {8, 400, 300, Client, false, LoaderKind::Full8},
+        {8, 400, 300, Client, true, LoaderKind::Full8},
+        {8, 401, 300, Client, false, LoaderKind::Scaled8},
+        {8, 400, 301, Client, true, LoaderKind::Smooth8},
+        {1, 5000, 4000, QSize(800, 600), false, LoaderKind::Mono}, // always whole
+        {1, 5000, 4000, QSize(800, 600), true, LoaderKind::Mono},
+        {1, 10, 10, Client, true, LoaderKind::Mono},
+        {4, 10, 10, Client, false, LoaderKind::None},
+        {16, 10, 10, Client, true, LoaderKind::None},
+        {32, 1000, 1000, Client, false, LoaderKind::None},
+        {0, 10, 10, Client, false, LoaderKind::None},
+    };
+    for (const Case& C : Cases) {
+        const bool Fits = FitsClient(C.W, C.H, C.Client);
+        EXPECT_EQ(ChooseLoader(C.Bits, Fits, C.Antialiasing), C.Kind)
+            << C.Bits << " bits, " << C.W << " x " << C.H << ", antialiasing " << C.Antialiasing;
+    }
+}
+
+TEST(RunLoader, NoLoaderLeavesTheDisplayAlone)
+{
+    Picture P;
+    P.W = 3;
+    P.H = 2;
+    const Bytes File = P.Encode();
+    const ImageGeometry G = GeometryFromBytes(File);
+    MemorySource Memory(File);
+    RecordingSource Source(Memory);
+    QImage Display(5, 5, QImage::Format_RGB32);
+    Display.fill(Qt::red);
+    const QImage Before = Display;
+    FilePalette Palette{};
+    RowRecorder Progress;
+    EXPECT_EQ(RunLoader(LoaderKind::None, {G, WholeImage(G), QSize(100, 100)}, Source, Display, Palette, Progress),
+              LoadResult::Stopped);
+    EXPECT_TRUE(Display == Before);
+    EXPECT_TRUE(Source.Reads.empty());
+    EXPECT_TRUE(Progress.Calls.empty());
+}
+
+TEST(ReadColorTable, KeepsTheLastBytesWhereTheFileEnds)
+{
+    // 10 bytes: two whole entries, then a read that gets 2 bytes and keeps
+    // the last 2 of the previous entry; every later entry is the same.
+    const Bytes Data = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8};
+    MemorySource Source(Data);
+    const QList<QRgb> Table = ReadColorTable(Source, 0);
+    ASSERT_EQ(Table.size(), 256);
+    EXPECT_EQ(Table[0], qRgb(3, 2, 1));
+    EXPECT_EQ(Table[1], qRgb(6, 5, 4));
+    EXPECT_EQ(Table[2], qRgb(6, 8, 7));
+    EXPECT_EQ(Table[255], qRgb(6, 8, 7));
+
+    // Read from an offset; the reserved byte is not part of the colour.
+    Bytes Full(2000);
+    for (std::size_t I = 0; I < Full.size(); ++I)
+        Full[I] = static_cast<std::uint8_t>(I * 7);
+    MemorySource Whole(Full);
+    const QList<QRgb> Offset = ReadColorTable(Whole, 138);
+    for (int I = 0; I < 256; ++I) {
+        const std::size_t At = 138 + 4 * I;
+        EXPECT_EQ(Offset[I], qRgb(Full[At + 2], Full[At + 1], Full[At])) << "entry " << I;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Direct loaders
+
+TEST(DirectLoaders, CopyEveryRowAtFullSize)
+{
+    struct Case
+    {
+        const char* What;
+        LoaderKind Kind;
+        Picture P;
+        QImage::Format Format;
+    };
+    auto Make = [](int W, int H, int Bits, Value Of) {
+        Picture P;
+        P.W = W;
+        P.H = H;
+        P.Bits = Bits;
+        if (Of)
+            P.Of = Of;
+        return P;
+    };
+    const Value Index = [](std::int64_t C, std::int64_t R) { return static_cast<std::uint32_t>((C * 7 + R * 31) & 255); };
+    const Value Bit = [](std::int64_t C, std::int64_t R) { return static_cast<std::uint32_t>((C + R * R) % 3 == 0); };
+    const Case Cases[] = {
+        {"24 bits, 37 x 23", LoaderKind::Full24, Make(37, 23, 24, nullptr), QImage::Format_BGR888},
+        {"24 bits, 1 x 3 (one padding byte a row)", LoaderKind::Full24, Make(1, 3, 24, nullptr), QImage::Format_BGR888},
+        {"24 bits, 4 x 1", LoaderKind::Full24, Make(4, 1, 24, nullptr), QImage::Format_BGR888},
+        {"8 bits, 37 x 23", LoaderKind::Full8, Make(37, 23, 8, Index), QImage::Format_Indexed8},
+        {"8 bits, 1 x 1", LoaderKind::Full8, Make(1, 1, 8, Index), QImage::Format_Indexed8},
+        {"1 bit, 33 x 7", LoaderKind::Mono, Make(33, 7, 1, Bit), QImage::Format_Mono},
+        {"1 bit, 8 x 2", LoaderKind::Mono, Make(8, 2, 1, Bit), QImage::Format_Mono},
+        {"1 bit, 1 x 1", LoaderKind::Mono, Make(1, 1, 1, Bit), QImage::Format_Mono},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        const Loaded L = Load(C.Kind, C.P, QSize(100, 100));
+        EXPECT_EQ(L.Result, LoadResult::Done);
+        EXPECT_EQ(L.Display.format(), C.Format);
+        EXPECT_EQ(L.Display.size(), QSize(C.P.W, C.P.H));
+        // Display row y (from the top) is file row H - 1 - y.
+        EXPECT_TRUE(PixelsAre(L.Display, [&](int X, int K) { return C.P.ColourAt(X, K); }));
+        if (C.P.Bits != 24) {
+            EXPECT_TRUE(IndicesAre(L.Display, [&](int X, int K) { return static_cast<int>(C.P.Of(X, K)); }));
+        }
+        // The file is read front to back, each row once.
+        EXPECT_EQ(L.Rows, Range(0, C.P.H));
+    }
+}
+
+TEST(DirectLoaders, MonoShowsBitZeroBlackWhateverThePalette)
+{
+    // A 1-bit file whose palette is white, then black; and one much larger
+    // than the client area, which is still loaded whole.
+    Picture P;
+    P.W = 21;
+    P.H = 9;
+    P.Bits = 1;
+    P.Palette = {qRgb(255, 255, 255), qRgb(0, 0, 0)};
+    P.Of = [](std::int64_t C, std::int64_t R) { return static_cast<std::uint32_t>((C / 2 + R) % 2); };
+    const Loaded L = Load(LoaderKind::Mono, P, QSize(4, 4));
+    EXPECT_EQ(L.Result, LoadResult::Done);
+    EXPECT_EQ(L.Display.format(), QImage::Format_Mono);
+    EXPECT_EQ(L.Display.size(), QSize(21, 9));
+    EXPECT_EQ(L.Display.colorTable(), QList<QRgb>({qRgb(0, 0, 0), qRgb(255, 255, 255)}));
+    EXPECT_TRUE(IndicesAre(L.Display, [&](int X, int K) { return static_cast<int>(P.Of(X, K)); }));
+    EXPECT_TRUE(PixelsAre(L.Display, [&](int X, int K) { return P.Of(X, K) ? qRgb(255, 255, 255) : qRgb(0, 0, 0); }));
+}
+
+TEST(DirectLoaders, MissingPixelsShowWhite)
+{
+    // A 10 x 8 picture cut inside file row 5, after two pixels and the blue
+    // byte of the third: what the file does not supply stays white.
+    Picture P;
+    P.W = 10;
+    P.H = 8;
+    Bytes File = P.Encode();
+    const ImageGeometry G = GeometryFromBytes(File);
+    File.resize(G.OffBits + 5 * G.Stride + 7);
+    const Loaded L = Load(LoaderKind::Full24, File, QSize(100, 100));
+    EXPECT_EQ(L.Result, LoadResult::Done);
+    const QRgb White = qRgb(255, 255, 255);
+    EXPECT_TRUE(PixelsAre(L.Display, [&](int X, int K) {
+        if (K < 5 || (K == 5 && X < 2))
+            return P.ColourAt(X, K);
+        if (K == 5 && X == 2)
+            return qRgb(255, 255, qBlue(P.ColourAt(X, K)));
+        return White;
+    }));
+
+    // No pixel data at all.
+    Picture Mono;
+    Mono.W = 9;
+    Mono.H = 3;
+    Mono.Bits = 1;
+    Bytes Empty = Mono.Encode();
+    Empty.resize(GeometryFromBytes(Empty).OffBits);
+    const Loaded M = Load(LoaderKind::Mono, Empty, QSize(100, 100));
+    EXPECT_TRUE(PixelsAre(M.Display, [&](int, int) { return White; }));
+
+    // At 8 bits missing pixels take the palette's colour nearest to white.
+    Picture Indexed;
+    Indexed.W = 6;
+    Indexed.H = 4;
+    Indexed.Bits = 8;
+    Indexed.Palette = LoudPalette();
+    Indexed.Palette[77] = qRgb(250, 251, 252);
+    Indexed.Of = [](std::int64_t C, std::int64_t R) { return static_cast<std::uint32_t>(C + 10 * R); };
+    Bytes Cut = Indexed.Encode();
+    Cut.resize(GeometryFromBytes(Cut).OffBits + 8 + 3); // row 0 and 3 pixels of row 1
+    const Loaded I = Load(LoaderKind::Full8, Cut, QSize(100, 100));
+    EXPECT_TRUE(IndicesAre(I.Display, [&](int X, int K) {
+        return K == 0 || (K == 1 && X < 3) ? static_cast<int>(Indexed.Of(X, K)) : 77;
+    }));
+}
+
+// ---------------------------------------------------------------------------
+// Sampling loaders
+
+TEST(ScaledLoaders, FourThousandByThreeThousandIntoFourHundredSquare)
+{
+    const Loaded L = Load(LoaderKind::Scaled24, Big24(), QSize(400, 400));
+    ASSERT_EQ(L.Result, LoadResult::Done);
+    EXPECT_EQ(L.Display.format(), QImage::Format_BGR888);
+    ASSERT_EQ(L.Display.size(), QSize(400, 300));
+    // stepX = stepY = 655360: display pixel (x, k) is file pixel (10x, 10k).
+    EXPECT_TRUE(PixelsAre(L.Display, [](int X, int K) { return Pattern(10 * X, 10 * K); }));
+    std::vector<std::int64_t> Rows;
+    for (int K = 0; K < 300; ++K)
+        Rows.push_back(10 * K);
+    EXPECT_EQ(L.Rows, Rows);
+}
+
+TEST(ScaledLoaders, ReadOnlyTheSampledRows)
+{
+    // 1000 x 10 in 400 x 300: display 400 x 4, stepY = 163840, so the file
+    // rows 0, 2, 5 and 7 are read, once each, and no other.
+    for (const int Bits : {24, 8}) {
+        SCOPED_TRACE(Bits);
+        Picture P;
+        P.W = 1000;
+        P.H = 10;
+        P.Bits = Bits;
+        if (Bits == 8) {
+            P.Palette = LoudPalette();
+            P.Of = [](std::int64_t C, std::int64_t R) { return static_cast<std::uint32_t>((C * 3 + R * 101) & 255); };
+        }
+        const Loaded L = Load(Bits == 24 ? LoaderKind::Scaled24 : LoaderKind::Scaled8, P, QSize(400, 300));
+        ASSERT_EQ(L.Result, LoadResult::Done);
+        ASSERT_EQ(L.Display.size(), QSize(400, 4));
+        EXPECT_EQ(L.Rows, std::vector<std::int64_t>({0, 2, 5, 7}));
+        // stepX = 163840: columns 0, 2, 5, 7, 10, ...
+        const int Rows[] = {0, 2, 5, 7};
+        EXPECT_TRUE(PixelsAre(L.Display, [&](int X, int K) { return P.ColourAt(X * 5 / 2, Rows[K]); }));
+    }
+}
+
+TEST(ScaledLoaders, PickTheLowerLeftPixelOfEachCell)
+{
+    struct Case
+    {
+        const char* What;
+        int W, H, Bits;
+        QSize Client, Fitted;
+    };
+    const Case Cases[] = {
+        {"one pixel wider than the client, lower", 401, 100, 24, {400, 300}, {400, 99}},
+        {"one pixel higher than the client, narrower", 100, 301, 24, {400, 300}, {99, 300}},
+        {"8 bits, odd sizes", 37, 23, 8, {10, 10}, {10, 6}},
+        {"3 pixels wide, fitted width 1", 3, 1000, 24, {400, 300}, {1, 300}},
+        {"8 bits, 1000 x 3", 1000, 3, 8, {999, 999}, {999, 2}},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Picture P;
+        P.W = C.W;
+        P.H = C.H;
+        P.Bits = C.Bits;
+        if (C.Bits == 8) {
+            P.Palette = LoudPalette();
+            P.Of = [](std::int64_t X, std::int64_t R) { return static_cast<std::uint32_t>((X * 5 + R * 17) & 255); };
+        }
+        const Loaded L = Load(C.Bits == 24 ? LoaderKind::Scaled24 : LoaderKind::Scaled8, P, C.Client);
+        ASSERT_EQ(L.Result, LoadResult::Done);
+        ASSERT_EQ(L.Display.size(), C.Fitted);
+        const int Wd = C.Fitted.width(), Hd = C.Fitted.height();
+        EXPECT_TRUE(PixelsAre(L.Display, [&](int X, int K) {
+            return P.ColourAt(Sampled(X, C.W, Wd), Sampled(K, C.H, Hd));
+        }));
+        if (C.Bits == 8) {
+            EXPECT_TRUE(IndicesAre(L.Display, [&](int X, int K) {
+                return static_cast<int>(P.Of(Sampled(X, C.W, Wd), Sampled(K, C.H, Hd)));
+            }));
+        }
+        std::vector<std::int64_t> Rows;
+        for (int K = 0; K < Hd; ++K)
+            Rows.push_back(Sampled(K, C.H, Hd));
+        EXPECT_EQ(L.Rows, Rows);
+    }
+}
+
+TEST(ScaledLoaders, MissingRowsRepeatTheLastRowRead)
+{
+    // 10 x 8 into 5 x 4 samples file rows 0, 2, 4, 6; the file ends inside
+    // row 5, so the read of row 6 gets nothing and the buffer still holds row 4.
+    Picture P;
+    P.W = 10;
+    P.H = 8;
+    Bytes File = P.Encode();
+    const ImageGeometry G = GeometryFromBytes(File);
+    File.resize(G.OffBits + 5 * G.Stride + 7);
+    const Loaded L = Load(LoaderKind::Scaled24, File, QSize(5, 4));
+    ASSERT_EQ(L.Display.size(), QSize(5, 4));
+    const int Rows[] = {0, 2, 4, 4};
+    EXPECT_TRUE(PixelsAre(L.Display, [&](int X, int K) { return Pattern(2 * X, Rows[K]); }));
+
+    // With no pixel data at all the zeroed row buffers show index 0.
+    Picture Empty;
+    Empty.W = 10;
+    Empty.H = 8;
+    Empty.Bits = 8;
+    Empty.Palette = LoudPalette();
+    Bytes Header = Empty.Encode();
+    Header.resize(GeometryFromBytes(Header).OffBits);
+    for (const LoaderKind Kind : {LoaderKind::Scaled8, LoaderKind::Smooth8}) {
+        const Loaded E = Load(Kind, Header, QSize(5, 4));
+        EXPECT_EQ(E.Result, LoadResult::Done);
+        EXPECT_TRUE(PixelsAre(E.Display, [&](int, int) { return Empty.Palette[0]; }));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Smoothing loaders
+
+TEST(SmoothLoaders, FourThousandByThreeThousandIntoFourHundredSquare)
+{
+    const Loaded L = Load(LoaderKind::Smooth24, Big24(), QSize(400, 400));
+    ASSERT_EQ(L.Result, LoadResult::Done);
+    EXPECT_EQ(L.Display.format(), QImage::Format_BGR888);
+    ASSERT_EQ(L.Display.size(), QSize(400, 300));
+    const int Bottom = 299;
+
+    // fx = fy = 0: the first pixel is exactly file pixel (0, 0).
+    EXPECT_EQ(L.Display.pixel(0, Bottom), Pattern(0, 0));
+    // stepX = 327598: display pixel (1, 0) lies at column 9 with fx = 32686,
+    // fy = 0, so column 9 weighs 82 and column 10 weighs 32686.
+    const QRgb P9 = Pattern(9, 0), P10 = Pattern(10, 0);
+    auto Blend = [](int A, int B) { return (A * 82 + B * 32686) >> 15; };
+    EXPECT_EQ(L.Display.pixel(1, Bottom),
+              qRgb(Blend(qRed(P9), qRed(P10)), Blend(qGreen(P9), qGreen(P10)), Blend(qBlue(P9), qBlue(P10))));
+    // stepY = 327570: display row 1 from the bottom lies on file row 9 with
+    // fy = 327570 - 9 * 32768 = 32658, blending rows 9 and 10.
+    const QRgb R9 = Pattern(0, 9), R10 = Pattern(0, 10);
+    auto BlendY = [](int A, int B) { return (A * (32768 - 32658) + B * 32658) >> 15; };
+    EXPECT_EQ(L.Display.pixel(0, Bottom - 1),
+              qRgb(BlendY(qRed(R9), qRed(R10)), BlendY(qGreen(R9), qGreen(R10)), BlendY(qBlue(R9), qBlue(R10))));
+
+    EXPECT_TRUE(PixelsAre(L.Display, [](int X, int K) { return Smoothed(X, K, 4000, 3000, 400, 300, Pattern); }));
+
+    // Two reads a display row: the pair of rows around the sample point.
+    ASSERT_EQ(L.Rows.size(), 600u);
+    for (int K = 0; K < 300; ++K) {
+        const std::int64_t R0 = (static_cast<std::int64_t>(K) * 327570) >> 15;
+        EXPECT_EQ(L.Rows[2 * K], R0) << "display row " << K;
+        EXPECT_EQ(L.Rows[2 * K + 1], R0 + 1) << "display row " << K;
+    }
+}
+
+TEST(SmoothLoaders, ReadTwoRowsPerDisplayRowAndSkipTheRest)
+{
+    // 1000 x 10 in 400 x 300: display 400 x 4, stepY = 73728: row pairs
+    // (0, 1), (2, 3), (4, 5), (6, 7); rows 8 and 9 are never read.
+    Picture P;
+    P.W = 1000;
+    P.H = 10;
+    const Loaded L = Load(LoaderKind::Smooth24, P, QSize(400, 300));
+    ASSERT_EQ(L.Display.size(), QSize(400, 4));
+    EXPECT_EQ(L.Rows, std::vector<std::int64_t>({0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_TRUE(PixelsAre(L.Display, [](int X, int K) { return Smoothed(X, K, 1000, 10, 400, 4, Pattern); }));
+}
+
+TEST(SmoothLoaders, NeverReadTheTopRow)
+{
+    // 7 x 10 in a client 9 rows high: stepY = 32768, so display row k is file
+    // row k; the last has r0 = H - 2 and blends row 8 with itself.
+    Picture P;
+    P.W = 7;
+    P.H = 10;
+    const Loaded L = Load(LoaderKind::Smooth24, P, QSize(100, 9));
+    ASSERT_EQ(L.Display.size(), QSize(6, 9));
+    EXPECT_EQ(L.Rows, std::vector<std::int64_t>({0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 8}));
+    EXPECT_TRUE(PixelsAre(L.Display, [](int X, int K) { return Pattern(X, K); }));
+}
+
+TEST(SmoothLoaders, OnePixelWidePictureHigherThanTheClient)
+{
+    // stepX = 0; the right-hand neighbour past the only column weighs 0. The
+    // padding bytes are set so that giving it any weight would show.
+    for (const int Bits : {24, 8}) {
+        SCOPED_TRACE(Bits);
+        Picture P;
+        P.W = 1;
+        P.H = 50;
+        P.Bits = Bits;
+        if (Bits == 8) {
+            P.Palette = LoudPalette();
+            P.Of = [](std::int64_t, std::int64_t R) { return static_cast<std::uint32_t>(R * 5); };
+        }
+        Bytes File = P.Encode();
+        const ImageGeometry G = GeometryFromBytes(File);
+        const std::uint64_t Used = (G.Width * G.BitCount + 7) / 8;
+        for (std::int64_t R = 0; R < G.Height; ++R)
+            for (std::uint64_t B = Used; B < G.Stride; ++B)
+                File[G.RowOffset(R) + B] = 0xFF;
+        const Loaded L = Load(Bits == 24 ? LoaderKind::Smooth24 : LoaderKind::Smooth8, File, QSize(10, 10));
+        ASSERT_EQ(L.Result, LoadResult::Done);
+        ASSERT_EQ(L.Display.size(), QSize(1, 10));
+        EXPECT_TRUE(PixelsAre(L.Display, [&](int X, int K) {
+            return Smoothed(X, K, 1, 50, 1, 10, [&](std::int64_t C, std::int64_t R) { return P.ColourAt(C, R); });
+        }));
+    }
+}
+
+TEST(SmoothLoaders, EightBitsBlendColoursNotIndices)
+{
+    // Columns alternate between index 0 (red) and index 1 (blue). 10 x 2 into
+    // 4 x 4: display 4 x 1, stepX = 73728; display pixel 1 lies at column 2
+    // (red) with fx = 8192, a quarter of the way to column 3 (blue).
+    Picture P;
+    P.W = 10;
+    P.H = 2;
+    P.Bits = 8;
+    P.Palette = {qRgb(255, 0, 0), qRgb(0, 0, 255)};
+    P.ClrUsed = 2;
+    P.Of = [](std::int64_t C, std::int64_t) { return static_cast<std::uint32_t>(C % 2); };
+    Bytes File = P.Encode();
+    File.resize(2000, 0); // room for the 256 entries the loader reads
+    const Loaded L = Load(LoaderKind::Smooth8, File, QSize(4, 4));
+    ASSERT_EQ(L.Result, LoadResult::Done);
+    EXPECT_EQ(L.Display.format(), QImage::Format_BGR888);
+    ASSERT_EQ(L.Display.size(), QSize(4, 1));
+    EXPECT_EQ(L.Display.pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(L.Display.pixel(1, 0), qRgb((255 * 24576) >> 15, 0, (255 * 8192) >> 15)); // 191, 0, 63
+    EXPECT_TRUE(PixelsAre(L.Display, [&](int X, int K) {
+        return Smoothed(X, K, 10, 2, 4, 1, [&](std::int64_t C, std::int64_t R) { return P.ColourAt(C, R); });
+    }));
+    EXPECT_EQ(L.Palette[0].Red, 255);
+    EXPECT_EQ(L.Palette[1].Blue, 255);
+}
+
+TEST(SmoothLoaders, MatchTheBilinearBlend)
+{
+    struct Case
+    {
+        const char* What;
+        int W, H, Bits;
+        QSize Client, Fitted;
+    };
+    const Case Cases[] = {
+        {"one pixel wider than the client, lower", 401, 100, 24, {400, 300}, {400, 99}},
+        {"8 bits, odd sizes", 37, 23, 8, {10, 10}, {10, 6}},
+        {"8 bits, higher than wide", 23, 137, 8, {50, 20}, {3, 20}},
+        {"2 x 2 into 1 x 1", 2, 2, 24, {1, 1}, {1, 1}},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Picture P;
+        P.W = C.W;
+        P.H = C.H;
+        P.Bits = C.Bits;
+        if (C.Bits == 8) {
+            P.Palette = LoudPalette();
+            P.Of = [](std::int64_t X, std::int64_t R) { return static_cast<std::uint32_t>((X * 5 + R * 17) & 255); };
+        }
+        const Loaded L = Load(C.Bits == 24 ? LoaderKind::Smooth24 : LoaderKind::Smooth8, P, C.Client);
+        ASSERT_EQ(L.Result, LoadResult::Done);
+        EXPECT_EQ(L.Display.format(), QImage::Format_BGR888);
+        ASSERT_EQ(L.Display.size(), C.Fitted);
+        EXPECT_TRUE(PixelsAre(L.Display, [&](int X, int K) {
+            return Smoothed(X, K, C.W, C.H, C.Fitted.width(), C.Fitted.height(),
+                            [&](std::int64_t Col, std::int64_t Row) { return P.ColourAt(Col, Row); });
+        }));
+        EXPECT_EQ(L.Rows.size(), 2u * C.Fitted.height());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Palettes
+
+TEST(Palettes, ShortPaletteFailsSmoothingButNotSampling)
+{
+    // 16 palette entries, pixels from byte 118: a file of 318 bytes, shorter
+    // than the 1078 bytes that end a 256-entry palette.
+    Picture P;
+    P.W = 20;
+    P.H = 10;
+    P.Bits = 8;
+    P.Palette = LoudPalette(16);
+    P.ClrUsed = 16;
+    P.Of = [](std::int64_t C, std::int64_t R) { return static_cast<std::uint32_t>((C + 3 * R) % 16); };
+    const Bytes File = P.Encode();
+    ASSERT_EQ(File.size(), 318u);
+    ASSERT_EQ(GeometryFromBytes(File).OffBits, 118u);
+
+    const Loaded Smooth = Load(LoaderKind::Smooth8, File, QSize(5, 5));
+    EXPECT_EQ(Smooth.Result, LoadResult::PaletteReadError);
+    EXPECT_TRUE(Smooth.Rows.empty());
+    EXPECT_TRUE(Smooth.Calls.empty());
+
+    const Loaded Scaled = Load(LoaderKind::Scaled8, File, QSize(5, 5));
+    EXPECT_EQ(Scaled.Result, LoadResult::Done);
+    EXPECT_EQ(Scaled.Display.format(), QImage::Format_Indexed8);
+    ASSERT_EQ(Scaled.Display.size(), QSize(5, 2));
+    EXPECT_TRUE(PixelsAre(Scaled.Display, [&](int X, int K) { return P.ColourAt(4 * X, 5 * K); }));
+}
+
+TEST(Palettes, FewerEntriesThanTwoHundredFiftySix)
+{
+    // biClrUsed = 16 and bfOffBits = 118: entries 0 to 15 are the file's own
+    // colours, entry 16 on come from the first pixel bytes.
+    Picture P;
+    P.W = 20;
+    P.H = 10;
+    P.Bits = 8;
+    P.Palette = LoudPalette(16);
+    P.ClrUsed = 16;
+    P.Of = [](std::int64_t C, std::int64_t R) { return static_cast<std::uint32_t>((C + 3 * R) % 16); };
+    const Loaded L = Load(LoaderKind::Full8, P, QSize(100, 100));
+    EXPECT_EQ(L.Result, LoadResult::Done);
+    EXPECT_EQ(L.Display.format(), QImage::Format_Indexed8);
+    EXPECT_EQ(L.Display.size(), QSize(20, 10));
+    const QList<QRgb> Table = L.Display.colorTable();
+    ASSERT_EQ(Table.size(), 256);
+    for (int I = 0; I < 16; ++I)
+        EXPECT_EQ(Table[I], P.Palette[I]) << "entry " << I;
+    // Bytes 118 to 121 are the indices of file pixels (0..3, 0): blue 0, green 1, red 2.
+    EXPECT_EQ(Table[16], qRgb(2, 1, 0));
+    EXPECT_TRUE(PixelsAre(L.Display, [&](int X, int K) { return P.ColourAt(X, K); }));
+    EXPECT_TRUE(IndicesAre(L.Display, [&](int X, int K) { return static_cast<int>(P.Of(X, K)); }));
+
+    // Higher, so that the file holds the 1024 bytes the smoothing loader reads.
+    P.H = 30;
+    P.W = 40;
+    const Loaded S = Load(LoaderKind::Smooth8, P, QSize(10, 10));
+    ASSERT_EQ(S.Result, LoadResult::Done);
+    ASSERT_EQ(S.Display.size(), QSize(10, 7));
+    for (int I = 0; I < 16; ++I)
+        EXPECT_EQ(qRgb(S.Palette[I].Red, S.Palette[I].Green, S.Palette[I].Blue), P.Palette[I]) << "entry " << I;
+    EXPECT_TRUE(PixelsAre(S.Display, [&](int X, int K) {
+        return Smoothed(X, K, 40, 30, 10, 7, [&](std::int64_t C, std::int64_t R) { return P.ColourAt(C, R); });
+    }));
+}
+
+TEST(Palettes, PaletteReadErrorOnlyBelowTheFullPalette)
+{
+    Picture P;
+    P.W = 4;
+    P.H = 4;
+    P.Bits = 8;
+    const Bytes File = P.Encode();
+    ASSERT_EQ(GeometryFromBytes(File).OffBits, 1078u);
+    struct Case
+    {
+        std::size_t Size;
+        LoadResult Result;
+    };
+    for (const Case C : {Case{1077, LoadResult::PaletteReadError}, Case{1078, LoadResult::Done}}) {
+        const Bytes Cut(File.begin(), File.begin() + static_cast<std::ptrdiff_t>(C.Size));
+        EXPECT_EQ(Load(LoaderKind::Smooth8, Cut, QSize(2, 2)).Result, C.Result) << C.Size << " bytes";
+        EXPECT_EQ(Load(LoaderKind::Scaled8, Cut, QSize(2, 2)).Result, LoadResult::Done) << C.Size << " bytes";
+    }
+}
+
+TEST(Palettes, LargerInfoHeaderKeepsThePaletteBehindIt)
+{
+    // A 124-byte info header: the palette starts at byte 138, not 54.
+    Picture P;
+    P.W = 9;
+    P.H = 7;
+    P.Bits = 8;
+    P.InfoSize = 124;
+    P.Palette = LoudPalette();
+    P.Of = [](std::int64_t C, std::int64_t R) { return static_cast<std::uint32_t>((C * 29 + R * 3) & 255); };
+    const Loaded Full = Load(LoaderKind::Full8, P, QSize(100, 100));
+    EXPECT_EQ(Full.Display.colorTable(), QList<QRgb>(P.Palette.begin(), P.Palette.end()));
+    EXPECT_TRUE(PixelsAre(Full.Display, [&](int X, int K) { return P.ColourAt(X, K); }));
+
+    const Loaded Scaled = Load(LoaderKind::Scaled8, P, QSize(4, 4));
+    EXPECT_TRUE(PixelsAre(Scaled.Display, [&](int X, int K) {
+        return P.ColourAt(Sampled(X, 9, Scaled.Display.width()), Sampled(K, 7, Scaled.Display.height()));
+    }));
+
+    const Loaded Smooth = Load(LoaderKind::Smooth8, P, QSize(4, 4));
+    EXPECT_TRUE(PixelsAre(Smooth.Display, [&](int X, int K) {
+        return Smoothed(X, K, 9, 7, Smooth.Display.width(), Smooth.Display.height(),
+                        [&](std::int64_t C, std::int64_t R) { return P.ColourAt(C, R); });
+    }));
+}
+
+// ---------------------------------------------------------------------------
+// Every loader
+
+namespace {
+
+struct KindCase
+{
+    const char* Name;
+    LoaderKind Kind;
+    int Bits;
+    bool Fitting;
+    QImage::Format Format;
+};
+
+const KindCase Kinds[] = {
+    {"Mono", LoaderKind::Mono, 1, false, QImage::Format_Mono},
+    {"Full8", LoaderKind::Full8, 8, false, QImage::Format_Indexed8},
+    {"Full24", LoaderKind::Full24, 24, false, QImage::Format_BGR888},
+    {"Scaled8", LoaderKind::Scaled8, 8, true, QImage::Format_Indexed8},
+    {"Scaled24", LoaderKind::Scaled24, 24, true, QImage::Format_BGR888},
+    {"Smooth8", LoaderKind::Smooth8, 8, true, QImage::Format_BGR888},
+    {"Smooth24", LoaderKind::Smooth24, 24, true, QImage::Format_BGR888},
+};
+
+// 37 x 23 pixels: whole in a 100 x 100 client, fitted to 10 x 6 in 10 x 10.
+Picture KindPicture(int Bits)
+{
+    Picture P;
+    P.W = 37;
+    P.H = 23;
+    P.Bits = Bits;
+    if (Bits == 8) {
+        P.Palette = LoudPalette();
+        P.Of = [](std::int64_t C, std::int64_t R) { return static_cast<std::uint32_t>((C * 7 + R * 31) & 255); };
+    } else if (Bits == 1) {
+        P.Of = [](std::int64_t C, std::int64_t R) { return static_cast<std::uint32_t>((C * C + R) % 3 == 1); };
+    }
+    return P;
+}
+
+QSize KindClient(const KindCase& K) { return K.Fitting ? QSize(10, 10) : QSize(100, 100); }
+
+} // namespace
+
+TEST(EveryLoader, TopDownFileShowsTheSameAsItsBottomUpTwin)
+{
+    for (const KindCase& K : Kinds) {
+        SCOPED_TRACE(K.Name);
+        Picture Up = KindPicture(K.Bits);
+        Picture Down = Up;
+        Down.TopDown = true;
+        const Loaded A = Load(K.Kind, Up, KindClient(K));
+        const Loaded B = Load(K.Kind, Down, KindClient(K));
+        ASSERT_EQ(A.Result, LoadResult::Done);
+        ASSERT_EQ(B.Result, LoadResult::Done);
+        EXPECT_EQ(B.Display.format(), K.Format);
+        EXPECT_EQ(B.Display.size(), K.Fitting ? QSize(10, 6) : QSize(37, 23));
+        EXPECT_TRUE(A.Display == B.Display);
+        EXPECT_TRUE(PixelsAre(B.Display, [&](int X, int Y) { return A.Display.pixel(X, A.Display.height() - 1 - Y); }));
+        // Both read the same file rows, counted from the bottom.
+        EXPECT_EQ(A.Rows, B.Rows);
+    }
+}
+
+TEST(EveryLoader, ReportsEachDisplayRowFromTheBottom)
+{
+    for (const KindCase& K : Kinds) {
+        SCOPED_TRACE(K.Name);
+        const Loaded L = Load(K.Kind, KindPicture(K.Bits), KindClient(K));
+        ASSERT_EQ(L.Result, LoadResult::Done);
+        const std::int64_t H = L.Display.height();
+        ASSERT_EQ(static_cast<std::int64_t>(L.Calls.size()), H);
+        for (std::int64_t I = 0; I < H; ++I) {
+            EXPECT_EQ(L.Calls[I].Y, H - 1 - I);
+            EXPECT_EQ(L.Calls[I].Height, H);
+            EXPECT_EQ(L.Calls[I].Percent, K.Fitting);
+        }
+    }
+}
+
+TEST(EveryLoader, StopsAfterTheRowWhoseReportSaysStop)
+{
+    for (const KindCase& K : Kinds) {
+        SCOPED_TRACE(K.Name);
+        const Loaded L = Load(K.Kind, KindPicture(K.Bits), KindClient(K), 3);
+        EXPECT_EQ(L.Result, LoadResult::Stopped);
+        ASSERT_EQ(L.Calls.size(), 3u);
+        EXPECT_EQ(L.Calls.back().Y, L.Display.height() - 3);
+        // No row is read after the stop.
+        EXPECT_EQ(L.Rows.size(), K.Kind == LoaderKind::Smooth8 || K.Kind == LoaderKind::Smooth24 ? 6u : 3u);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Pictures beyond the old limits
+
+TEST(LargePictures, RowsLongerThanSixtyFourKilobytes)
+{
+    // Rows of 90000 bytes (30000 pixels at 24 bits) and 70000 bytes (8 bits).
+    struct Case
+    {
+        int Bits, W;
+        QSize Client, Fitted;
+    };
+    const Case Cases[] = {
+        {24, 30000, {3000, 3000}, {3000, 2}},
+        {24, 30000, {1000, 1000}, {1000, 1}},
+        {8, 70000, {7000, 7000}, {7000, 2}},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Bits);
+        Picture P;
+        P.W = C.W;
+        P.H = 20;
+        P.Bits = C.Bits;
+        if (C.Bits == 24)
+            P.Of = [](std::int64_t X, std::int64_t R) {
+                return static_cast<std::uint32_t>(qRgb(X & 255, (X >> 8) & 255, R * 10 + 1));
+            };
+        else {
+            P.Palette = LoudPalette();
+            P.Of = [](std::int64_t X, std::int64_t R) { return static_cast<std::uint32_t>((X + (X >> 8) * 3 + R) & 255); };
+        }
+        const Bytes File = P.Encode();
+        const int Wd = C.Fitted.width(), Hd = C.Fitted.height();
+        auto Colour = [&](std::int64_t X, std::int64_t R) { return P.ColourAt(X, R); };
+        // The right-hand display columns come from beyond byte 65536 of the row.
+        ASSERT_GT(Sampled(Wd - 1, C.W, Wd) * C.Bits / 8, 65536);
+
+        const Loaded Scaled = Load(C.Bits == 24 ? LoaderKind::Scaled24 : LoaderKind::Scaled8, File, C.Client);
+        ASSERT_EQ(Scaled.Result, LoadResult::Done);
+        ASSERT_EQ(Scaled.Display.size(), C.Fitted);
+        EXPECT_TRUE(PixelsAre(Scaled.Display, [&](int X, int K) {
+            return Colour(Sampled(X, C.W, Wd), Sampled(K, 20, Hd));
+        }));
+
+        const Loaded Smooth = Load(C.Bits == 24 ? LoaderKind::Smooth24 : LoaderKind::Smooth8, File, C.Client);
+        ASSERT_EQ(Smooth.Result, LoadResult::Done);
+        ASSERT_EQ(Smooth.Display.size(), C.Fitted);
+        EXPECT_TRUE(PixelsAre(Smooth.Display, [&](int X, int K) { return Smoothed(X, K, C.W, 20, Wd, Hd, Colour); }));
+    }
+}
+
+TEST(LargePictures, SparseFileBeyondFourGigabytes)
+{
+    // 60000 x 30000 pixels at 24 bits: 5.4 GB of rows, 180000 bytes each. Only
+    // the rows the loaders read (and the top row) are written; the rest of the
+    // file is a hole, which reads as black, a colour no written pixel has.
+    constexpr std::int64_t W = 60000, H = 30000;
+    const QSize Client(100, 100);
+    const int Wd = 100, Hd = 50;
+    ASSERT_EQ(FitSize(W, H, Client), QSize(Wd, Hd));
+    auto Colour = [](std::int64_t X, std::int64_t R) {
+        return qRgb(X & 255, R & 255, 1 + ((X >> 8) * 7 + (R >> 8) * 3) % 255);
+    };
+
+    std::set<std::int64_t> Sampling, Smoothing;
+    for (int K = 0; K < Hd; ++K) {
+        Sampling.insert(Sampled(K, H, Hd));
+        const std::int64_t R0 = (K * (((H - 1) << 15) / Hd)) >> 15;
+        Smoothing.insert(R0);
+        Smoothing.insert(R0 + 1 < H - 1 ? R0 + 1 : R0);
+    }
+    std::set<std::int64_t> Written = Sampling;
+    Written.insert(Smoothing.begin(), Smoothing.end());
+    Written.insert(H - 1);
+
+    Picture Header;
+    Header.W = static_cast<int>(W);
+    Header.H = 1;
+    Bytes Start = Header.Encode();
+    Start.resize(54);
+    for (int I = 0; I < 4; ++I)
+        Start[22 + I] = static_cast<std::uint8_t>(H >> (8 * I)); // biHeight
+    const std::uint64_t Stride = 180000;
+
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    const QString Path = Dir.filePath(QStringLiteral("huge.bmp"));
+    {
+        QFile File(Path);
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+        ASSERT_EQ(File.write(reinterpret_cast<const char*>(Start.data()), 54), 54);
+        Bytes Row(Stride, 0);
+        for (const std::int64_t R : Written) {
+            for (std::int64_t X = 0; X < W; ++X) {
+                const QRgb C = Colour(X, R);
+                Row[3 * X] = static_cast<std::uint8_t>(qBlue(C));
+                Row[3 * X + 1] = static_cast<std::uint8_t>(qGreen(C));
+                Row[3 * X + 2] = static_cast<std::uint8_t>(qRed(C));
+            }
+            ASSERT_TRUE(File.seek(static_cast<qint64>(54 + R * Stride)));
+            ASSERT_EQ(File.write(reinterpret_cast<const char*>(Row.data()), static_cast<qint64>(Stride)),
+                      static_cast<qint64>(Stride));
+        }
+        ASSERT_TRUE(File.resize(static_cast<qint64>(54 + H * Stride)));
+    }
+    ASSERT_GT(QFileInfo(Path).size(), 5'000'000'000LL);
+
+    // The top display rows come from rows that start beyond 4 GiB.
+    const std::uint64_t FourGiB = 1ull << 32;
+    ASSERT_GT(54 + static_cast<std::uint64_t>(*Sampling.rbegin()) * Stride, FourGiB);
+    ASSERT_GT(54 + static_cast<std::uint64_t>(*Smoothing.rbegin()) * Stride, FourGiB);
+
+    FileSource File(Path);
+    const HeaderCheck Check = CheckHeader(File);
+    ASSERT_EQ(Check.Refusal, HeaderRefusal::None);
+    const ImageGeometry G = GeometryOf(Check.File, Check.Info);
+    ASSERT_EQ(G.Height, H);
+    const LoadJob Job{G, WholeImage(G), Client};
+
+    {
+        RecordingSource Source(File);
+        RowRecorder Progress;
+        QImage Display;
+        ASSERT_EQ(LoadScaled24(Job, Source, Display, Progress), LoadResult::Done);
+        ASSERT_EQ(Display.size(), QSize(Wd, Hd));
+        EXPECT_TRUE(PixelsAre(Display, [&](int X, int K) { return Colour(Sampled(X, W, Wd), Sampled(K, H, Hd)); }));
+        // Row 600 k: the last 10 display rows lie beyond 4 GiB.
+        EXPECT_EQ(Display.pixel(99, 0), Colour(59400, 29400));
+        const std::vector<std::int64_t> Rows = RowsRead(Source, G);
+        EXPECT_EQ(std::set<std::int64_t>(Rows.begin(), Rows.end()), Sampling);
+        EXPECT_EQ(Rows.size(), static_cast<std::size_t>(Hd));
+    }
+    {
+        RecordingSource Source(File);
+        RowRecorder Progress;
+        QImage Display;
+        ASSERT_EQ(LoadSmooth24(Job, Source, Display, Progress), LoadResult::Done);
+        ASSERT_EQ(Display.size(), QSize(Wd, Hd));
+        EXPECT_TRUE(PixelsAre(Display, [&](int X, int K) { return Smoothed(X, K, W, H, Wd, Hd, Colour); }));
+        const std::vector<std::int64_t> Rows = RowsRead(Source, G);
+        EXPECT_EQ(std::set<std::int64_t>(Rows.begin(), Rows.end()), Smoothing);
+        EXPECT_EQ(Rows.size(), 2u * Hd);
+        EXPECT_EQ(std::count(Rows.begin(), Rows.end(), H - 1), 0);
+    }
+}
