@@ -1,0 +1,529 @@
+// kavelin-render and kavelin-make-bmp as programs: exit codes, messages,
+// and the files they write.
+
+#include "bmp_fixture.h"
+#include "viewer/bmp_header.h"
+#include "viewer/loaders.h"
+#include "viewer/row_source.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Outcome
+{
+    int Exit = -1; // -1: ended by a signal
+    std::string Out;
+    std::string Err;
+};
+
+std::string ReadAll(const QString& Path)
+{
+    QFile File(Path);
+    if (!File.open(QIODevice::ReadOnly))
+        return {};
+    return File.readAll().toStdString();
+}
+
+// Runs Program with Args, standard output and error going to files in
+// LogFolder; InChild runs in the child just before the program starts.
+Outcome RunProgram(const char* Program, const QStringList& Args, const QString& LogFolder,
+            const std::function<void()>& InChild = {})
+{
+    const QString OutPath = LogFolder + "/stdout";
+    const QString ErrPath = LogFolder + "/stderr";
+    const QByteArray OutNative = OutPath.toLocal8Bit();
+    const QByteArray ErrNative = ErrPath.toLocal8Bit();
+    std::vector<QByteArray> Strings{QByteArray(Program)};
+    for (const QString& Arg : Args)
+        Strings.push_back(Arg.toLocal8Bit());
+    std::vector<char*> Argv;
+    for (QByteArray& S : Strings)
+        Argv.push_back(S.data());
+    Argv.push_back(nullptr);
+
+    const pid_t Pid = ::fork();
+    if (Pid == 0) {
+        const int OutFd = ::open(OutNative.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int ErrFd = ::open(ErrNative.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (OutFd < 0 || ErrFd < 0 || ::dup2(OutFd, STDOUT_FILENO) < 0 || ::dup2(ErrFd, STDERR_FILENO) < 0)
+            ::_exit(126);
+        if (InChild)
+            InChild();
+        ::execv(Program, Argv.data());
+        ::_exit(127);
+    }
+    Outcome Result;
+    int Status = 0;
+    if (Pid < 0 || ::waitpid(Pid, &Status, 0) != Pid) {
+        ADD_FAILURE() << "cannot run " << Program;
+        return Result;
+    }
+    Result.Exit = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+    Result.Out = ReadAll(OutPath);
+    Result.Err = ReadAll(ErrPath);
+    return Result;
+}
+
+class NoProgress final : public LoadProgress
+{
+public:
+    bool RowDone(std::int64_t, std::int64_t, bool) override { return true; }
+};
+
+// The display bitmap the core builds for Path in a client area of Client.
+QImage LoadInProcess(const QString& Path, QSize Client, bool Smooth)
+{
+    FileSource Source(Path);
+    const HeaderCheck Check = CheckHeader(Source);
+    EXPECT_EQ(Check.Refusal, HeaderRefusal::None);
+    const ImageGeometry Geometry = GeometryOf(Check.File, Check.Info);
+    const LoadJob Job{Geometry, WholeImage(Geometry), Client};
+    FilePalette Palette;
+    NoProgress Progress;
+    QImage Display;
+    const LoaderKind Kind =
+        ChooseLoader(Geometry.BitCount, FitsClient(Geometry.Width, Geometry.Height, Client), Smooth);
+    EXPECT_EQ(RunLoader(Kind, Job, Source, Display, Palette, Progress), LoadResult::Done);
+    return Display;
+}
+
+// Same size and the same colour at every pixel; for two indexed images with
+// the same colour table also the same index.
+void ExpectSamePixels(const QImage& Actual, const QImage& Expected)
+{
+    ASSERT_FALSE(Actual.isNull());
+    ASSERT_EQ(Actual.size(), Expected.size());
+    const bool Indexed = Actual.colorCount() > 0 && Actual.colorTable() == Expected.colorTable();
+    int Differences = 0;
+    for (int Y = 0; Y < Expected.height(); ++Y)
+        for (int X = 0; X < Expected.width(); ++X) {
+            const bool Same = Actual.pixel(X, Y) == Expected.pixel(X, Y) &&
+                              (!Indexed || Actual.pixelIndex(X, Y) == Expected.pixelIndex(X, Y));
+            if (!Same && Differences++ < 5)
+                ADD_FAILURE() << "pixel " << X << "," << Y << ": " << std::hex << Actual.pixel(X, Y) << " instead of "
+                              << Expected.pixel(X, Y);
+        }
+    EXPECT_EQ(Differences, 0);
+}
+
+int DisplayBits(const QImage& Image)
+{
+    switch (Image.format()) {
+    case QImage::Format_Mono: return 1;
+    case QImage::Format_Indexed8: return 8;
+    case QImage::Format_BGR888: return 24;
+    default: return 0;
+    }
+}
+
+// A palette where every index has its own colour.
+std::vector<QRgb> ColourfulPalette()
+{
+    std::vector<QRgb> Palette;
+    for (int I = 0; I < 256; ++I)
+        Palette.push_back(qRgb(I, 255 - I, (I * 37) & 255));
+    return Palette;
+}
+
+fixture::Bmp Picture(int W, int H, int Bits, std::function<std::uint32_t(int, int)> Pixel)
+{
+    fixture::Bmp Spec;
+    Spec.Width = W;
+    Spec.Height = H;
+    Spec.Bits = Bits;
+    Spec.Pixel = std::move(Pixel);
+    return Spec;
+}
+
+fixture::Bmp Picture24(int W, int H) { return Picture(W, H, 24, fixture::Pattern); }
+
+fixture::Bmp Picture8(int W, int H)
+{
+    fixture::Bmp Spec = Picture(W, H, 8, [](int X, int Y) { return static_cast<std::uint32_t>((X * 7 + Y * 13) & 255); });
+    Spec.Palette = ColourfulPalette();
+    return Spec;
+}
+
+fixture::Bmp Picture1(int W, int H)
+{
+    return Picture(W, H, 1, [](int X, int Y) { return static_cast<std::uint32_t>((X / 3 + Y) & 1); });
+}
+
+class RenderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FDir.isValid());
+        ASSERT_TRUE(FLogs.isValid());
+    }
+
+    QString PathOf(const QString& Name) const { return FDir.filePath(Name); }
+
+    QString Write(const QString& Name, const fixture::Bmp& Spec) const
+    {
+        return fixture::WriteFile(PathOf(Name), fixture::Encode(Spec));
+    }
+
+    Outcome Render(const QStringList& Args, const std::function<void()>& InChild = {}) const
+    {
+        return RunProgram(KAVELIN_RENDER, Args, FLogs.path(), InChild);
+    }
+
+    Outcome MakeBmp(const QStringList& Args) const { return RunProgram(KAVELIN_MAKE_BMP, Args, FLogs.path()); }
+
+    QTemporaryDir FDir;
+    QTemporaryDir FLogs;
+};
+
+TEST_F(RenderTest, WritesTheDisplayBitmapOfTheLoaderTheViewerChooses)
+{
+    struct Case
+    {
+        const char* Name;
+        fixture::Bmp Input;
+        QStringList Options;
+        QSize Client; // what the program is told, or the default when empty
+        int Bits;     // of the written BMP
+        QSize Size;
+    };
+    const QSize Default(1920, 1080);
+    const std::vector<Case> Cases = {
+        {"24 bits, fits the default client", Picture24(40, 30), {}, {}, 24, {40, 30}},
+        {"24 bits, exactly the client", Picture24(40, 30), {"--client", "40x30"}, {40, 30}, 24, {40, 30}},
+        {"24 bits, one column wider: sampled", Picture24(41, 30), {"--client", "40x30"}, {40, 30}, 24, {40, 29}},
+        {"24 bits, one column wider: smoothed",
+         Picture24(41, 30),
+         {"--smooth", "--client", "40x30"},
+         {40, 30},
+         24,
+         {40, 29}},
+        {"24 bits, stored top row first", Picture24(45, -31), {"--client", "20x20"}, {20, 20}, 24, {20, 13}},
+        {"8 bits, fits", Picture8(50, 20), {"--smooth", "--client", "50x20"}, {50, 20}, 8, {50, 20}},
+        {"8 bits, sampled keeps the palette", Picture8(50, 20), {"--client", "20x20"}, {20, 20}, 8, {20, 8}},
+        {"8 bits, smoothed gives 24 bits", Picture8(50, 20), {"--client", "20x20", "--smooth"}, {20, 20}, 24, {20, 8}},
+        {"8 bits, one row higher than the default client", Picture8(1, 1081), {"--smooth"}, {}, 24, {1, 1080}},
+        {"8 bits, as high as the default client", Picture8(1, 1080), {"--smooth"}, {}, 8, {1, 1080}},
+        {"8 bits, one column wider than the default client", Picture8(1921, 2), {"--smooth"}, {}, 24, {1920, 1}},
+        {"1 bit, larger than the client stays whole", Picture1(64, 40), {"--client", "16x16"}, {16, 16}, 1, {64, 40}},
+        {"1 bit, smoothing changes nothing", Picture1(64, 40), {"--smooth", "--client", "16x16"}, {16, 16}, 1, {64, 40}},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const QString Input = Write("in.bmp", C.Input);
+        const QImage Expected =
+            LoadInProcess(Input, C.Client.isEmpty() ? Default : C.Client, C.Options.contains("--smooth"));
+        ASSERT_EQ(DisplayBits(Expected), C.Bits);
+
+        const QString Bmp = PathOf("out.bmp");
+        const Outcome Result = Render(QStringList(C.Options) << Input << Bmp);
+        ASSERT_EQ(Result.Exit, 0) << Result.Err;
+        EXPECT_EQ(Result.Err, "") << "nothing on standard error when it is not a terminal";
+        EXPECT_EQ(Result.Out, "");
+        {
+            FileSource Written(Bmp);
+            const HeaderCheck Check = CheckHeader(Written);
+            ASSERT_EQ(Check.Refusal, HeaderRefusal::None);
+            EXPECT_EQ(Check.Info.biBitCount, C.Bits);
+            EXPECT_EQ(Check.Info.biWidth, C.Size.width());
+            EXPECT_EQ(std::abs(Check.Info.biHeight), C.Size.height());
+        }
+        // Read back by the viewer's own loader, the file gives the same
+        // bitmap: format, colour table, indices and colours.
+        const QImage Again = LoadInProcess(Bmp, C.Size, false);
+        EXPECT_EQ(Again.format(), Expected.format());
+        EXPECT_EQ(Again.colorTable(), Expected.colorTable());
+        ExpectSamePixels(Again, Expected);
+        ExpectSamePixels(QImage(Bmp, "BMP"), Expected);
+
+        const QString Png = PathOf("out.png");
+        ASSERT_EQ(Render(QStringList(C.Options) << Input << Png).Exit, 0);
+        EXPECT_EQ(ReadAll(Png).substr(0, 8), "\x89PNG\r\n\x1a\n");
+        QImage Decoded(Png, "PNG");
+        ASSERT_FALSE(Decoded.isNull());
+        ExpectSamePixels(Decoded.convertToFormat(QImage::Format_RGB32),
+                         Expected.convertToFormat(QImage::Format_RGB32));
+        QFile::remove(Bmp);
+        QFile::remove(Png);
+    }
+}
+
+TEST_F(RenderTest, SmoothingBlendsWhatSamplingPicks)
+{
+    // A fine black and white checkerboard: sampling picks pure pixels,
+    // smoothing blends neighbours into greys.
+    const fixture::Bmp Board =
+        Picture(64, 64, 24, [](int X, int Y) { return (X + Y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0); });
+    const QString Input = Write("board.bmp", Board);
+    ASSERT_EQ(Render({"--client", "24x24", Input, PathOf("sampled.png")}).Exit, 0);
+    ASSERT_EQ(Render({"--client", "24x24", "--smooth", Input, PathOf("smoothed.png")}).Exit, 0);
+    auto Greys = [](const QImage& Image) {
+        int Count = 0;
+        for (int Y = 0; Y < Image.height(); ++Y)
+            for (int X = 0; X < Image.width(); ++X)
+                Count += qRed(Image.pixel(X, Y)) != 0 && qRed(Image.pixel(X, Y)) != 255;
+        return Count;
+    };
+    EXPECT_EQ(Greys(QImage(PathOf("sampled.png"))), 0);
+    EXPECT_GT(Greys(QImage(PathOf("smoothed.png"))), 24 * 24 / 2);
+}
+
+TEST_F(RenderTest, RefusedInputGivesTheMessageAndExitOne)
+{
+    fixture::Bmp Rle8 = Picture8(4, 4);
+    Rle8.Compression = 1;
+    fixture::Bmp Rle4 = Picture8(4, 4);
+    Rle4.Compression = 2;
+    fixture::Bmp Bitfields = Picture24(4, 4);
+    Bitfields.Compression = 3;
+    fixture::Bmp Deep = Picture24(4, 4);
+    Deep.Bits = 32;
+    fixture::Bmp Flat = Picture24(4, 4);
+    Flat.Height = 0;
+    fixture::Bmp Narrow = Picture24(4, 4);
+    Narrow.Width = 0;
+    // Both hold no pixels: 4 bytes behind the headers keep them from being
+    // refused as too short.
+    std::vector<std::uint8_t> FlatBytes = fixture::Encode(Flat);
+    FlatBytes.resize(58);
+    std::vector<std::uint8_t> NarrowBytes = fixture::Encode(Narrow);
+    NarrowBytes.resize(58);
+    // An 8-bit file without a palette, so short that the 1024 bytes of the
+    // palette run past its end: only smoothing reads them whole.
+    fixture::Bmp NoPalette = Picture8(4, 4);
+    NoPalette.Palette.clear();
+    NoPalette.DefaultPalette = false;
+    std::vector<std::uint8_t> Short = fixture::Encode(Picture24(4, 4));
+    Short.resize(57);
+    std::vector<std::uint8_t> NotBmp = fixture::Encode(Picture24(4, 4));
+    NotBmp[0] = 'P';
+    QDir(FDir.path()).mkdir("folder.bmp");
+
+    struct Case
+    {
+        QString Name;
+        std::vector<std::uint8_t> Bytes; // empty: no file is written
+        QStringList Options;
+        std::string Message;
+    };
+    const std::vector<Case> Cases = {
+        {"rle8.bmp", fixture::Encode(Rle8), {}, "RLE8 compression is not supported."},
+        {"rle4.bmp", fixture::Encode(Rle4), {}, "RLE4 compression is not supported."},
+        {"fields.bmp", fixture::Encode(Bitfields), {}, "Unknown compression method."},
+        {"deep.bmp", fixture::Encode(Deep), {}, "32 is unsupported image bitdepth."},
+        {"flat.bmp", FlatBytes, {}, "\"flat.bmp\" is not valid BMP file."},
+        {"narrow.bmp", NarrowBytes, {}, "\"narrow.bmp\" is not valid BMP file."},
+        {"zip.bmp", NotBmp, {}, "\"zip.bmp\" is not valid BMP file."},
+        {"short.bmp", Short, {}, "BMP header reading error."},
+        {"missing.bmp", {}, {}, "File \"missing.bmp\" not found."},
+        {"folder.bmp", {}, {}, "File \"folder.bmp\" not found."},
+        {"nopalette.bmp", fixture::Encode(NoPalette), {"--smooth", "--client", "2x2"}, "BMP palette reading error."},
+    };
+    const QString Output = PathOf("out.bmp");
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name.toStdString());
+        if (!C.Bytes.empty())
+            fixture::WriteFile(PathOf(C.Name), C.Bytes);
+        const Outcome Result = Render(QStringList(C.Options) << PathOf(C.Name) << Output);
+        EXPECT_EQ(Result.Exit, 1);
+        EXPECT_EQ(Result.Err, C.Message + "\n");
+        EXPECT_FALSE(QFile::exists(Output));
+    }
+    // The file without a palette loads when nothing reads the palette whole.
+    EXPECT_EQ(Render({"--client", "2x2", PathOf("nopalette.bmp"), Output}).Exit, 0);
+}
+
+TEST_F(RenderTest, UsageErrorsGiveExitTwo)
+{
+    const QString Input = Write("in.bmp", Picture24(8, 8));
+    const QString Output = PathOf("out.bmp");
+    struct Case
+    {
+        QStringList Args;
+        std::string Reason; // a part of the message
+    };
+    const std::vector<Case> Cases = {
+        {{}, "INPUT and OUTPUT"},
+        {{Input}, "INPUT and OUTPUT"},
+        {{Input, Output, PathOf("third.bmp")}, "INPUT and OUTPUT"},
+        {{"--stats", Input, Output}, "unknown option --stats"},
+        {{"--client", Input, Output}, "--client"},
+        {{Input, Output, "--client"}, "--client needs a value"},
+        {{"--client", "0x10", Input, Output}, "--client"},
+        {{"--client", "10x", Input, Output}, "--client"},
+        {{"--client", "10x10x10", Input, Output}, "--client"},
+        {{"--client", "-5x10", Input, Output}, "--client"},
+        {{Input, PathOf("out.jpg")}, ".bmp or .png"},
+        {{Input, PathOf("out")}, ".bmp or .png"},
+        {{"--fragment", "0,0,4,4", Input, Output}, "--fragment is not available yet"},
+        {{"--fragment", "4,0,2,4", Input, Output}, "--fragment wants L,T,R,B"},
+        {{"--levels", Input, Output}, "--levels is not available yet"},
+        {{"--contrast", "-2", Input, Output}, "--contrast is not available yet"},
+        {{"--contrast", "many", Input, Output}, "--contrast wants"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Args.join(' ').toStdString());
+        const Outcome Result = Render(C.Args);
+        EXPECT_EQ(Result.Exit, 2);
+        EXPECT_NE(Result.Err.find(C.Reason), std::string::npos) << Result.Err;
+        EXPECT_NE(Result.Err.find("Usage: kavelin-render"), std::string::npos);
+        EXPECT_FALSE(QFile::exists(Output));
+    }
+    const Outcome Help = Render({"--help"});
+    EXPECT_EQ(Help.Exit, 0);
+    EXPECT_NE(Help.Out.find("Usage: kavelin-render"), std::string::npos);
+}
+
+TEST_F(RenderTest, OutputKindFollowsTheExtensionWhateverItsCase)
+{
+    const QString Input = Write("in.bmp", Picture24(8, 8));
+    ASSERT_EQ(Render({Input, PathOf("OUT.BMP")}).Exit, 0);
+    EXPECT_EQ(ReadAll(PathOf("OUT.BMP")).substr(0, 2), "BM");
+    ASSERT_EQ(Render({Input, PathOf("out.Png")}).Exit, 0);
+    EXPECT_EQ(ReadAll(PathOf("out.Png")).substr(0, 4), "\x89PNG");
+}
+
+TEST_F(RenderTest, FailedWriteKeepsTheExistingOutput)
+{
+    const QString Input = Write("in.bmp", Picture24(100, 100));
+    const QString Output = PathOf("out.bmp");
+    const std::string Old = "the picture written before";
+    fixture::WriteFile(Output, std::vector<std::uint8_t>(Old.begin(), Old.end()));
+
+    // The file system refuses to let a file grow past 512 bytes, which the
+    // 30 KB picture does.
+    const Outcome Result = Render({Input, Output}, [] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit Limit{512, 512};
+        ::setrlimit(RLIMIT_FSIZE, &Limit);
+    });
+    EXPECT_EQ(Result.Exit, 1);
+    EXPECT_EQ(Result.Err, "Cannot write \"" + Output.toStdString() + "\". File too large\n");
+    EXPECT_EQ(ReadAll(Output), Old);
+    EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"in.bmp", "out.bmp"}))
+        << "no temporary file is left behind";
+
+    const Outcome NoFolder = Render({Input, PathOf("no/such/folder/out.bmp")});
+    EXPECT_EQ(NoFolder.Exit, 1);
+    EXPECT_NE(NoFolder.Err.find("Cannot write"), std::string::npos);
+}
+
+TEST_F(RenderTest, MakeBmpWritesThePictureItIsAskedFor)
+{
+    struct Case
+    {
+        int Bits;
+        bool Sparse;
+    };
+    const std::vector<Case> Cases = {{1, false}, {8, false}, {24, false}, {1, true}, {8, true}, {24, true}};
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.Bits << " bits" << (C.Sparse ? ", sparse" : ""));
+        const QString Path = PathOf("made.bmp");
+        QStringList Args{"--bits", QString::number(C.Bits)};
+        if (C.Sparse)
+            Args << "--sparse";
+        const Outcome Result = MakeBmp(Args << "237" << "123" << Path);
+        ASSERT_EQ(Result.Exit, 0) << Result.Err;
+
+        FileSource Source(Path);
+        const HeaderCheck Check = CheckHeader(Source);
+        ASSERT_EQ(Check.Refusal, HeaderRefusal::None);
+        EXPECT_EQ(Check.Info.biWidth, 237);
+        EXPECT_EQ(Check.Info.biHeight, 123);
+        EXPECT_EQ(Check.Info.biBitCount, C.Bits);
+        const ImageGeometry Geometry = GeometryOf(Check.File, Check.Info);
+        EXPECT_EQ(QFileInfo(Path).size(), static_cast<qint64>(Geometry.OffBits + Geometry.Stride * 123));
+        EXPECT_EQ(Check.File.bfSize, QFileInfo(Path).size());
+
+        // The picture, through the viewer's loader.
+        const QImage Shown = LoadInProcess(Path, {1920, 1080}, false);
+        QSet<QRgb> Colours;
+        for (int Y = 0; Y < Shown.height(); ++Y)
+            for (int X = 0; X < Shown.width(); ++X)
+                Colours.insert(Shown.pixel(X, Y));
+        if (C.Sparse)
+            EXPECT_EQ(Colours.size(), 1) << "no pixels are written";
+        else
+            EXPECT_GE(Colours.size(), C.Bits == 1 ? 2 : 100);
+        if (C.Bits == 8) {
+            const QList<QRgb> Table = ReadColorTable(Source, Geometry.PaletteOffset);
+            EXPECT_GE(QSet<QRgb>(Table.begin(), Table.end()).size(), 250) << "a colourful palette";
+        }
+        QFile::remove(Path);
+    }
+    EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden), QStringList())
+        << "no temporary file is left behind";
+}
+
+TEST_F(RenderTest, SparseFileBeyondFourGibRenders)
+{
+    // 40000 x 40000 at 24 bits is 4.8 GB, stored as headers only; the fitting
+    // loader reads 1080 of its rows.
+    const QString Input = PathOf("huge.bmp");
+    const Outcome Made = MakeBmp({"--sparse", "40000", "40000", Input});
+    ASSERT_EQ(Made.Exit, 0) << Made.Err;
+    EXPECT_EQ(QFileInfo(Input).size(), 54 + 120000LL * 40000);
+    {
+        FileSource Source(Input);
+        const HeaderCheck Check = CheckHeader(Source);
+        ASSERT_EQ(Check.Refusal, HeaderRefusal::None);
+        EXPECT_EQ(Check.File.bfSize, 0u) << "a size beyond 32 bits is left out";
+    }
+    const QString Output = PathOf("out.bmp");
+    const Outcome Result = Render({Input, Output});
+    ASSERT_EQ(Result.Exit, 0) << Result.Err;
+    const QImage Shown(Output, "BMP");
+    EXPECT_EQ(Shown.size(), FitSize(40000, 40000, {1920, 1080}));
+    EXPECT_EQ(Shown.pixel(Shown.width() / 2, Shown.height() / 2), qRgb(0, 0, 0));
+}
+
+TEST_F(RenderTest, MakeBmpUsageErrorsGiveExitTwo)
+{
+    const QString Path = PathOf("made.bmp");
+    const std::vector<QStringList> Cases = {
+        {},
+        {"10", "10"},
+        {"--bits", "16", "10", "10", Path},
+        {"--bits"},
+        {"0", "10", Path},
+        {"10", "-1", Path},
+        {"10", "2147483648", Path},
+        {"ten", "10", Path},
+        {"--huge", "10", "10", Path},
+    };
+    for (const QStringList& Args : Cases) {
+        SCOPED_TRACE(Args.join(' ').toStdString());
+        const Outcome Result = MakeBmp(Args);
+        EXPECT_EQ(Result.Exit, 2);
+        EXPECT_NE(Result.Err.find("Usage: kavelin-make-bmp"), std::string::npos);
+        EXPECT_FALSE(QFile::exists(Path));
+    }
+}
+
+TEST_F(RenderTest, MakeBmpRefusesAFileThatWouldFillTheDisk)
+{
+    // Far beyond any disk, but a sparse file of that size is only headers.
+    const QString Path = PathOf("huge.bmp");
+    const Outcome Refused = MakeBmp({"2000000000", "2000000000", Path});
+    EXPECT_EQ(Refused.Exit, 1);
+    EXPECT_NE(Refused.Err.find("less than 1 GiB free"), std::string::npos) << Refused.Err;
+    EXPECT_FALSE(QFile::exists(Path));
+}
+
+} // namespace

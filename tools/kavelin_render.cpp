@@ -1,0 +1,319 @@
+// kavelin-render: loads a BMP file exactly as the viewer does for a client
+// area of a given size and writes the resulting display bitmap to a file.
+//
+//   kavelin-render [--client WxH] [--smooth] [--fragment L,T,R,B] [--levels]
+//                  [--contrast N] INPUT OUTPUT
+//
+// Exit status: 0 on success, 1 when INPUT is refused or cannot be read or
+// OUTPUT cannot be written (the message on standard error), 2 on a usage error.
+
+#include "texts/texts.h"
+#include "viewer/bmp_header.h"
+#include "viewer/kavelin_error.h"
+#include "viewer/loaders.h"
+#include "viewer/row_source.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QSaveFile>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <cstdio>
+#include <new>
+#include <optional>
+#include <unistd.h>
+
+namespace {
+
+constexpr int ExitOk = 0;
+constexpr int ExitFailed = 1;
+constexpr int ExitUsage = 2;
+
+const char* const UsageText =
+    "Usage: kavelin-render [--client WxH] [--smooth] [--fragment L,T,R,B] [--levels]\n"
+    "                      [--contrast N] INPUT OUTPUT\n"
+    "\n"
+    "Loads the BMP file INPUT as the viewer shows it in a client area of W x H\n"
+    "pixels and writes the picture to OUTPUT: a BMP file (1, 8 or 24 bits, as\n"
+    "shown) when its name ends in .bmp, a PNG file when it ends in .png.\n"
+    "\n"
+    "  --client WxH        client area in pixels (default 1920x1080)\n"
+    "  --smooth            antialiasing: smooth a picture that is fitted\n"
+    "  --fragment L,T,R,B  zoom to a fragment of file pixels (not available yet)\n"
+    "  --levels            run the level stretch (not available yet)\n"
+    "  --contrast N        N contrast steps, negative to decrease (not available yet)\n"
+    "  --help              show this text\n";
+
+// Texts of the program, shown on standard error with plain line breaks.
+void PrintError(const QString& Text)
+{
+    QString Plain = Text;
+    Plain.replace(QLatin1String("\n\r"), QLatin1String("\n"));
+    std::fprintf(stderr, "%s\n", Plain.toLocal8Bit().constData());
+}
+
+int UsageError(const QString& Reason)
+{
+    std::fprintf(stderr, "kavelin-render: %s\n\n%s", Reason.toLocal8Bit().constData(), UsageText);
+    return ExitUsage;
+}
+
+enum class OutputKind { Bmp, Png };
+
+struct Options
+{
+    QSize Client{1920, 1080};
+    bool Smooth = false;
+    std::optional<Fragment> Zoom;
+    bool Levels = false;
+    std::optional<int> Contrast;
+    bool Help = false;
+    QString Input;
+    QString Output;
+    OutputKind Kind = OutputKind::Bmp;
+};
+
+std::optional<QSize> ParseClient(const QString& Text)
+{
+    const QStringList Parts = Text.split(QLatin1Char('x'), Qt::KeepEmptyParts, Qt::CaseInsensitive);
+    if (Parts.size() != 2)
+        return std::nullopt;
+    bool OkW = false, OkH = false;
+    const int W = Parts[0].toInt(&OkW);
+    const int H = Parts[1].toInt(&OkH);
+    if (!OkW || !OkH || W < 1 || H < 1)
+        return std::nullopt;
+    return QSize(W, H);
+}
+
+std::optional<Fragment> ParseFragment(const QString& Text)
+{
+    const QStringList Parts = Text.split(QLatin1Char(','));
+    if (Parts.size() != 4)
+        return std::nullopt;
+    std::int64_t V[4];
+    for (int I = 0; I < 4; ++I) {
+        bool Ok = false;
+        V[I] = Parts[I].toLongLong(&Ok);
+        if (!Ok || V[I] < 0)
+            return std::nullopt;
+    }
+    if (V[2] <= V[0] || V[3] <= V[1])
+        return std::nullopt;
+    return Fragment{V[0], V[1], V[2], V[3]};
+}
+
+// Reads the command line into Opts; returns an empty text when it is valid,
+// else the reason of the usage error.
+QString ParseOptions(const QStringList& Args, Options& Opts)
+{
+    QStringList Positional;
+    bool OptionsEnded = false;
+    for (qsizetype I = 1; I < Args.size(); ++I) {
+        const QString& Arg = Args[I];
+        if (OptionsEnded || !Arg.startsWith(QLatin1Char('-')) || Arg == QLatin1String("-")) {
+            Positional << Arg;
+            continue;
+        }
+        if (Arg == QLatin1String("--")) {
+            OptionsEnded = true;
+            continue;
+        }
+        if (Arg == QLatin1String("--help") || Arg == QLatin1String("-h")) {
+            Opts.Help = true;
+            return {};
+        }
+        if (Arg == QLatin1String("--smooth")) {
+            Opts.Smooth = true;
+            continue;
+        }
+        if (Arg == QLatin1String("--levels")) {
+            Opts.Levels = true;
+            continue;
+        }
+        const bool TakesValue = Arg == QLatin1String("--client") || Arg == QLatin1String("--fragment") ||
+                                Arg == QLatin1String("--contrast");
+        if (!TakesValue)
+            return QStringLiteral("unknown option %1").arg(Arg);
+        if (I + 1 >= Args.size())
+            return QStringLiteral("%1 needs a value").arg(Arg);
+        const QString Value = Args[++I];
+        if (Arg == QLatin1String("--client")) {
+            const std::optional<QSize> Client = ParseClient(Value);
+            if (!Client)
+                return QStringLiteral("--client wants WxH with positive W and H, not \"%1\"").arg(Value);
+            Opts.Client = *Client;
+        } else if (Arg == QLatin1String("--fragment")) {
+            Opts.Zoom = ParseFragment(Value);
+            if (!Opts.Zoom)
+                return QStringLiteral("--fragment wants L,T,R,B with L < R and T < B, not \"%1\"").arg(Value);
+        } else {
+            bool Ok = false;
+            const int Steps = Value.toInt(&Ok);
+            if (!Ok)
+                return QStringLiteral("--contrast wants a whole number of steps, not \"%1\"").arg(Value);
+            Opts.Contrast = Steps;
+        }
+    }
+    if (Positional.size() != 2)
+        return QStringLiteral("INPUT and OUTPUT are needed");
+    Opts.Input = Positional[0];
+    Opts.Output = Positional[1];
+    const QString Suffix = QFileInfo(Opts.Output).suffix().toLower();
+    if (Suffix == QLatin1String("bmp"))
+        Opts.Kind = OutputKind::Bmp;
+    else if (Suffix == QLatin1String("png"))
+        Opts.Kind = OutputKind::Png;
+    else
+        return QStringLiteral("OUTPUT must end in .bmp or .png: \"%1\"").arg(Opts.Output);
+    // The later steps of the pipeline are not part of this program yet.
+    if (Opts.Zoom)
+        return QStringLiteral("--fragment is not available yet");
+    if (Opts.Levels)
+        return QStringLiteral("--levels is not available yet");
+    if (Opts.Contrast)
+        return QStringLiteral("--contrast is not available yet");
+    return {};
+}
+
+// A progress bar on standard error when that is a terminal: a percentage for
+// the fitting loaders, a row count for the direct ones. Redrawn at most about
+// 20 times a second and cleared at the end.
+class TerminalProgress final : public LoadProgress
+{
+public:
+    TerminalProgress() : FEnabled(::isatty(STDERR_FILENO) == 1) {}
+    ~TerminalProgress() override { Clear(); }
+
+    bool RowDone(std::int64_t Y, std::int64_t Height, bool Percent) override
+    {
+        if (!FEnabled)
+            return true;
+        const auto Now = std::chrono::steady_clock::now();
+        if (FDrawn && Now - FLastDraw < std::chrono::milliseconds(50))
+            return true;
+        FLastDraw = Now;
+        FDrawn = true;
+        const std::int64_t Rows = Height - Y;
+        const double Share = Height > 0 ? static_cast<double>(Rows) / static_cast<double>(Height) : 1.0;
+        constexpr int BarWidth = 40;
+        char Bar[BarWidth + 1];
+        const int Filled = static_cast<int>(Share * BarWidth);
+        for (int I = 0; I < BarWidth; ++I)
+            Bar[I] = I < Filled ? '#' : '.';
+        Bar[BarWidth] = '\0';
+        if (Percent)
+            std::fprintf(stderr, "\r[%s] %3d%%", Bar, PercentAfterRow(Y, Height));
+        else
+            std::fprintf(stderr, "\r[%s] row %lld of %lld", Bar, static_cast<long long>(Rows),
+                         static_cast<long long>(Height));
+        std::fflush(stderr);
+        return true;
+    }
+
+    void Clear()
+    {
+        if (FDrawn) {
+            std::fputs("\r\033[K", stderr);
+            std::fflush(stderr);
+            FDrawn = false;
+        }
+    }
+
+private:
+    bool FEnabled;
+    bool FDrawn = false;
+    std::chrono::steady_clock::time_point FLastDraw;
+};
+
+// Writes Image to Path through a temporary file beside it that replaces Path
+// only when the whole image was written.
+bool WriteImage(const QImage& Image, const QString& Path, OutputKind Kind, QString& Reason)
+{
+    QSaveFile File(Path);
+    if (!File.open(QIODevice::WriteOnly)) {
+        Reason = File.errorString();
+        return false;
+    }
+    const bool Saved = Image.save(&File, Kind == OutputKind::Bmp ? "BMP" : "PNG");
+    if (!Saved && File.error() == QFileDevice::NoError) {
+        File.cancelWriting();
+        Reason = QStringLiteral("The picture could not be encoded.");
+        return false;
+    }
+    // After a failed write, commit discards the temporary file and gives the
+    // system's reason.
+    if (!File.commit() || !Saved) {
+        Reason = File.errorString();
+        return false;
+    }
+    return true;
+}
+
+int Render(const Options& Opts)
+{
+    const QFileInfo Input(Opts.Input);
+    if (!Input.exists() || Input.isDir()) {
+        PrintError(FormatText(sFileNotFound, Input.fileName()));
+        return ExitFailed;
+    }
+    QImage Display;
+    {
+        FileSource Source(Opts.Input);
+        const HeaderCheck Check = CheckHeader(Source);
+        if (Check.Refusal != HeaderRefusal::None) {
+            PrintError(RefusalMessage(Check, Input.fileName()));
+            return ExitFailed;
+        }
+        const ImageGeometry Geometry = GeometryOf(Check.File, Check.Info);
+        const LoadJob Job{Geometry, WholeImage(Geometry), Opts.Client};
+        const LoaderKind Kind =
+            ChooseLoader(Geometry.BitCount, FitsClient(Geometry.Width, Geometry.Height, Opts.Client), Opts.Smooth);
+        FilePalette Palette;
+        TerminalProgress Progress;
+        const LoadResult Result = RunLoader(Kind, Job, Source, Display, Palette, Progress);
+        Progress.Clear();
+        if (Result == LoadResult::PaletteReadError) {
+            PrintError(sPaletteReadError);
+            return ExitFailed;
+        }
+        if (Result != LoadResult::Done || Display.isNull()) {
+            PrintError(QStringLiteral("\"%1\" could not be loaded.").arg(Input.fileName()));
+            return ExitFailed;
+        }
+    }
+    QString Reason;
+    if (!WriteImage(Display, Opts.Output, Opts.Kind, Reason)) {
+        PrintError(QStringLiteral("Cannot write \"%1\". %2").arg(Opts.Output, Reason));
+        return ExitFailed;
+    }
+    return ExitOk;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    SetEnglishTexts();
+    QStringList Args;
+    for (int I = 0; I < argc; ++I)
+        Args << QString::fromLocal8Bit(argv[I]);
+    Options Opts;
+    const QString Problem = ParseOptions(Args, Opts);
+    if (Opts.Help) {
+        std::fputs(UsageText, stdout);
+        return ExitOk;
+    }
+    if (!Problem.isEmpty())
+        return UsageError(Problem);
+    try {
+        return Render(Opts);
+    } catch (const KavelinError& Error) {
+        PrintError(Error.Text());
+    } catch (const std::bad_alloc&) {
+        PrintError(QStringLiteral("Not enough memory."));
+    }
+    return ExitFailed;
+}
