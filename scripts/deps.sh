@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing Kavelin
+# need, when some are missing. As root it installs them with apt-get; as
+# another user it names the missing ones and fails.
+set -euo pipefail
+
+# The one list of the project's Debian packages.
+packages=(
+  cmake ninja-build g++            # build tools
+  qt6-base-dev qt6-svg-dev libgl-dev
+  libgtest-dev                     # tests
+  qt6-qpa-plugins libqt6svg6       # platform plugins (offscreen, xcb) and the SVG icons at run time
+  xvfb x11-apps xauth              # the end-to-end test under a virtual X server
+  fonts-dejavu-core                # a font for the offscreen and Xvfb runs
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  status="$(dpkg-query --show --showformat='${db:Status-Status}' "$package" 2>/dev/null || true)"
+  if [ "$status" != installed ]; then
+    missing+=("$package")
+  fi
+done
+if [ "${#missing[@]}" -eq 0 ]; then
+  exit 0
+fi
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Missing Debian packages: ${missing[*]}" >&2
+  echo "Install them as root: apt-get install --no-install-recommends ${missing[*]}" >&2
+  exit 1
+fi
+
+echo "Installing Debian packages: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update
+apt-get install -y --no-install-recommends "${missing[@]}"
