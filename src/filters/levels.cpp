@@ -1,0 +1,147 @@
+#include "filters/levels.h"
+
+#include "viewer/kavelin_error.h"
+
+#include <cstddef>
+#include <utility>
+
+namespace {
+
+// Num / Den rounded to the nearest integer, an exact half to the even one.
+// Den is not 0.
+std::int64_t RoundedQuotient(std::int64_t Num, std::int64_t Den)
+{
+    if (Den < 0) {
+        Num = -Num;
+        Den = -Den;
+    }
+    // Floor division: Num = Q * Den + R with 0 <= R < Den.
+    std::int64_t Q = Num / Den;
+    std::int64_t R = Num % Den;
+    if (R < 0) {
+        Q -= 1;
+        R += Den;
+    }
+    if (2 * R > Den || (2 * R == Den && (Q & 1) != 0))
+        ++Q;
+    return Q;
+}
+
+} // namespace
+
+std::uint8_t ClampByte(std::int64_t Value)
+{
+    if (Value < 0)
+        return 0;
+    if (Value > 255)
+        return 255;
+    return static_cast<std::uint8_t>(Value);
+}
+
+void SmoothHistogram(Histogram& Hist, std::uint8_t N)
+{
+    if (N == 0)
+        return;
+    const int Half = N / 2;
+    const std::uint32_t Divisor = N;
+    // The sum of bins From to To of the counts on entry, wrapping at 32 bits.
+    auto Sum = [&Hist](int From, int To) {
+        std::uint32_t S = 0;
+        for (int I = From; I <= To; ++I)
+            S += Hist[static_cast<std::size_t>(I)];
+        return S;
+    };
+    Histogram Smoothed{};
+    const std::uint32_t LowEnd = Sum(0, N - 1) / Divisor;
+    const std::uint32_t HighEnd = Sum(256 - N, 255) / Divisor;
+    for (int I = 0; I < Half; ++I)
+        Smoothed[static_cast<std::size_t>(I)] = LowEnd;
+    for (int I = 256 - Half; I < 256; ++I)
+        Smoothed[static_cast<std::size_t>(I)] = HighEnd;
+    for (int I = Half; I <= 255 - Half; ++I)
+        Smoothed[static_cast<std::size_t>(I)] = Sum(I - Half, I + Half) / Divisor;
+    Hist = Smoothed;
+}
+
+void BuildStretchTable(std::uint8_t High, std::uint8_t Low, ToneTable& Table)
+{
+    if (Low == High) {
+        for (int I = 0; I < 256; ++I)
+            Table[static_cast<std::size_t>(I)] = static_cast<std::uint8_t>(I);
+        return;
+    }
+    const std::int64_t Span = static_cast<std::int64_t>(High) - Low;
+    Table[0] = 0;
+    Table[255] = 255;
+    for (int I = 1; I < 255; ++I)
+        Table[static_cast<std::size_t>(I)] = ClampByte(RoundedQuotient((static_cast<std::int64_t>(I) - Low) * 255, Span));
+}
+
+LevelRange FindLevelRange(const Histogram& Hist)
+{
+    LevelRange Range;
+    Range.High = 255;
+    while (Hist[static_cast<std::size_t>(Range.High)] == 0 && Range.High > 0)
+        --Range.High;
+    Range.Low = 0;
+    while (Hist[static_cast<std::size_t>(Range.Low)] == 0 && Range.Low < 255)
+        ++Range.Low;
+    return Range;
+}
+
+bool ToTrueColour(QImage& Picture)
+{
+    if (Picture.isNull() || Picture.depth() == 1)
+        return false;
+    if (Picture.format() != QImage::Format_BGR888) {
+        QImage Converted = Picture.convertToFormat(QImage::Format_BGR888);
+        if (Converted.isNull())
+            throw KavelinError(QStringLiteral("Not enough memory for a picture of %1 x %2 pixels.")
+                                   .arg(Picture.width())
+                                   .arg(Picture.height()));
+        Picture = std::move(Converted);
+    }
+    return true;
+}
+
+Histogram MeanHistogram(const QImage& Picture)
+{
+    Q_ASSERT(Picture.format() == QImage::Format_BGR888);
+    Histogram Hist{};
+    const std::size_t RowBytes = static_cast<std::size_t>(Picture.width()) * 3;
+    for (int Y = 0; Y < Picture.height(); ++Y) {
+        const std::uint8_t* Pixel = Picture.constScanLine(Y);
+        const std::uint8_t* const End = Pixel + RowBytes;
+        for (; Pixel != End; Pixel += 3)
+            ++Hist[(Pixel[0] + Pixel[1] + Pixel[2]) / 3];
+    }
+    return Hist;
+}
+
+void ApplyToneTable(QImage& Picture, const ToneTable& Table)
+{
+    Q_ASSERT(Picture.format() == QImage::Format_BGR888);
+    const std::size_t RowBytes = static_cast<std::size_t>(Picture.width()) * 3;
+    for (int Y = 0; Y < Picture.height(); ++Y) {
+        std::uint8_t* const Row = Picture.scanLine(Y);
+        for (std::size_t I = 0; I < RowBytes; ++I)
+            Row[I] = Table[Row[I]];
+    }
+}
+
+bool AutoLevels(QImage& Picture)
+{
+    if (!ToTrueColour(Picture))
+        return false;
+    Histogram Hist = MeanHistogram(Picture);
+    SmoothHistogram(Hist, 7);
+    const LevelRange Range = FindLevelRange(Hist);
+    // Without an occupied bin the scans cross (Low 255, High 0), which would
+    // build a descending table; such a picture keeps its pixels.
+    if (Range.Occupied() && (Range.Low > 0 || Range.High < 255)) {
+        ToneTable Table;
+        BuildStretchTable(static_cast<std::uint8_t>(Range.High), static_cast<std::uint8_t>(Range.Low), Table);
+        ApplyToneTable(Picture, Table);
+    }
+    return true;
+}

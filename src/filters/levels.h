@@ -1,0 +1,62 @@
+#pragma once
+
+// The level stretch and what the tone filters share: 256-entry tables applied
+// to every channel byte of a 24-bit picture.
+
+#include <QImage>
+#include <array>
+#include <cstdint>
+
+// The new value of a channel byte B is Table[B].
+using ToneTable = std::array<std::uint8_t, 256>;
+
+// Pixels counted by their channel mean (blue + green + red) div 3. Counts and
+// sums wrap at 32 bits.
+using Histogram = std::array<std::uint32_t, 256>;
+
+// 0 below 0, 255 above 255, otherwise Value.
+std::uint8_t ClampByte(std::int64_t Value);
+
+// Replaces every bin by a truncated mean of the counts on entry, with
+// Half = N div 2: bin I from Half to 255 - Half gets the sum of bins I - Half
+// to I + Half divided by N, the lowest Half bins get the mean of bins 0 to
+// N - 1 and the highest Half bins that of bins 256 - N to 255. N = 0 leaves
+// the histogram as it is.
+void SmoothHistogram(Histogram& Hist, std::uint8_t N);
+
+// Maps levels Low to High linearly onto 0 to 255: Table[I] is
+// (I - Low) * 255 / (High - Low) rounded to the nearest integer, an exact half
+// to the even one, and clamped to a byte. Table[0] stays 0 and Table[255]
+// stays 255. Low = High gives the identity; Low above High a descending table.
+void BuildStretchTable(std::uint8_t High, std::uint8_t Low, ToneTable& Table);
+
+// Lowest and highest level with a count; Low > High when every count is 0
+// (the scans end at High = 0 and Low = 255).
+struct LevelRange
+{
+    int Low = 0;
+    int High = 255;
+    bool Occupied() const { return Low <= High; }
+};
+
+LevelRange FindLevelRange(const Histogram& Hist);
+
+// Makes Picture 24-bit (Format_BGR888) for a tone filter: an 8-bit picture is
+// converted through its colour table. False, with Picture untouched, for a
+// null or 1-bit picture. Raises KavelinError when memory for the converted
+// picture cannot be had.
+bool ToTrueColour(QImage& Picture);
+
+// The histogram of the channel means of a Format_BGR888 picture.
+Histogram MeanHistogram(const QImage& Picture);
+
+// Table[B] for every channel byte B of a Format_BGR888 picture (row padding
+// is left alone).
+void ApplyToneTable(QImage& Picture, const ToneTable& Table);
+
+// The level stretch: Picture is made 24-bit, its histogram of channel means
+// smoothed over 7 bins, and the levels from its lowest to its highest occupied
+// bin mapped onto 0 to 255. A picture whose range is already full, or that
+// has no occupied bin at all (fewer than 7 pixels around every level), keeps
+// its pixels. False, with nothing done, for a null or 1-bit picture.
+bool AutoLevels(QImage& Picture);
