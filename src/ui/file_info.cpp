@@ -1,0 +1,77 @@
+#include "ui/file_info.h"
+
+#include "texts/texts.h"
+#include "ui/memory.h"
+
+#include <QFileInfo>
+#include <QStringList>
+
+qint64 FileSizeOf(const QString& Path)
+{
+    const QFileInfo Entry(QFileInfo(Path).absoluteFilePath());
+    if (!Entry.exists())
+        return -1;
+    // A folder is an entry too; the directory listing gives it no size.
+    return Entry.isDir() ? 0 : Entry.size();
+}
+
+namespace {
+
+// Bits per pixel of the three display formats; 0 for any other.
+int DisplayBits(QImage::Format Format)
+{
+    switch (Format) {
+    case QImage::Format_Mono:
+        return 1;
+    case QImage::Format_Indexed8:
+        return 8;
+    case QImage::Format_BGR888:
+        return 24;
+    default:
+        return 0;
+    }
+}
+
+QString Dimensions(qint64 Width, qint64 Height)
+{
+    return QString::number(Width) + QLatin1Char('x') + QString::number(Height);
+}
+
+} // namespace
+
+QString FileInfoText(const FileInfoValues& Values)
+{
+    const QString Space = QStringLiteral(" ");
+    QStringList Lines;
+    Lines << sFileNameLabel + Space + QFileInfo(Values.FilePath).fileName();
+    Lines << sFileSizeLabel + Space + FormatByteSize(Values.FileSize);
+    Lines << sImageDimensionsLabel + Space + Dimensions(Values.Width, Values.Height) + Space + sPix;
+    if (Values.FragmentShown)
+        Lines << sSelectionDimensionsLabel + Space + Dimensions(Values.Shown.Width(), Values.Shown.Height()) +
+                     Space + sPix;
+    switch (Values.BitCount) {
+    case 1:
+        Lines << sColorsLabel + Space + sMonochrome1Bit;
+        break;
+    case 8:
+        Lines << sColorsLabel + Space + sIndexed8Bit;
+        Lines << sColorsUsedLabel + Space + QString::number(Values.ClrUsed);
+        break;
+    case 24:
+        Lines << sColorsLabel + Space + sTruecolor24Bit;
+        break;
+    }
+    Lines << sLoadedInLabel + Space + FormatRounded(Values.LoadTicks / 1000.0, 2) + Space + sSec;
+    if (const int Bits = DisplayBits(Values.DisplayFormat)) {
+        // The display's rows are padded to 4 bytes like a file's; an 8-bit
+        // display also holds its 256-entry colour table.
+        const qint64 Bytes =
+            qint64(BytesPerRow(Values.DisplayWidth, Bits)) * Values.DisplayHeight + (Bits == 8 ? 256 : 0);
+        Lines << sImageMemoryLabel + Space + FormatByteSize(Bytes) + QStringLiteral(" [") +
+                     Dimensions(Values.DisplayWidth, Values.DisplayHeight) + QLatin1Char('x') +
+                     QString::number(Bits) + QStringLiteral("b]");
+    }
+    if (Values.MemoryReport)
+        Lines << sTotalRamLabel + Space + FormatByteSize(Values.MemoryUsage);
+    return Lines.join(QStringLiteral("\n\r"));
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "viewer/loaders.h"
+
+#include <QImage>
+#include <QString>
+#include <cstdint>
+
+// The size in bytes of the file at Path, in 64 bits; -1 when there is none.
+qint64 FileSizeOf(const QString& Path);
+
+// What the information box describes: the open file, its header, the picture
+// on screen and the program's memory use.
+struct FileInfoValues
+{
+    QString FilePath;      // full path; the box shows the name without its folder
+    qint64 FileSize = -1;  // FileSizeOf(FilePath)
+    std::int32_t Width = 0; // biWidth, biHeight, biBitCount, biClrUsed as stored
+    std::int32_t Height = 0;
+    std::uint16_t BitCount = 0;
+    std::uint32_t ClrUsed = 0;
+    bool FragmentShown = false;
+    Fragment Shown;              // the zoomed fragment, when FragmentShown
+    std::uint32_t LoadTicks = 0; // milliseconds of the last load
+    QImage::Format DisplayFormat = QImage::Format_Invalid;
+    int DisplayWidth = 0;
+    int DisplayHeight = 0;
+    bool MemoryReport = false; // whether the platform reports memory use
+    qint64 MemoryUsage = 0;    // ProcessMemoryUsage()
+};
+
+// The text of the information box in the active language, one line per fact,
+// each line but the last ended by LF CR.
+QString FileInfoText(const FileInfoValues& Values);
