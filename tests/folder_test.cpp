@@ -1,0 +1,116 @@
+// Folder listing, name lookup and the steps through a folder.
+
+#include "folder/file_list.h"
+#include "folder/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+void Touch(const QString& Path)
+{
+    QFile File(Path);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+}
+
+TEST(ListBmpFiles, PlainFilesOfAnyCaseSortedAsFileManagersShowThem)
+{
+    QTemporaryDir Dir;
+    for (const char* Name : {"b.bmp", "A.BMP", "img10.bmp", "img9.bmp", ".hidden.bmp", "note.txt", "bmp", "c.bmp.txt"})
+        Touch(Dir.filePath(Name));
+    ASSERT_TRUE(QDir(Dir.path()).mkdir("folder.bmp"));
+    EXPECT_EQ(ListBmpFiles(Dir.path()), QStringList({".hidden.bmp", "A.BMP", "b.bmp", "img9.bmp", "img10.bmp"}));
+    EXPECT_EQ(FirstBmpFile(Dir.path()), Dir.path() + "/.hidden.bmp");
+    EXPECT_TRUE(ListBmpFiles(Dir.filePath("missing")).isEmpty());
+    EXPECT_TRUE(ListBmpFiles(QString()).isEmpty());
+    EXPECT_TRUE(FirstBmpFile(Dir.filePath("note.txt")).isEmpty());
+}
+
+TEST(NameOrder, IgnoresCaseAndComparesDigitsAsNumbers)
+{
+    const struct
+    {
+        const char* A;
+        const char* B;
+    } Before[] = {
+        {"img9.bmp", "img10.bmp"}, {"img2.bmp", "IMG10.bmp"}, {"a.bmp", "B.bmp"}, {"A.bmp", "b.bmp"},
+        {"scan007.bmp", "scan8.bmp"}, {"x1y2.bmp", "x1y10.bmp"}, {"map.bmp", "map1.bmp"},
+        {"99999999999999999999.bmp", "100000000000000000000.bmp"}, // longer than any integer type
+    };
+    for (const auto& Pair : Before) {
+        EXPECT_LT(NameOrder(Pair.A, Pair.B), 0) << Pair.A << " before " << Pair.B;
+        EXPECT_GT(NameOrder(Pair.B, Pair.A), 0) << Pair.B << " after " << Pair.A;
+    }
+    EXPECT_EQ(NameOrder("same.bmp", "same.bmp"), 0);
+    EXPECT_NE(NameOrder("a.bmp", "A.bmp"), 0); // a fixed order, not equal
+}
+
+TEST(FileOrFirstBmp, AFileItselfOrTheFirstBmpFileOfAFolder)
+{
+    QTemporaryDir Dir;
+    Touch(Dir.filePath("z.dat"));
+    Touch(Dir.filePath("b.bmp"));
+    Touch(Dir.filePath("a.bmp"));
+    ASSERT_TRUE(QDir(Dir.path()).mkdir("empty"));
+    EXPECT_EQ(FileOrFirstBmp(Dir.filePath("z.dat")), Dir.filePath("z.dat"));
+    EXPECT_EQ(FileOrFirstBmp(Dir.path()), Dir.filePath("a.bmp"));
+    EXPECT_EQ(FileOrFirstBmp(Dir.path() + "/"), Dir.filePath("a.bmp"));
+    EXPECT_TRUE(FileOrFirstBmp(Dir.filePath("empty")).isEmpty());
+    EXPECT_TRUE(FileOrFirstBmp(Dir.filePath("missing")).isEmpty());
+}
+
+TEST(FindName, IgnoresCaseAndTakesTheFirstMatch)
+{
+    const QStringList List{"a.bmp", "B.bmp", "b.BMP"};
+    EXPECT_EQ(FindName(List, "A.BMP"), 0);
+    EXPECT_EQ(FindName(List, "b.bmp"), 1);
+    EXPECT_EQ(FindName(List, "c.bmp"), -1);
+    EXPECT_EQ(FindName({}, "a.bmp"), -1);
+}
+
+TEST(StepTarget, NoWrapAroundAndFirstLastAlwaysOpen)
+{
+    const struct
+    {
+        Step Direction;
+        int Current, Count, Expected;
+    } Cases[] = {
+        {Step::Next, 0, 3, 1},      {Step::Next, 2, 3, -1},     {Step::Next, -1, 3, 0}, // not in the list: the first
+        {Step::Next, -1, 1, 0},     {Step::Next, 0, 1, -1},     {Step::Next, -1, 0, -1},
+        {Step::Previous, 2, 3, 1},  {Step::Previous, 0, 3, -1}, {Step::Previous, -1, 3, -1},
+        {Step::First, 1, 3, 0},     {Step::First, 0, 1, 0},     {Step::First, -1, 0, -1},
+        {Step::Last, 2, 3, 2},      {Step::Last, -1, 3, 2},     {Step::Last, 0, 0, -1},
+    };
+    for (const auto& Case : Cases)
+        EXPECT_EQ(StepTarget(Case.Direction, Case.Current, Case.Count), Case.Expected)
+            << static_cast<int>(Case.Direction) << " from " << Case.Current << " of " << Case.Count;
+}
+
+TEST(Paths, TestsAndParts)
+{
+    QTemporaryDir Dir;
+    Touch(Dir.filePath("f.bmp"));
+    EXPECT_TRUE(IsFile(Dir.filePath("f.bmp")));
+    EXPECT_FALSE(IsFile(Dir.path()));
+    EXPECT_FALSE(IsFile(Dir.filePath("missing")));
+    EXPECT_TRUE(FileMissing(Dir.path()));
+    EXPECT_TRUE(FileMissing(Dir.filePath("missing")));
+    EXPECT_FALSE(FileMissing(Dir.filePath("f.bmp")));
+    EXPECT_TRUE(IsDirectory(Dir.path()));
+    EXPECT_FALSE(IsDirectory(Dir.filePath("f.bmp")));
+    EXPECT_FALSE(IsDirectory(QString()));
+
+    EXPECT_EQ(AddBackslash(""), "");
+    EXPECT_EQ(AddBackslash("/"), "/");
+    EXPECT_EQ(AddBackslash("/home/pictures"), "/home/pictures/");
+    EXPECT_EQ(AddBackslash("/home/pictures/"), "/home/pictures/");
+    EXPECT_EQ(NamePart("/home/pictures/a.bmp"), "a.bmp");
+    EXPECT_EQ(NamePart("a.bmp"), "a.bmp");
+    EXPECT_EQ(FolderPart("/home/pictures/a.bmp"), "/home/pictures/");
+    EXPECT_EQ(FolderPart("a.bmp"), "");
+}
+
+} // namespace
