@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+// Writes Image to Path in Format ("BMP" keeps 1-, 8- and 24-bit pictures as
+// they are; "PNG") through a temporary file beside Path that replaces it only
+// when the whole picture was written, so a failed write never destroys an
+// existing file. Raises KavelinError with the reason when it fails.
+void SaveImageFile(const QImage& Image, const QString& Path, const char* Format);
