@@ -4,9 +4,15 @@
 
 #include <QRgb>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <vector>
+
+// Test failures show texts as texts.
+inline void PrintTo(const QString& Text, std::ostream* Out) { *Out << '"' << Text.toStdString() << '"'; }
+inline void PrintTo(const QStringList& List, std::ostream* Out) { *Out << List.join(", ").toStdString(); }
 
 namespace fixture {
 

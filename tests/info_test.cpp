@@ -6,6 +6,7 @@
 #include "texts/texts.h"
 #include "ui/about_form.h"
 #include "ui/file_info.h"
+#include "ui/guard.h"
 #include "ui/memory.h"
 
 #include <QApplication>
@@ -21,9 +22,6 @@
 #include <cstdlib>
 #include <ostream>
 #include <vector>
-
-// Failures show texts as text.
-void PrintTo(const QString& Text, std::ostream* Out) { *Out << '"' << Text.toStdString() << '"'; }
 
 namespace {
 

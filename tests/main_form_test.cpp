@@ -2,8 +2,8 @@
 // reloading, loads interrupted by other requests, and the same picture as
 // kavelin-render.
 
-#include "bmp_fixture.h"
 #include "folder/file_list.h"
+#include "gui_fixture.h"
 #include "texts/texts.h"
 #include "ui/guard.h"
 #include "ui/image_view.h"
@@ -21,51 +21,12 @@
 
 namespace {
 
-struct Message
-{
-    QString Text;
-    QMessageBox::Icon Kind;
-};
-
-class MainFormTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Dir.isValid());
-        Form = std::make_unique<TKavelin10_MainForm>();
-        Form->MessageBoxHook = [this](const QString& Text, QMessageBox::Icon Kind) { Messages.push_back({Text, Kind}); };
-        SetErrorBoxHook([this](const QString& Text) { Errors.push_back(Text); });
-        Form->resize(Client);
-        Form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-    }
-    void TearDown() override { SetErrorBoxHook(nullptr); }
-
-    QString Write(const QString& Name, const fixture::Bmp& Spec)
-    {
-        return fixture::WriteFile(Dir.filePath(Name), fixture::Encode(Spec));
-    }
-    static fixture::Bmp Picture24(int W, int H)
-    {
-        fixture::Bmp Spec;
-        Spec.Width = W;
-        Spec.Height = H;
-        Spec.Pixel = [](int X, int Y) { return fixture::Pattern(X, Y); };
-        return Spec;
-    }
-
-    QTemporaryDir Dir;
-    QSize Client{300, 200};
-    std::unique_ptr<TKavelin10_MainForm> Form;
-    std::vector<Message> Messages;
-    std::vector<QString> Errors;
-};
+using MainFormTest = WindowTest;
 
 TEST_F(MainFormTest, OpensAFittingPictureUnchangedWithItsCaptionAndFolder)
 {
-    const QString Path = Write("small.bmp", Picture24(40, 30));
-    Write("other.BMP", Picture24(5, 5));
+    const QString Path = Write("small.bmp", Picture(40, 30));
+    Write("other.BMP", Picture(5, 5));
     Form->OpenImage(Path);
     EXPECT_TRUE(Messages.empty());
     EXPECT_EQ(Form->windowTitle(), "Kavelin - [small.bmp]");
@@ -82,7 +43,7 @@ TEST_F(MainFormTest, OpensAFittingPictureUnchangedWithItsCaptionAndFolder)
 
 TEST_F(MainFormTest, FitsALargerPictureIntoTheClientArea)
 {
-    Form->OpenImage(Write("large.bmp", Picture24(900, 300)));
+    Form->OpenImage(Write("large.bmp", Picture(900, 300)));
     EXPECT_EQ(Form->Picture().size(), QSize(300, 100));
     EXPECT_EQ(Form->Picture().pixel(1, 0), fixture::Pattern(3, 2)); // every third column and row
     Form->NAnti->setChecked(true);
@@ -93,9 +54,9 @@ TEST_F(MainFormTest, FitsALargerPictureIntoTheClientArea)
 
 TEST_F(MainFormTest, ARefusedOrMissingFileKeepsThePictureShown)
 {
-    const QString Good = Write("good.bmp", Picture24(10, 10));
+    const QString Good = Write("good.bmp", Picture(10, 10));
     Form->OpenImage(Good);
-    fixture::Bmp Rle = Picture24(4, 4);
+    fixture::Bmp Rle = Picture(4, 4);
     Rle.Compression = 1;
     const struct
     {
@@ -126,7 +87,7 @@ TEST_F(MainFormTest, ARefusedOrMissingFileKeepsThePictureShown)
 
 TEST_F(MainFormTest, AFailedLoadLeavesNoPicture)
 {
-    Form->OpenImage(Write("good.bmp", Picture24(10, 10)));
+    Form->OpenImage(Write("good.bmp", Picture(10, 10)));
     // An 8-bit file cut inside its palette, too large for the window, with
     // antialiasing on: the smoothing loader cannot read the palette.
     fixture::Bmp Spec;
@@ -154,7 +115,7 @@ TEST_F(MainFormTest, AFailedLoadLeavesNoPicture)
 
 TEST_F(MainFormTest, KeysOpenCloseAndReload)
 {
-    const QString Path = Write("a.bmp", Picture24(8, 8));
+    const QString Path = Write("a.bmp", Picture(8, 8));
     Form->OpenDialogHook = [&] { return Path; };
     QTest::keyClick(Form.get(), Qt::Key_Return);
     EXPECT_EQ(Form->FileName(), Path);
@@ -176,8 +137,8 @@ TEST_F(MainFormTest, KeysOpenCloseAndReload)
 
 TEST_F(MainFormTest, ARequestDuringALoadStopsItAndTheLastRequestWins)
 {
-    const QString First = Write("first.bmp", Picture24(1200, 900));
-    const QString Second = Write("second.bmp", Picture24(20, 20));
+    const QString First = Write("first.bmp", Picture(1200, 900));
+    const QString Second = Write("second.bmp", Picture(20, 20));
     // Requests that arrive while the first open runs.
     QTimer::singleShot(0, Form.get(), [&] {
         EXPECT_TRUE(Form->Loading());
@@ -206,12 +167,9 @@ TEST_F(MainFormTest, ARequestDuringALoadStopsItAndTheLastRequestWins)
 
 TEST_F(MainFormTest, OpensTheCommandLineTargetOnActivation)
 {
-    Write("b.bmp", Picture24(3, 3));
-    Write("a.bmp", Picture24(4, 4));
-    Form.reset();
-    Form = std::make_unique<TKavelin10_MainForm>(QStringList{Dir.path()});
-    Form->MessageBoxHook = [this](const QString& Text, QMessageBox::Icon Kind) { Messages.push_back({Text, Kind}); };
-    Form->show();
+    Write("b.bmp", Picture(3, 3));
+    Write("a.bmp", Picture(4, 4));
+    NewForm({Dir.path()});
     QTRY_COMPARE(Form->FileName(), Dir.filePath("a.bmp"));
     EXPECT_EQ(Form->Picture().size(), QSize(4, 4));
     EXPECT_TRUE(Messages.empty());
@@ -227,7 +185,7 @@ TEST_F(MainFormTest, ErrorsRaisedInsideARequestReachTheErrorBox)
 TEST_F(MainFormTest, KavelinRenderBuildsTheSamePicture)
 {
     for (const bool Smooth : {false, true}) {
-        const QString Input = Write("in.bmp", Picture24(1000, 700));
+        const QString Input = Write("in.bmp", Picture(1000, 700));
         Form->NAnti->setChecked(Smooth);
         Form->OpenImage(Input);
         const QSize Size = Form->ClientPixels();

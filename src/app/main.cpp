@@ -1,3 +1,4 @@
+#include "texts/texts.h"
 #include "ui/main_form.h"
 
 #include <QApplication>
@@ -12,5 +13,8 @@ int main(int argc, char* argv[])
     if (const QScreen* Screen = Form.screen())
         Form.move(Screen->availableGeometry().center() - Form.rect().center());
     Form.show();
-    return QApplication::exec();
+    const int Result = QApplication::exec();
+    FileList.clear();
+    ClearTexts();
+    return Result;
 }

@@ -4,7 +4,6 @@
 #include "ui/guard.h"
 #include "ui/memory.h"
 
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,12 +18,6 @@ namespace {
 const QColor TextColour(0x4A, 0x57, 0x78);
 const QColor CloseColour(0x71, 0x80, 0xA8);
 const QColor HoverColour(0xE9, 0x8B, 0x30);
-
-std::function<void(const QUrl&)>& OpenUrlHook()
-{
-    static std::function<void(const QUrl&)> Instance;
-    return Instance;
-}
 
 void SetColour(QLabel* Label, const QColor& Colour)
 {
@@ -48,8 +41,6 @@ bool IsLeftClick(QWidget* Widget, QEvent* Event)
 }
 
 } // namespace
-
-void SetOpenUrlHook(std::function<void(const QUrl&)> Hook) { OpenUrlHook() = std::move(Hook); }
 
 TAboutForm::TAboutForm(QWidget* Parent)
     : QDialog(Parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
@@ -168,10 +159,7 @@ void TAboutForm::Label4Click() { FollowLink(QUrl(QStringLiteral("mailto:" KAVELI
 void TAboutForm::FollowLink(const QUrl& Link)
 {
     // Whether the desktop could open it or not, the box has done its part.
-    if (OpenUrlHook())
-        OpenUrlHook()(Link);
-    else
-        QDesktopServices::openUrl(Link);
+    OpenWithDesktop(Link);
     close();
 }
 

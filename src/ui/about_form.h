@@ -47,6 +47,3 @@ private:
     QLabel* Image5 = nullptr; // beside the copyright line
     QLabel* Image6 = nullptr; // beside the memory use
 };
-
-// Links are opened with the desktop's handler; tests replace it with a hook.
-void SetOpenUrlHook(std::function<void(const QUrl&)> Hook);

@@ -3,6 +3,8 @@
 #include "viewer/kavelin_error.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QMessageBox>
 #include <exception>
 #include <new>
@@ -12,6 +14,12 @@ namespace {
 std::function<void(const QString&)>& Hook()
 {
     static std::function<void(const QString&)> Instance;
+    return Instance;
+}
+
+std::function<void(const QUrl&)>& UrlHook()
+{
+    static std::function<void(const QUrl&)> Instance;
     return Instance;
 }
 
@@ -47,4 +55,14 @@ void Guarded(QWidget* Parent, const std::function<void()>& Body) noexcept
         }
     } catch (...) {
     }
+}
+
+void SetOpenUrlHook(std::function<void(const QUrl&)> NewHook) { UrlHook() = std::move(NewHook); }
+
+void OpenWithDesktop(const QUrl& Link)
+{
+    if (UrlHook())
+        UrlHook()(Link);
+    else
+        QDesktopServices::openUrl(Link);
 }

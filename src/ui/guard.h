@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 
+class QUrl;
 class QWidget;
 
 // The application's top-level error handler: shows Text in a box titled
@@ -14,3 +15,8 @@ void SetErrorBoxHook(std::function<void(const QString&)> Hook);
 // exception crosses into Qt. Every entry point from Qt into the program (slots,
 // event overrides) runs through it.
 void Guarded(QWidget* Parent, const std::function<void()>& Body) noexcept;
+
+// Opens a document or link with the desktop's handler, whose answer is not
+// looked at. Tests replace the desktop with a hook.
+void OpenWithDesktop(const QUrl& Link);
+void SetOpenUrlHook(std::function<void(const QUrl&)> Hook);

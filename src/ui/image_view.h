@@ -16,6 +16,14 @@ public:
 
     const QImage& Picture() const { return FPicture; }
     void SetPicture(QImage Picture);
+    // Changes the picture in place (a filter) and shows the result.
+    template <class F> auto EditPicture(F&& Change)
+    {
+        FShrunk = QImage();
+        FShrunkFor = QSize();
+        update();
+        return Change(FPicture);
+    }
 
     // Where the picture lies in the widget, in device pixels.
     QRect PictureRect() const;

@@ -5,6 +5,7 @@
 #include "texts/texts.h"
 #include "ui/guard.h"
 #include "ui/image_view.h"
+#include "ui/memory.h"
 #include "viewer/row_source.h"
 
 #include <QAction>
@@ -14,6 +15,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QTimer>
 #include <chrono>
@@ -76,10 +79,15 @@ private:
     QElapsedTimer FSinceFrame;
 };
 
+// The pictures of the menu and the program live in a static library; their
+// resources are registered here.
+static void InitResources() { Q_INIT_RESOURCE(kavelin); }
+
 TKavelin10_MainForm::TKavelin10_MainForm(QStringList Params, QWidget* Parent)
     : QWidget(Parent), FParams(std::move(Params))
 {
-    SetEnglishTexts();
+    InitResources();
+    setWindowIcon(QIcon(QStringLiteral(":/kavelin.svg")));
     setWindowTitle(QStringLiteral("Kavelin"));
     resize(336, 265);
     setMinimumSize(144, 144);
@@ -90,18 +98,13 @@ TKavelin10_MainForm::TKavelin10_MainForm(QStringList Params, QWidget* Parent)
     QFont Font(QStringLiteral("Tahoma"));
     Font.setPixelSize(11);
     setFont(Font);
+    setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
 
     Image1 = new ImageView(this);
     Image1->setGeometry(rect());
-
-    auto Option = [this] {
-        auto* Action = new QAction(this);
-        Action->setCheckable(true);
-        return Action;
-    };
-    NAnti = Option();
-    NRam = Option();
-    NDoAuto = Option();
+    CreateMenu();
+    FormCreate();
 }
 
 TKavelin10_MainForm::~TKavelin10_MainForm() = default;
@@ -117,12 +120,6 @@ QSize TKavelin10_MainForm::ClientPixels() const
 {
     const qreal Ratio = devicePixelRatioF();
     return {static_cast<int>(std::lround(width() * Ratio)), static_cast<int>(std::lround(height() * Ratio))};
-}
-
-template <class F> auto TKavelin10_MainForm::RunModal(F&& Dialog)
-{
-    // Every modal dialog of the window goes through here.
-    return Dialog();
 }
 
 int TKavelin10_MainForm::ShowMessageBox(const QString& Message, QMessageBox::Icon Kind)
@@ -186,7 +183,9 @@ void TKavelin10_MainForm::DoOpenImage(const QString& FileName)
         FFileName = FileName;
         setWindowTitle(Caption(FileName));
         QCoreApplication::processEvents();
+        RunAutocontrast();
     }
+    UpdateMenus();
 }
 
 bool TKavelin10_MainForm::ReadHeader(const QString& FileName)
@@ -217,8 +216,11 @@ void TKavelin10_MainForm::NOpenClick()
         const QString Path = RunModal([this] {
             if (OpenDialogHook)
                 return OpenDialogHook();
+            QCoreApplication::processEvents();
             QFileDialog Dialog(this);
             Dialog.setFileMode(QFileDialog::ExistingFile);
+            if (!FInitialDir.isEmpty())
+                Dialog.setDirectory(FInitialDir);
             Dialog.setNameFilter(DialogFilter(sOpenFilter));
             Dialog.setDefaultSuffix(QStringLiteral("bmp"));
             Dialog.setOption(QFileDialog::ReadOnly);
@@ -233,7 +235,63 @@ void TKavelin10_MainForm::NOpenClick()
 
 void TKavelin10_MainForm::NCloseClick()
 {
-    Request([this] { CloseImage(); });
+    Request([this] {
+        CloseImage();
+        UpdateMenus();
+    });
+}
+
+void TKavelin10_MainForm::OpenHandedOver(const QStringList& Pieces)
+{
+    Request([this, Pieces] {
+        if (isMinimized())
+            setWindowState(windowState() & ~Qt::WindowMinimized);
+        show();
+        raise();
+        activateWindow();
+        QCoreApplication::processEvents();
+        // Opened one after the other; the last one that loads stays.
+        for (const QString& Piece : Pieces) {
+            if (Piece.isEmpty())
+                continue;
+            const QString Target = FileOrFirstBmp(QFileInfo(Piece).absoluteFilePath());
+            if (!Target.isEmpty())
+                DoOpenImage(Target);
+        }
+    });
+}
+
+void TKavelin10_MainForm::StepTo(Step Direction)
+{
+    Request([this, Direction] {
+        if (FFileName.isEmpty())
+            return;
+        const int Target = StepTarget(Direction, FindName(FileList, NamePart(FFileName)), FileList.size());
+        if (Target >= 0)
+            DoOpenImage(AddBackslash(FolderPart(FFileName)) + FileList[Target]);
+    });
+}
+
+void TKavelin10_MainForm::NextImage() { StepTo(Step::Next); }
+void TKavelin10_MainForm::PrevImage() { StepTo(Step::Previous); }
+void TKavelin10_MainForm::FirstImage() { StepTo(Step::First); }
+void TKavelin10_MainForm::LastImage() { StepTo(Step::Last); }
+
+void TKavelin10_MainForm::NFolderClick()
+{
+    Request([this] {
+        const QString Folder = RunModal([this] {
+            if (FolderDialogHook)
+                return FolderDialogHook();
+            QCoreApplication::processEvents();
+            return QFileDialog::getExistingDirectory(this);
+        });
+        if (Folder.isEmpty())
+            return;
+        const QString First = FirstBmpFile(Folder);
+        if (!First.isEmpty())
+            DoOpenImage(First);
+    });
 }
 
 void TKavelin10_MainForm::NRefreshClick()
@@ -246,11 +304,14 @@ void TKavelin10_MainForm::NRefreshClick()
         setWindowTitle(Caption(FFileName));
         FFragmentShown = false;
         QCoreApplication::processEvents();
+        RunAutocontrast();
     });
 }
 
 bool TKavelin10_MainForm::LoadImage(const QString& FileName)
 {
+    if (NRam->isChecked())
+        TrimWorkingSet();
     const ImageGeometry Geometry = GeometryOf(FFileHeader, FInfoHeader);
     const LoadJob Job{Geometry, WholeImage(Geometry), ClientPixels()};
     const bool Fits = FitsClient(Geometry.Width, Geometry.Height, Job.Client);
@@ -306,14 +367,9 @@ void TKavelin10_MainForm::FormActivate()
 {
     if (FParams.isEmpty())
         return;
-    const QString Path = QFileInfo(FParams.join(QString())).absoluteFilePath();
-    if (IsFile(Path)) {
-        OpenImage(Path);
-        return;
-    }
-    const QString First = FirstBmpFile(Path);
-    if (!First.isEmpty())
-        OpenImage(First);
+    const QString Target = FileOrFirstBmp(QFileInfo(FParams.join(QString())).absoluteFilePath());
+    if (!Target.isEmpty())
+        OpenImage(Target);
 }
 
 bool TKavelin10_MainForm::event(QEvent* Event)
@@ -331,6 +387,10 @@ void TKavelin10_MainForm::showEvent(QShowEvent* Event)
     // The smallest window is 150 x 150 pixels with its frame.
     const QSize Frame = frameGeometry().size() - size();
     setMinimumSize(std::max(1, 150 - Frame.width()), std::max(1, 150 - Frame.height()));
+    if (FStoredSize.isValid()) {
+        resize(FStoredSize - Frame);
+        FStoredSize = QSize();
+    }
     // Without a window manager the window may never be activated; the
     // command-line target still opens once.
     QTimer::singleShot(300, this, [this] {
@@ -351,20 +411,59 @@ void TKavelin10_MainForm::closeEvent(QCloseEvent* Event)
         return;
     }
     Image1->SetPicture(QImage());
+    SaveSettings();
     Event->accept();
 }
 
+// A key goes through three layers, and a layer that takes it ends it: the menu
+// items' shortcuts (a disabled item takes its key without acting), the key
+// code whatever the modifiers, then the character it types.
 void TKavelin10_MainForm::keyPressEvent(QKeyEvent* Event)
 {
     Guarded(this, [&] {
+        if (TakeShortcut(Event))
+            return;
         switch (Event->key()) {
+        case Qt::Key_Backspace: NRefresh->trigger(); break;
         case Qt::Key_Return:
-        case Qt::Key_Enter: NOpenClick(); break;
-        case Qt::Key_Backspace: NRefreshClick(); break;
-        case Qt::Key_Delete: NCloseClick(); break;
-        case Qt::Key_Escape: close(); break;
-        default: QWidget::keyPressEvent(Event);
+        case Qt::Key_Enter: NOpen->trigger(); break;
+        case Qt::Key_Escape: NExit->trigger(); break;
+        case Qt::Key_Space:
+        case Qt::Key_Right:
+        case Qt::Key_Down: NextImage(); break;
+        case Qt::Key_End: LastImage(); break;
+        case Qt::Key_Home: FirstImage(); break;
+        case Qt::Key_Left:
+        case Qt::Key_Up: PrevImage(); break;
+        case Qt::Key_Delete: NClose->trigger(); break;
+        case Qt::Key_F1: NHelp->trigger(); break;
+        case Qt::Key_F3: NInfo->trigger(); break;
+        case Qt::Key_Plus:
+            if (Event->modifiers() & Qt::KeypadModifier)
+                NInc->trigger();
+            break;
+        default: break;
         }
+        static const struct
+        {
+            char16_t Latin;
+            char16_t Cyrillic;
+            QAction* TKavelin10_MainForm::*Item;
+        } Letters[] = {
+            {u'-', 0, &TKavelin10_MainForm::NDec},     {u'=', 0, &TKavelin10_MainForm::NInc},
+            {u'a', u'ф', &TKavelin10_MainForm::NAnti}, {u'd', u'в', &TKavelin10_MainForm::NDoAuto},
+            {u'e', u'у', &TKavelin10_MainForm::NAuto}, {u'f', u'а', &TKavelin10_MainForm::NFolder},
+            {u'r', u'к', &TKavelin10_MainForm::NRam},  {u's', u'ы', &TKavelin10_MainForm::NSave},
+            {u't', u'е', &TKavelin10_MainForm::NTop},
+        };
+        const QString Text = Event->text();
+        if (Text.size() != 1)
+            return;
+        for (const auto& Letter : Letters)
+            if (Text[0] == QChar(Letter.Latin) || (Letter.Cyrillic && Text[0] == QChar(Letter.Cyrillic))) {
+                (this->*Letter.Item)->trigger();
+                break;
+            }
     });
 }
 
@@ -383,4 +482,31 @@ void TKavelin10_MainForm::resizeEvent(QResizeEvent* Event)
 {
     QWidget::resizeEvent(Event);
     Image1->setGeometry(rect());
+}
+
+void TKavelin10_MainForm::contextMenuEvent(QContextMenuEvent* Event)
+{
+    Guarded(this, [&] { PopupMenu1->exec(Event->globalPos()); });
+}
+
+void TKavelin10_MainForm::dragEnterEvent(QDragEnterEvent* Event)
+{
+    if (Event->mimeData()->hasUrls())
+        Event->acceptProposedAction();
+}
+
+// The first dropped item opens: a file as it is, a folder by its first BMP
+// file; the others are ignored.
+void TKavelin10_MainForm::dropEvent(QDropEvent* Event)
+{
+    Guarded(this, [&] {
+        const QList<QUrl> Urls = Event->mimeData()->urls();
+        if (Urls.isEmpty() || !Urls.first().isLocalFile())
+            return;
+        Event->acceptProposedAction();
+        const QString Path = Urls.first().toLocalFile();
+        const QString Target = IsDirectory(Path) ? FirstBmpFile(Path) : Path;
+        if (!Target.isEmpty())
+            OpenImage(Target);
+    });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "folder/file_list.h"
 #include "viewer/bmp_header.h"
 #include "viewer/loaders.h"
 
@@ -11,6 +12,8 @@
 
 class ImageView;
 class QAction;
+class QActionGroup;
+class QMenu;
 
 // Milliseconds of the last completed load (the tick count at its start while
 // a load runs, or after one that ended early).
@@ -30,14 +33,21 @@ public:
     explicit TKavelin10_MainForm(QStringList Params = {}, QWidget* Parent = nullptr);
     ~TKavelin10_MainForm() override;
 
-    // Opening, closing and reloading. While a load runs, each of these stops it
-    // at its next row and runs after it; the last request wins.
+    // Requests that replace the picture. While one runs, the next stops its
+    // load at the next row and runs after it; the last request wins.
     void OpenImage(const QString& FileName);
     void NOpenClick();
     void NCloseClick();
     void NRefreshClick();
+    void NextImage();
+    void PrevImage();
+    void FirstImage();
+    void LastImage();
+    void NFolderClick();
+    // The parameters handed over by a second start, each followed by "\r".
+    void OpenHandedOver(const QStringList& Pieces);
 
-    // State, for the information box, the tests and the menu.
+    // State, for the tests and the information box.
     const QString& FileName() const { return FFileName; }
     const BitmapInfoHeader& InfoHeader() const { return FInfoHeader; }
     bool FragmentShown() const { return FFragmentShown; }
@@ -49,21 +59,37 @@ public:
     // The client area in device pixels, which pictures are fitted into.
     QSize ClientPixels() const;
 
-    // The options (check marks of the menu items).
-    QAction* NAnti = nullptr;
-    QAction* NRam = nullptr;
-    QAction* NDoAuto = nullptr;
+    // The popup menu and its items.
+    QMenu* PopupMenu1 = nullptr;
+    QAction *NOpen, *NSave, *NCopy, *NClose, *NRefresh, *NInfo, *NFolder, *NNext, *NPrev;
+    QMenu *NFilter, *NTools, *NLang;
+    QAction *NAuto, *NInc, *NDec, *NTop, *NDoAuto, *NAnti, *NRam, *NRu, *NEn, *NHelp, *NAbout, *NExit;
+
+    // Recomputes the enabled state, images and option captions of the menu.
+    void UpdateMenus();
+    // Copies the captions of the menu and the file-dialog filters from the
+    // text table.
+    void ApplyLanguage();
 
     // Shows a modal message titled "Kavelin"; an error also beeps.
     int ShowMessageBox(const QString& Message, QMessageBox::Icon Kind);
 
-    // Tests replace the modal message box and the open dialog.
+    // Tests replace the modal message box and the file dialogs.
     std::function<void(const QString&, QMessageBox::Icon)> MessageBoxHook;
     std::function<QString()> OpenDialogHook;
+    std::function<QString()> SaveDialogHook;
+    std::function<QString()> FolderDialogHook;
+
+    // Where the settings are kept; tests point it at a file of their own.
+    static void SetSettingsFile(const QString& Path);
+    QString FInitialDir; // starting folder of the open dialog, from the settings
 
 protected:
     bool event(QEvent* Event) override;
     void closeEvent(QCloseEvent* Event) override;
+    void contextMenuEvent(QContextMenuEvent* Event) override;
+    void dragEnterEvent(QDragEnterEvent* Event) override;
+    void dropEvent(QDropEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
     void paintEvent(QPaintEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
@@ -72,30 +98,65 @@ protected:
 private:
     class Progress;
 
-    // Runs a request that replaces the picture: at once when idle, else after
-    // the running one has stopped.
     void Request(std::function<void()> Body);
     template <class F> auto RunModal(F&& Dialog);
 
+    void FormCreate();
+    void CreateMenu();
+    void SaveSettings();
     void FormActivate();
     void DoOpenImage(const QString& FileName);
+    void OpenFileOrFolder(const QString& Path);
+    void StepTo(Step Direction);
     bool ReadHeader(const QString& FileName);
     void CloseImage();
     bool LoadImage(const QString& FileName);
     bool RunLoad(LoaderKind Kind, const LoadJob& Job, const QString& FileName);
+    bool TakeShortcut(QKeyEvent* Event);
+    // Runs a tone filter on the shown picture (never on a 1-bit one) and
+    // marks the caption; false when nothing was done.
+    bool FilterPicture(bool (*Filter)(QImage&));
+    void AutoLevels();
+    // After a load: the level stretch when autocontrast is on.
+    void RunAutocontrast();
+
+    void AssignShortcuts();
+    void NSaveClick();
+    void NCopyClick();
+    void NTopClick();
+    void NExitClick();
+    void NHelpClick();
+    void NRuClick();
+    void NEnClick();
+    // Filters, information and memory.
+    void NAutoClick();
+    void NDoAutoClick();
+    void NLightClick();
+    void NDecClick();
+    void NInfoClick();
+    void NRamClick();
+    void NAboutClick();
 
     BitmapFileHeader FFileHeader;
     BitmapInfoHeader FInfoHeader;
     FilePalette FPalette;
     bool FFragmentShown = false;
+    Fragment FFragment; // the selected fragment in file pixels
     QString FFileName;
 
     ImageView* Image1 = nullptr;
     QStringList FParams;
     bool FActivated = false;
-    bool FBusy = false;     // a request is running
-    bool FStopLoad = false; // the running load stops at its next row
-    std::function<void()> FPending;
+    bool FBusy = false;           // a request is running
+    bool FStopLoad = false;       // the running load stops at its next row
     bool FCloseRequested = false; // closing waits for the running request
-    int FProgressPercent = -1;    // the percentage shown during a fitting load
+    std::function<void()> FPending;
+    int FProgressPercent = -1; // the percentage shown during a fitting load
+    QSize FStoredSize;         // outer size from the settings, set at the first show
 };
+
+// Every modal dialog of the window goes through here.
+template <class F> auto TKavelin10_MainForm::RunModal(F&& Dialog)
+{
+    return Dialog();
+}

@@ -1,0 +1,256 @@
+// The popup menu of the main window: its items, their state and captions, the
+// menu shortcuts, and the commands that no other part of the window owns.
+
+#include "folder/paths.h"
+#include "texts/texts.h"
+#include "ui/guard.h"
+#include "ui/image_view.h"
+#include "ui/main_form.h"
+#include "ui/memory.h"
+#include "viewer/image_file.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QUrl>
+
+namespace {
+
+QIcon MenuImage(int Index) { return QIcon(QStringLiteral(":/icons/%1.svg").arg(Index, 2, 10, QLatin1Char('0'))); }
+
+// Every item of a menu and its submenus, in display order.
+QList<QAction*> AllItems(const QMenu* Menu)
+{
+    QList<QAction*> Items;
+    for (QAction* Item : Menu->actions()) {
+        Items << Item;
+        if (Item->menu())
+            Items << AllItems(Item->menu());
+    }
+    return Items;
+}
+
+// Enter on the keypad and on the main keyboard are one key.
+QKeyCombination Normalized(Qt::KeyboardModifiers Modifiers, int Key)
+{
+    if (Key == Qt::Key_Enter)
+        Key = Qt::Key_Return;
+    return QKeyCombination(Modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier),
+                           static_cast<Qt::Key>(Key));
+}
+
+// The image index of the items whose image follows their enabled state.
+struct StateImage
+{
+    QAction* TKavelin10_MainForm::*Item;
+    int Image;
+};
+
+} // namespace
+
+void TKavelin10_MainForm::CreateMenu()
+{
+    PopupMenu1 = new QMenu(this);
+    auto Command = [this](QMenu* Menu, int Image, void (TKavelin10_MainForm::*Handler)()) {
+        QAction* Item = Menu->addAction(MenuImage(Image), QString());
+        if (Handler)
+            connect(Item, &QAction::triggered, this, [this, Handler] { Guarded(this, [&] { (this->*Handler)(); }); });
+        return Item;
+    };
+    auto Option = [&](QMenu* Menu, int Image, void (TKavelin10_MainForm::*Handler)()) {
+        QAction* Item = Command(Menu, Image, Handler);
+        Item->setCheckable(true);
+        return Item;
+    };
+    auto Submenu = [](QMenu* Parent, int Image) { return Parent->addMenu(MenuImage(Image), QString()); };
+
+    NOpen = Command(PopupMenu1, 15, &TKavelin10_MainForm::NOpenClick);
+    NSave = Command(PopupMenu1, 8, &TKavelin10_MainForm::NSaveClick);
+    NCopy = Command(PopupMenu1, 1, &TKavelin10_MainForm::NCopyClick);
+    NClose = Command(PopupMenu1, 0, &TKavelin10_MainForm::NCloseClick);
+    NRefresh = Command(PopupMenu1, 6, &TKavelin10_MainForm::NRefreshClick);
+    NInfo = Command(PopupMenu1, 5, &TKavelin10_MainForm::NInfoClick);
+    PopupMenu1->addSeparator();
+    NFolder = Command(PopupMenu1, 2, &TKavelin10_MainForm::NFolderClick);
+    NNext = Command(PopupMenu1, 11, &TKavelin10_MainForm::NextImage);
+    NPrev = Command(PopupMenu1, 12, &TKavelin10_MainForm::PrevImage);
+    PopupMenu1->addSeparator();
+    NFilter = Submenu(PopupMenu1, 3);
+    NAuto = Command(NFilter, 14, &TKavelin10_MainForm::NAutoClick);
+    NInc = Command(NFilter, 10, &TKavelin10_MainForm::NLightClick);
+    NDec = Command(NFilter, 7, &TKavelin10_MainForm::NDecClick);
+    NTools = Submenu(PopupMenu1, 9);
+    NTop = Option(NTools, 19, &TKavelin10_MainForm::NTopClick);
+    NDoAuto = Option(NTools, 20, &TKavelin10_MainForm::NDoAutoClick);
+    NAnti = Option(NTools, 17, nullptr);
+    NRam = Option(NTools, 18, &TKavelin10_MainForm::NRamClick);
+    NLang = Submenu(NTools, 21);
+    NRu = Option(NLang, 23, &TKavelin10_MainForm::NRuClick);
+    NEn = Option(NLang, 22, &TKavelin10_MainForm::NEnClick);
+    auto* Languages = new QActionGroup(this);
+    Languages->addAction(NRu);
+    Languages->addAction(NEn);
+    NEn->setChecked(true);
+    PopupMenu1->addSeparator();
+    NHelp = Command(PopupMenu1, 16, &TKavelin10_MainForm::NHelpClick);
+    NAbout = Command(PopupMenu1, 4, &TKavelin10_MainForm::NAboutClick);
+    PopupMenu1->addSeparator();
+    NExit = Command(PopupMenu1, 13, &TKavelin10_MainForm::NExitClick);
+    NCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { Guarded(this, [this] { UpdateMenus(); }); });
+}
+
+void TKavelin10_MainForm::AssignShortcuts()
+{
+    const struct
+    {
+        QAction* Item;
+        QKeySequence Key;
+    } Shortcuts[] = {
+        {NOpen, Qt::Key_Enter}, {NSave, Qt::Key_S},    {NClose, Qt::Key_Delete}, {NInfo, Qt::Key_F3},
+        {NFolder, Qt::Key_F},   {NNext, Qt::Key_Right}, {NPrev, Qt::Key_Left},   {NAuto, Qt::Key_E},
+        {NTop, Qt::Key_T},      {NDoAuto, Qt::Key_D},   {NAnti, Qt::Key_A},      {NRam, Qt::Key_R},
+        {NHelp, Qt::Key_F1},    {NExit, Qt::Key_Escape},
+    };
+    for (const auto& Shortcut : Shortcuts)
+        Shortcut.Item->setShortcut(Shortcut.Key);
+}
+
+bool TKavelin10_MainForm::TakeShortcut(QKeyEvent* Event)
+{
+    const QKeyCombination Pressed = Normalized(Event->modifiers(), Event->key());
+    for (QAction* Item : AllItems(PopupMenu1)) {
+        const QKeySequence Shortcut = Item->shortcut();
+        if (Shortcut.isEmpty() || Normalized(Shortcut[0].keyboardModifiers(), Shortcut[0].key()) != Pressed)
+            continue;
+        Item->trigger(); // does nothing while the item is disabled
+        return true;
+    }
+    return false;
+}
+
+void TKavelin10_MainForm::UpdateMenus()
+{
+    const bool ImageOpen = !FFileName.isEmpty();
+    const bool Filterable = HasPixelFormat(QImage::Format_BGR888) || HasPixelFormat(QImage::Format_Indexed8);
+    for (QAction* Item : {NSave, NCopy, NRefresh, NClose, NInfo})
+        Item->setEnabled(ImageOpen);
+    for (QAction* Item : {NAuto, NInc, NDec})
+        Item->setEnabled(Filterable);
+    NRam->setEnabled(MemoryReportAvailable());
+    if (!NRam->isEnabled())
+        NRam->setChecked(false);
+    int Current = -1;
+    const bool CanStep = FileList.size() > 1 && ImageOpen;
+    if (CanStep)
+        Current = FindName(FileList, NamePart(FFileName));
+    NNext->setEnabled(CanStep && Current < FileList.size() - 1);
+    NPrev->setEnabled(CanStep && Current > 0);
+
+    static const StateImage Images[] = {
+        {&TKavelin10_MainForm::NSave, 8},   {&TKavelin10_MainForm::NCopy, 1},  {&TKavelin10_MainForm::NRefresh, 6},
+        {&TKavelin10_MainForm::NClose, 0},  {&TKavelin10_MainForm::NInfo, 5},  {&TKavelin10_MainForm::NAuto, 14},
+        {&TKavelin10_MainForm::NInc, 10},   {&TKavelin10_MainForm::NDec, 7},   {&TKavelin10_MainForm::NRam, 18},
+        {&TKavelin10_MainForm::NNext, 11},  {&TKavelin10_MainForm::NPrev, 12},
+    };
+    for (const StateImage& Image : Images) {
+        QAction* Item = this->*Image.Item;
+        Item->setIcon(Item->isEnabled() ? MenuImage(Image.Image) : QIcon());
+    }
+
+    auto Option = [](QAction* Item, const QString& Caption) {
+        Item->setText(Caption + QStringLiteral(": ") + (Item->isChecked() ? sOn : sOff));
+    };
+    Option(NTop, sAlwaysOnTop);
+    Option(NDoAuto, sAutocontrast);
+    Option(NAnti, sAntialiasing);
+    Option(NRam, sOptimizeRam);
+}
+
+void TKavelin10_MainForm::ApplyLanguage()
+{
+    NNext->setText(sNextImage);
+    NPrev->setText(sPreviousImage);
+    NFolder->setText(sBrowseFolder);
+    NRam->setText(sOptimizeRam);
+    NAuto->setText(sHistogramEqualization);
+    NSave->setText(sSaveAs);
+    NInfo->setText(sFileInfo);
+    NOpen->setText(sOpenImage);
+    NRefresh->setText(sReloadImage + QStringLiteral("\tBackspace"));
+    NClose->setText(sCloseFile);
+    NExit->setText(sExit);
+    NHelp->setText(sHelp);
+    NAnti->setText(sAntialiasing);
+    NInc->setText(sIncreaseContrast + QStringLiteral("\t+"));
+    NDec->setText(sDecreaseContrast + QStringLiteral("\t-"));
+    NTop->setText(sAlwaysOnTop);
+    NDoAuto->setText(sAutocontrast);
+    NAbout->setText(sAbout);
+    NFilter->setTitle(sFilters);
+    NTools->setTitle(sOptions);
+    NCopy->setText(sCopyToClipboard);
+    NLang->setTitle(sLanguage);
+    NRu->setText(sRussian);
+    NEn->setText(sEnglish);
+    // The dialog filters are read from the table when a dialog opens.
+}
+
+void TKavelin10_MainForm::NRuClick()
+{
+    SetRussianTexts();
+    ApplyLanguage();
+}
+
+void TKavelin10_MainForm::NEnClick()
+{
+    SetEnglishTexts();
+    ApplyLanguage();
+}
+
+void TKavelin10_MainForm::NSaveClick()
+{
+    if (FBusy || Picture().isNull())
+        return;
+    const QString Path = RunModal([this] {
+        if (SaveDialogHook)
+            return SaveDialogHook();
+        QCoreApplication::processEvents();
+        QFileDialog Dialog(this);
+        Dialog.setAcceptMode(QFileDialog::AcceptSave);
+        Dialog.setNameFilter(DialogFilter(sSaveFilter));
+        Dialog.setDefaultSuffix(QStringLiteral("bmp"));
+        return Dialog.exec() == QDialog::Accepted && !Dialog.selectedFiles().isEmpty() ? Dialog.selectedFiles().first()
+                                                                                      : QString();
+    });
+    if (!Path.isEmpty())
+        SaveImageFile(Picture(), Path, "BMP");
+}
+
+void TKavelin10_MainForm::NCopyClick()
+{
+    if (!FBusy && !Picture().isNull())
+        QGuiApplication::clipboard()->setImage(Picture());
+}
+
+void TKavelin10_MainForm::NTopClick()
+{
+    const bool Visible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, NTop->isChecked());
+    if (Visible)
+        show(); // changing the flag hides the window
+}
+
+void TKavelin10_MainForm::NExitClick() { close(); }
+
+void TKavelin10_MainForm::NHelpClick()
+{
+    // Nothing is reported when the help file is missing.
+    const QUrl Help = QUrl::fromLocalFile(QDir::current().absoluteFilePath(sHelpFileName));
+    RunModal([&] { OpenWithDesktop(Help); });
+}

@@ -1,0 +1,132 @@
+// The main window's creation and its settings: twelve values per user, read
+// once at creation and written once at close.
+
+#include "texts/texts.h"
+#include "ui/main_form.h"
+
+#include <QAction>
+#include <QSettings>
+#include <memory>
+#include <optional>
+
+namespace {
+
+QString& SettingsFile()
+{
+    static QString Path;
+    return Path;
+}
+
+// The per-user store: the registry on Windows, an INI file elsewhere.
+std::unique_ptr<QSettings> OpenSettings()
+{
+    if (!SettingsFile().isEmpty())
+        return std::make_unique<QSettings>(SettingsFile(), QSettings::IniFormat);
+    return std::make_unique<QSettings>(QStringLiteral("Norvast"), QStringLiteral("Kavelin"));
+}
+
+// A whole number stored under Name; absent, or of another type, gives nothing.
+std::optional<int> ReadInt(const QSettings& Settings, const QString& Name)
+{
+    const QVariant Value = Settings.value(Name);
+    bool Ok = false;
+    int Number = 0;
+    if (Value.typeId() == QMetaType::Int || Value.typeId() == QMetaType::UInt || Value.typeId() == QMetaType::LongLong)
+        Number = Value.toInt(&Ok);
+    else if (Value.typeId() == QMetaType::QString)
+        Number = Value.toString().trimmed().toInt(&Ok);
+    return Ok ? std::optional<int>(Number) : std::nullopt;
+}
+
+// A Boolean is a whole number: true for anything but 0.
+std::optional<bool> ReadBool(const QSettings& Settings, const QString& Name)
+{
+    const std::optional<int> Number = ReadInt(Settings, Name);
+    return Number ? std::optional<bool>(*Number != 0) : std::nullopt;
+}
+
+// The open dialog gives its folder without a final delimiter, except for a
+// root.
+QString WithoutFinalDelimiter(QString Folder)
+{
+    while (Folder.size() > 1 && (Folder.endsWith(QLatin1Char('/')) || Folder.endsWith(QLatin1Char('\\'))) &&
+           !Folder.endsWith(QLatin1String(":/")) && !Folder.endsWith(QLatin1String(":\\")))
+        Folder.chop(1);
+    return Folder;
+}
+
+} // namespace
+
+void TKavelin10_MainForm::SetSettingsFile(const QString& Path) { SettingsFile() = Path; }
+
+void TKavelin10_MainForm::FormCreate()
+{
+    {
+        const std::unique_ptr<QSettings> Settings = OpenSettings();
+        if (!Settings->allKeys().isEmpty()) {
+            if (const auto Ru = ReadBool(*Settings, QStringLiteral("ru")))
+                NRu->setChecked(*Ru);
+            if (const auto En = ReadBool(*Settings, QStringLiteral("en")))
+                NEn->setChecked(*En);
+            if (ReadBool(*Settings, QStringLiteral("maximazed")).value_or(false)) {
+                setWindowState(Qt::WindowMaximized);
+            } else {
+                // Outer sizes: the frame is taken off when the window first shows.
+                const auto Width = ReadInt(*Settings, QStringLiteral("width"));
+                const auto Height = ReadInt(*Settings, QStringLiteral("height"));
+                if (Width || Height) {
+                    FStoredSize = QSize(Width.value_or(width()), Height.value_or(height()));
+                    resize(FStoredSize);
+                }
+                const auto Top = ReadInt(*Settings, QStringLiteral("top"));
+                const auto Left = ReadInt(*Settings, QStringLiteral("left"));
+                if (Top || Left)
+                    move(Left.value_or(x()), Top.value_or(y()));
+            }
+            if (ReadBool(*Settings, QStringLiteral("stayontop")).value_or(false)) {
+                NTop->setChecked(true);
+                setWindowFlag(Qt::WindowStaysOnTopHint, true);
+            }
+            const struct
+            {
+                const char* Name;
+                QAction* Item;
+            } Options[] = {{"doauto", NDoAuto}, {"smooth", NAnti}, {"optimize", NRam}};
+            for (const auto& Option : Options)
+                if (const auto Value = ReadBool(*Settings, QLatin1String(Option.Name)))
+                    Option.Item->setChecked(*Value);
+            const QVariant InitialDir = Settings->value(QStringLiteral("initialdir"));
+            if (InitialDir.typeId() == QMetaType::QString)
+                FInitialDir = InitialDir.toString();
+        }
+    }
+    if (NRu->isChecked())
+        SetRussianTexts();
+    else
+        SetEnglishTexts();
+    AssignShortcuts();
+    FFragmentShown = false;
+    ApplyLanguage();
+    UpdateMenus();
+}
+
+void TKavelin10_MainForm::SaveSettings()
+{
+    const std::unique_ptr<QSettings> Settings = OpenSettings();
+    auto Bool = [&](const char* Name, bool Value) { Settings->setValue(QLatin1String(Name), Value ? 1 : 0); };
+    const QRect Outer = frameGeometry();
+    Bool("maximazed", isMaximized());
+    Settings->setValue(QStringLiteral("width"), Outer.width());
+    Settings->setValue(QStringLiteral("height"), Outer.height());
+    Settings->setValue(QStringLiteral("top"), Outer.top());
+    Settings->setValue(QStringLiteral("left"), Outer.left());
+    Bool("smooth", NAnti->isChecked());
+    Bool("doauto", NDoAuto->isChecked());
+    Bool("optimize", NRam->isChecked());
+    Settings->setValue(QStringLiteral("initialdir"), WithoutFinalDelimiter(FInitialDir));
+    Bool("stayontop", windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    Bool("ru", NRu->isChecked());
+    Bool("en", NEn->isChecked());
+    // A store that cannot be written does not keep the window from closing.
+    Settings->sync();
+}

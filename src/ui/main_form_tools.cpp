@@ -1,0 +1,116 @@
+// The commands that change the shown picture: the level stretch, autocontrast
+// and the contrast steps; and the information windows.
+
+#include "filters/contrast.h"
+#include "filters/levels.h"
+#include "folder/paths.h"
+#include "ui/about_form.h"
+#include "ui/file_info.h"
+#include "ui/image_view.h"
+#include "ui/main_form.h"
+#include "ui/memory.h"
+
+#include <QAction>
+#include <QApplication>
+
+namespace {
+
+// The busy cursor for a scope.
+struct BusyCursor
+{
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+} // namespace
+
+bool TKavelin10_MainForm::FilterPicture(bool (*Filter)(QImage&))
+{
+    if (HasPixelFormat(QImage::Format_Mono) || Picture().isNull())
+        return false;
+    {
+        BusyCursor Busy;
+        Image1->EditPicture(Filter);
+    }
+    Image1->repaint();
+    // The mark of a filtered picture replaces that of a fragment.
+    setWindowTitle(QStringLiteral("Kavelin - [%1*]").arg(NamePart(FFileName)));
+    return true;
+}
+
+void TKavelin10_MainForm::AutoLevels() { FilterPicture(::AutoLevels); }
+
+void TKavelin10_MainForm::RunAutocontrast()
+{
+    if (!NDoAuto->isChecked())
+        return;
+    Image1->repaint(); // the new picture shows before it is stretched
+    AutoLevels();
+}
+
+void TKavelin10_MainForm::NAutoClick()
+{
+    if (!FBusy)
+        AutoLevels();
+}
+
+void TKavelin10_MainForm::NDoAutoClick()
+{
+    // The option changed already; a picture that is not 24-bit keeps its
+    // pixels until the next load.
+    if (!HasPixelFormat(QImage::Format_BGR888))
+        return;
+    if (NDoAuto->isChecked())
+        NAuto->trigger();
+    else
+        NRefresh->trigger(); // the reload drops every filter
+}
+
+void TKavelin10_MainForm::NLightClick()
+{
+    if (!FBusy)
+        FilterPicture(::IncreaseContrast);
+}
+
+void TKavelin10_MainForm::NDecClick()
+{
+    if (!FBusy)
+        FilterPicture(::DecreaseContrast);
+}
+
+void TKavelin10_MainForm::NInfoClick()
+{
+    if (FBusy || FFileName.isEmpty())
+        return;
+    FileInfoValues Values;
+    Values.FilePath = FFileName;
+    Values.FileSize = FileSizeOf(FFileName);
+    Values.Width = FInfoHeader.biWidth;
+    Values.Height = FInfoHeader.biHeight;
+    Values.BitCount = FInfoHeader.biBitCount;
+    Values.ClrUsed = FInfoHeader.biClrUsed;
+    Values.FragmentShown = FFragmentShown;
+    Values.Shown = FFragment;
+    Values.LoadTicks = LoadTicks;
+    Values.DisplayFormat = Picture().format();
+    Values.DisplayWidth = Picture().width();
+    Values.DisplayHeight = Picture().height();
+    Values.MemoryReport = MemoryReportAvailable();
+    Values.MemoryUsage = Values.MemoryReport ? ProcessMemoryUsage() : 0;
+    ShowMessageBox(FileInfoText(Values), QMessageBox::Information);
+}
+
+void TKavelin10_MainForm::NRamClick()
+{
+    // Switching the option on trims at once; off does nothing more.
+    if (NRam->isChecked())
+        TrimWorkingSet();
+}
+
+void TKavelin10_MainForm::NAboutClick()
+{
+    TAboutForm About(this);
+    RunModal([&] { return About.exec(); });
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+// A main window under the offscreen platform, with its settings in a
+// temporary folder and the modal boxes and dialogs replaced by hooks.
+
+#include "bmp_fixture.h"
+#include "ui/guard.h"
+#include "ui/main_form.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+struct ShownMessage
+{
+    QString Text;
+    QMessageBox::Icon Kind;
+};
+
+class WindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        SettingsPath = Dir.filePath("settings.ini");
+        TKavelin10_MainForm::SetSettingsFile(SettingsPath);
+        SetErrorBoxHook([this](const QString& Text) { Errors.push_back(Text); });
+        NewForm();
+    }
+    void TearDown() override
+    {
+        Form.reset();
+        SetErrorBoxHook(nullptr);
+    }
+
+    // A new window (the old one is closed first, which saves the settings).
+    void NewForm(QStringList Params = {})
+    {
+        if (Form)
+            Form->close();
+        Form.reset();
+        Form = std::make_unique<TKavelin10_MainForm>(std::move(Params));
+        Form->MessageBoxHook = [this](const QString& Text, QMessageBox::Icon Kind) {
+            Messages.push_back({Text, Kind});
+        };
+        Form->resize(Client);
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    }
+
+    QString Write(const QString& Name, const fixture::Bmp& Spec)
+    {
+        return fixture::WriteFile(Dir.filePath(Name), fixture::Encode(Spec));
+    }
+    static fixture::Bmp Picture(int W, int H, int Bits = 24)
+    {
+        fixture::Bmp Spec;
+        Spec.Width = W;
+        Spec.Height = H;
+        Spec.Bits = Bits;
+        if (Bits == 24)
+            Spec.Pixel = [](int X, int Y) { return fixture::Pattern(X, Y); };
+        else
+            Spec.Pixel = [Bits](int X, int Y) { return static_cast<std::uint32_t>((X + Y) % (Bits == 8 ? 256 : 2)); };
+        return Spec;
+    }
+
+    QTemporaryDir Dir;
+    QString SettingsPath;
+    QSize Client{300, 200};
+    std::unique_ptr<TKavelin10_MainForm> Form;
+    std::vector<ShownMessage> Messages;
+    std::vector<QString> Errors;
+};

@@ -1,0 +1,361 @@
+// The shell around the viewer: menu state, the three layers of keys, settings,
+// language switching, folder navigation and dropped files.
+
+#include "folder/file_list.h"
+#include "gui_fixture.h"
+#include "texts/texts.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMimeData>
+#include <QSettings>
+#include <QUrl>
+
+namespace {
+
+using ShellTest = WindowTest;
+
+// The enabled items of the menu that depend on the picture, and whether each
+// shows its image.
+struct MenuState
+{
+    bool Save, Copy, Refresh, Close, Info, Auto, Inc, Dec, Next, Prev;
+};
+
+MenuState StateOf(const TKavelin10_MainForm& Form)
+{
+    return {Form.NSave->isEnabled(), Form.NCopy->isEnabled(), Form.NRefresh->isEnabled(),
+            Form.NClose->isEnabled(), Form.NInfo->isEnabled(), Form.NAuto->isEnabled(),
+            Form.NInc->isEnabled(),   Form.NDec->isEnabled(),   Form.NNext->isEnabled(),
+            Form.NPrev->isEnabled()};
+}
+
+bool operator==(const MenuState& A, const MenuState& B)
+{
+    return std::memcmp(&A, &B, sizeof A) == 0;
+}
+
+TEST_F(ShellTest, MenuStateFollowsThePictureShown)
+{
+    const QString Mono = Write("a-mono.bmp", Picture(20, 10, 1));
+    const QString Indexed = Write("b-indexed.bmp", Picture(20, 10, 8));
+    const QString True = Write("c-true.bmp", Picture(20, 10, 24));
+    const struct
+    {
+        QString Path;
+        MenuState Expected;
+    } Cases[] = {
+        {QString(), {false, false, false, false, false, false, false, false, false, false}},
+        {Mono, {true, true, true, true, true, false, false, false, true, false}},
+        {Indexed, {true, true, true, true, true, true, true, true, true, true}},
+        {True, {true, true, true, true, true, true, true, true, false, true}},
+    };
+    for (const auto& Case : Cases) {
+        if (!Case.Path.isEmpty())
+            Form->OpenImage(Case.Path);
+        Form->UpdateMenus();
+        EXPECT_TRUE(StateOf(*Form) == Case.Expected) << Case.Path.toStdString();
+        for (QAction* Item : {Form->NSave, Form->NAuto, Form->NNext, Form->NPrev})
+            EXPECT_EQ(Item->icon().isNull(), !Item->isEnabled()) << Item->text().toStdString();
+    }
+    EXPECT_TRUE(Form->NOpen->isEnabled());
+    EXPECT_TRUE(Form->NRam->isEnabled());
+    EXPECT_EQ(Form->NTop->text(), "Always On Top: OFF");
+    EXPECT_EQ(Form->NAnti->text(), "Antialiasing: OFF");
+    Form->NAnti->trigger();
+    Form->UpdateMenus();
+    EXPECT_EQ(Form->NAnti->text(), "Antialiasing: ON");
+    EXPECT_EQ(Form->NRefresh->text(), "Reload Image\tBackspace");
+    EXPECT_EQ(Form->NOpen->shortcut(), QKeySequence(Qt::Key_Enter));
+}
+
+TEST_F(ShellTest, KeysReachTheirCommandsThroughThreeLayers)
+{
+    int Saves = 0;
+    Form->SaveDialogHook = [&] {
+        ++Saves;
+        return QString();
+    };
+    // No image: the items that need one take their keys and do nothing.
+    for (auto [Key, Modifiers] : {std::pair{Qt::Key_S, Qt::NoModifier}, {Qt::Key_C, Qt::ControlModifier}})
+        QTest::keyClick(Form.get(), Key, Modifiers);
+    EXPECT_EQ(Saves, 0);
+    Form->OpenImage(Write("a.bmp", Picture(8, 8)));
+    QTest::keyClick(Form.get(), Qt::Key_S);
+    EXPECT_EQ(Saves, 1);
+    QKeyEvent UpperCase(QEvent::KeyPress, Qt::Key_S, Qt::ShiftModifier, "S"); // not a shortcut, no command
+    QApplication::sendEvent(Form.get(), &UpperCase);
+    EXPECT_EQ(Saves, 1);
+
+    // Letters as typed in either layout; upper case does nothing.
+    const struct
+    {
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+        QString Text;
+        QAction* Item;
+        bool Toggles;
+    } Letters[] = {
+        {Qt::Key_A, Qt::NoModifier, "a", Form->NAnti, true},       // menu shortcut
+        {Qt::Key_A, Qt::ShiftModifier, "a", Form->NAnti, true},    // Shift with Caps Lock types "a"
+        {Qt::Key_A, Qt::ShiftModifier, "A", Form->NAnti, false},   // upper case
+        {Qt::Key_unknown, Qt::NoModifier, "ф", Form->NAnti, true}, // Russian layout
+        {Qt::Key_unknown, Qt::NoModifier, "в", Form->NDoAuto, true},
+        {Qt::Key_unknown, Qt::NoModifier, "е", Form->NTop, true},
+        {Qt::Key_unknown, Qt::NoModifier, "к", Form->NRam, true},
+    };
+    for (const auto& Letter : Letters) {
+        const bool Before = Letter.Item->isChecked();
+        QKeyEvent Press(QEvent::KeyPress, Letter.Key, Letter.Modifiers, Letter.Text);
+        QApplication::sendEvent(Form.get(), &Press);
+        EXPECT_EQ(Letter.Item->isChecked(), Letter.Toggles ? !Before : Before) << Letter.Text.toStdString();
+    }
+    EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(ShellTest, ADisabledShortcutTakesItsKey)
+{
+    // A file whose name is not in its folder's list of one: Next is disabled,
+    // so Right does nothing, while Down and Space reach the next-image step,
+    // which opens the list's only entry.
+    const QString Odd = Write("z.dat", Picture(4, 4));
+    const QString Listed = Write("a.bmp", Picture(6, 6));
+    for (const Qt::Key Key : {Qt::Key_Down, Qt::Key_Space}) {
+        Form->OpenImage(Odd);
+        ASSERT_FALSE(Form->NNext->isEnabled());
+        QTest::keyClick(Form.get(), Qt::Key_Right);
+        EXPECT_EQ(Form->FileName(), Odd);
+        QTest::keyClick(Form.get(), Key);
+        EXPECT_EQ(Form->FileName(), Listed);
+    }
+    // Shift+Right is no shortcut: it reaches the next-image step too.
+    Form->OpenImage(Odd);
+    QTest::keyClick(Form.get(), Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(Form->FileName(), Listed);
+}
+
+TEST_F(ShellTest, StepsThroughTheFolder)
+{
+    QDir(Dir.path()).mkdir("pictures");
+    auto Path = [&](const char* Name) { return Dir.filePath(QString("pictures/") + Name); };
+    for (const char* Name : {"img1.bmp", "img2.BMP", "img10.bmp", ".hidden.bmp"})
+        fixture::WriteFile(Path(Name), fixture::Encode(Picture(4, 4)));
+    Form->OpenImage(Path("img2.BMP"));
+    EXPECT_EQ(FileList, QStringList({".hidden.bmp", "img1.bmp", "img2.BMP", "img10.bmp"}));
+    const struct
+    {
+        void (TKavelin10_MainForm::*Step)();
+        const char* Expected;
+    } Steps[] = {
+        {&TKavelin10_MainForm::NextImage, "img10.bmp"}, {&TKavelin10_MainForm::NextImage, "img10.bmp"}, // last: stays
+        {&TKavelin10_MainForm::FirstImage, ".hidden.bmp"}, {&TKavelin10_MainForm::PrevImage, ".hidden.bmp"}, // first: stays
+        {&TKavelin10_MainForm::NextImage, "img1.bmp"},  {&TKavelin10_MainForm::LastImage, "img10.bmp"},
+        {&TKavelin10_MainForm::PrevImage, "img2.BMP"},
+    };
+    for (const auto& Step : Steps) {
+        (Form.get()->*Step.Step)();
+        EXPECT_EQ(Form->FileName(), Path(Step.Expected));
+    }
+    // Home and End keys.
+    QTest::keyClick(Form.get(), Qt::Key_End);
+    EXPECT_EQ(Form->FileName(), Path("img10.bmp"));
+    QTest::keyClick(Form.get(), Qt::Key_Home);
+    EXPECT_EQ(Form->FileName(), Path(".hidden.bmp"));
+    // After closing, the steps do nothing.
+    Form->NCloseClick();
+    Form->NextImage();
+    Form->LastImage();
+    EXPECT_TRUE(Form->FileName().isEmpty());
+
+    // The folder browser opens the first BMP file of the folder chosen.
+    Form->FolderDialogHook = [&] { return Dir.filePath("pictures"); };
+    QTest::keyClick(Form.get(), Qt::Key_F);
+    EXPECT_EQ(Form->FileName(), Path(".hidden.bmp"));
+    Form->FolderDialogHook = [&] { return Dir.path(); }; // no BMP file there
+    Form->NFolderClick();
+    EXPECT_EQ(Form->FileName(), Path(".hidden.bmp"));
+    EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(ShellTest, DroppedFilesAndFolders)
+{
+    QDir(Dir.path()).mkdir("folder");
+    QDir(Dir.path()).mkdir("empty");
+    const QString Inside = fixture::WriteFile(Dir.filePath("folder/b.bmp"), fixture::Encode(Picture(4, 4)));
+    const QString First = Write("first.bmp", Picture(5, 5));
+    const QString Second = Write("second.bmp", Picture(6, 6));
+    const QString Text = fixture::WriteFile(Dir.filePath("notes.txt"), {'n', 'o', 't', 'e', 's', ' ', 'h', 'e', 'r', 'e',
+                                                                          ' ', 'a', 'n', 'd', ' ', 'm', 'o', 'r', 'e'});
+    auto Drop = [&](const QStringList& Paths) {
+        QMimeData Data;
+        QList<QUrl> Urls;
+        for (const QString& Path : Paths)
+            Urls << QUrl::fromLocalFile(Path);
+        Data.setUrls(Urls);
+        QDragEnterEvent Enter(QPoint(10, 10), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Form.get(), &Enter);
+        ASSERT_TRUE(Enter.isAccepted());
+        QDropEvent Event(QPointF(10, 10), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Form.get(), &Event);
+    };
+    const QString Before = QDir::currentPath();
+    Drop({First, Second, Inside});
+    EXPECT_EQ(Form->FileName(), First);
+    Drop({Dir.filePath("folder")});
+    EXPECT_EQ(Form->FileName(), Inside);
+    Drop({Dir.filePath("empty")});
+    EXPECT_EQ(Form->FileName(), Inside);
+    EXPECT_TRUE(Messages.empty());
+    Drop({Text});
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0].Text, "\"notes.txt\" is not valid BMP file.");
+    EXPECT_EQ(Form->FileName(), Inside);
+    EXPECT_EQ(QDir::currentPath(), Before);
+}
+
+TEST_F(ShellTest, SwitchingLanguageAndBackRestoresEveryCaption)
+{
+    auto Captions = [&] {
+        Form->UpdateMenus();
+        QStringList Texts;
+        for (QAction* Item : Form->PopupMenu1->actions())
+            Texts << Item->text() + "|" + Item->shortcut().toString();
+        for (QMenu* Menu : {Form->NFilter, Form->NTools, Form->NLang})
+            for (QAction* Item : Menu->actions())
+                Texts << Item->text();
+        return Texts;
+    };
+    const QStringList English = Captions();
+    EXPECT_TRUE(English.contains("Increase Contrast\t+"));
+    Form->NRu->trigger();
+    EXPECT_TRUE(Form->NRu->isChecked());
+    EXPECT_FALSE(Form->NEn->isChecked());
+    const QStringList Russian = Captions();
+    EXPECT_TRUE(Russian.contains("Сглаживание: Выкл.")) << Russian.join(", ").toStdString();
+    EXPECT_TRUE(Russian.contains("Открыть изображение...|" + QKeySequence(Qt::Key_Enter).toString()));
+    // A message after the switch is in the new language.
+    Form->OpenImage(Dir.filePath("gone.bmp"));
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0].Text, "Файл \"gone.bmp\" не найден.");
+    // Clicking the checked item keeps it checked.
+    Form->NRu->trigger();
+    EXPECT_TRUE(Form->NRu->isChecked());
+    Form->NEn->trigger();
+    EXPECT_EQ(Captions(), English);
+    EXPECT_EQ(sOpenFilter, "Windows Bitmap (*.bmp)|*.bmp|All Files (*.*)|*.*");
+}
+
+// The settings file as the window leaves it.
+QMap<QString, QString> StoredValues(const QString& Path)
+{
+    QSettings Settings(Path, QSettings::IniFormat);
+    QMap<QString, QString> Values;
+    for (const QString& Key : Settings.allKeys())
+        Values[Key] = Settings.value(Key).toString();
+    return Values;
+}
+
+void Store(const QString& Path, const QMap<QString, QVariant>& Values)
+{
+    QFile::remove(Path);
+    QSettings Settings(Path, QSettings::IniFormat);
+    for (auto It = Values.begin(); It != Values.end(); ++It)
+        Settings.setValue(It.key(), It.value());
+}
+
+TEST_F(ShellTest, SettingsRoundTrip)
+{
+    Form->NAnti->trigger();
+    Form->NDoAuto->trigger();
+    Form->NRu->trigger();
+    Form->FInitialDir = Dir.path() + "/";
+    Form->resize(400, 250);
+    const QSize Outer = Form->frameGeometry().size();
+    Form->close();
+    const QMap<QString, QString> Values = StoredValues(SettingsPath);
+    EXPECT_EQ(Values.keys(), QStringList({"doauto", "en", "height", "initialdir", "left", "maximazed", "optimize",
+                                          "ru", "smooth", "stayontop", "top", "width"}));
+    EXPECT_EQ(Values["smooth"], "1");
+    EXPECT_EQ(Values["doauto"], "1");
+    EXPECT_EQ(Values["optimize"], "0");
+    EXPECT_EQ(Values["ru"], "1");
+    EXPECT_EQ(Values["en"], "0");
+    EXPECT_EQ(Values["maximazed"], "0");
+    EXPECT_EQ(Values["stayontop"], "0");
+    EXPECT_EQ(Values["initialdir"], Dir.path()); // the final delimiter dropped
+    EXPECT_EQ(Values["width"], QString::number(Outer.width()));
+    EXPECT_EQ(Values["height"], QString::number(Outer.height()));
+
+    NewForm();
+    EXPECT_TRUE(Form->NAnti->isChecked());
+    EXPECT_TRUE(Form->NDoAuto->isChecked());
+    EXPECT_FALSE(Form->NRam->isChecked());
+    EXPECT_TRUE(Form->NRu->isChecked());
+    EXPECT_EQ(Form->NOpen->text(), "Открыть изображение...");
+    EXPECT_EQ(Form->FInitialDir, Dir.path());
+}
+
+TEST_F(ShellTest, SettingsEdgeCases)
+{
+    const struct
+    {
+        QMap<QString, QVariant> Stored;
+        bool Russian, RuChecked, EnChecked, OnTop, Maximized, Smooth;
+    } Cases[] = {
+        {{}, false, false, true, false, false, false},
+        {{{"stayontop", 1}}, false, false, true, true, false, false},
+        {{{"maximazed", 1}}, false, false, true, false, true, false},
+        {{{"ru", 1}, {"en", 0}}, true, true, false, false, false, false},
+        {{{"ru", 1}, {"en", 1}}, false, false, true, false, false, false},
+        {{{"ru", 0}, {"en", 0}}, false, false, false, false, false, false},
+        {{{"smooth", "yes"}, {"ru", "x"}, {"width", "wide"}, {"initialdir", QStringList{"a", "b"}}},
+         false, false, true, false, false, false}, // wrong types are ignored
+        {{{"smooth", 7}}, false, false, true, false, false, true}, // anything but 0 is true
+    };
+    for (const auto& Case : Cases) {
+        Form.reset();
+        Store(SettingsPath, Case.Stored);
+        NewForm();
+        const QString Name = QStringList(Case.Stored.keys()).join(",");
+        EXPECT_EQ(Form->NOpen->text(), Case.Russian ? "Открыть изображение..." : "Open Image...") << Name.toStdString();
+        EXPECT_EQ(Form->NRu->isChecked(), Case.RuChecked) << Name.toStdString();
+        EXPECT_EQ(Form->NEn->isChecked(), Case.EnChecked) << Name.toStdString();
+        EXPECT_EQ(Form->NTop->isChecked(), Case.OnTop) << Name.toStdString();
+        EXPECT_EQ(Form->windowFlags().testFlag(Qt::WindowStaysOnTopHint), Case.OnTop) << Name.toStdString();
+        EXPECT_EQ(Form->isMaximized(), Case.Maximized) << Name.toStdString();
+        EXPECT_EQ(Form->NAnti->isChecked(), Case.Smooth) << Name.toStdString();
+        EXPECT_TRUE(Form->FInitialDir.isEmpty()) << Name.toStdString();
+    }
+    // Neither language checked is written back as 0 and 0.
+    Form.reset();
+    Store(SettingsPath, {{"ru", 0}, {"en", 0}});
+    NewForm();
+    Form->close();
+    EXPECT_EQ(StoredValues(SettingsPath)["ru"], "0");
+    EXPECT_EQ(StoredValues(SettingsPath)["en"], "0");
+
+    // The stored size survives, the stored place does not: the window is
+    // placed by the program at its first show.
+    Form.reset();
+    Store(SettingsPath, {{"left", 10}, {"top", 10}, {"width", 800}, {"height", 600}});
+    NewForm();
+    EXPECT_EQ(Form->frameGeometry().size(), QSize(800, 600));
+    // A root folder is written back as it is.
+    Form->FInitialDir = "/";
+    Form->close();
+    EXPECT_EQ(StoredValues(SettingsPath)["initialdir"], "/");
+}
+
+TEST_F(ShellTest, AnUnwritableSettingsStoreDoesNotKeepTheWindowOpen)
+{
+    QDir(Dir.path()).mkdir("settings-is-a-folder.ini");
+    TKavelin10_MainForm::SetSettingsFile(Dir.filePath("settings-is-a-folder.ini"));
+    NewForm();
+    Form->close();
+    EXPECT_FALSE(Form->isVisible());
+    EXPECT_TRUE(Errors.empty());
+}
+
+} // namespace
