@@ -1,0 +1,303 @@
+#include "app/single_instance.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QtEndian>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace {
+
+constexpr qsizetype HeaderSize = 4;
+constexpr char Answer = '\x06';
+// Qt reads at most this much from a connection ahead of the program, so a
+// sender that keeps writing cannot grow the receiver's memory.
+constexpr qint64 ReadBufferSize = 64 * 1024;
+// The election: how long to wait for the lock that another start holds for a
+// moment, for a running instance to accept, and how often to look again when
+// the instance that answered went away before it confirmed.
+constexpr int LockTimeoutMs = 10000;
+constexpr int ConnectTimeoutMs = 2000;
+constexpr int ElectionRounds = 3;
+
+int Remaining(const QDeadlineTimer& Deadline)
+{
+    return Deadline.isForever() ? -1 : int(Deadline.remainingTime());
+}
+
+// The bytes a connection must deliver, counted from its start, given the
+// bytes it has delivered so far.
+qint64 MessageSize(const QByteArray& Received)
+{
+    if (Received.size() < HeaderSize)
+        return HeaderSize;
+    return HeaderSize + qFromLittleEndian<quint32>(Received.constData());
+}
+
+// Sends Payload as one message on a connected socket and waits for the
+// receiver's answer.
+bool Exchange(QLocalSocket& Socket, const QByteArray& Payload, const QDeadlineTimer& Deadline)
+{
+    if (Payload.size() > TInstanceChannel::MaxPayload)
+        return false;
+    QByteArray Message(HeaderSize, '\0');
+    qToLittleEndian<quint32>(quint32(Payload.size()), Message.data());
+    Message += Payload;
+    if (Socket.write(Message) != Message.size())
+        return false;
+    while (Socket.bytesToWrite() > 0)
+        if (!Socket.waitForBytesWritten(Remaining(Deadline)))
+            return false;
+    while (Socket.bytesAvailable() == 0)
+        if (!Socket.waitForReadyRead(Remaining(Deadline)))
+            return false;
+    char Byte = 0;
+    return Socket.getChar(&Byte) && Byte == Answer;
+}
+
+// Creates Folder when it is missing; true when it exists, belongs to this user
+// and nobody else may enter it.
+bool MakePrivateFolder(const QString& Folder)
+{
+    if (Folder.isEmpty())
+        return false;
+    if (!QFileInfo::exists(Folder)
+        && !(QDir().mkpath(Folder)
+             && QFile::setPermissions(Folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)))
+        return false;
+    const QFileInfo Info(Folder);
+    const QFile::Permissions Others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                      | QFile::WriteOther | QFile::ExeOther;
+#ifdef Q_OS_UNIX
+    if (Info.ownerId() != ::geteuid())
+        return false;
+#endif
+    return Info.isDir() && !(Info.permissions() & Others);
+}
+
+} // namespace
+
+QByteArray EncodePayload(const QStringList& Params)
+{
+    QByteArray Payload;
+    for (const QString& Param : Params) {
+        Payload += Param.toUtf8();
+        Payload += '\r';
+    }
+    return Payload;
+}
+
+QStringList DecodePieces(const QByteArray& Payload)
+{
+    QStringList Pieces;
+    qsizetype End = 0;
+    for (qsizetype Start = 0; (End = Payload.indexOf('\r', Start)) >= 0; Start = End + 1) {
+        const QByteArray Bytes = Payload.mid(Start, End - Start);
+        QStringDecoder Decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless
+                                                         | QStringDecoder::Flag::ConvertInitialBom);
+        const QString Piece = Decoder.decode(Bytes);
+        Pieces.append(Decoder.hasError() || Bytes.contains('\0') ? QString() : Piece);
+    }
+    return Pieces;
+}
+
+// One accepted connection. It reads one message, waits for the handler, then
+// answers and closes. Its socket and timer go with it.
+struct TInstanceChannel::TConnection : QObject
+{
+    enum class TState {
+        Reading,  // the message is not complete yet
+        Ready,    // complete, waiting for its turn with the handler
+        Handling, // the handler runs (perhaps with nested event loops)
+        Answered, // the answer goes out, then the socket closes
+        Dropped,  // closed; deleted from the event loop
+    };
+
+    TConnection(QLocalSocket* Connected, QObject* Parent)
+        : QObject(Parent)
+        , Socket(Connected)
+    {
+        Socket->setParent(this);
+        Socket->setReadBufferSize(ReadBufferSize);
+        Stall.setSingleShot(true);
+    }
+
+    QLocalSocket* Socket;
+    QTimer Stall;
+    QByteArray Received; // the length, then the payload
+    TState State = TState::Reading;
+};
+
+TInstanceChannel::TInstanceChannel(const QString& Folder, const QString& Name)
+    : FFolder(Folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) : Folder)
+    , FName(Name)
+{
+}
+
+TInstanceChannel::~TInstanceChannel() = default;
+
+QString TInstanceChannel::SocketPath() const { return FFolder + QLatin1Char('/') + FName; }
+
+bool TInstanceChannel::IsListening() const { return FServer && FServer->isListening(); }
+
+void TInstanceChannel::SetStallTimeout(int Ms) { FStallMs = Ms; }
+
+TInstanceChannel::TStart TInstanceChannel::Start(const QStringList& Params, int HandOverTimeoutMs)
+{
+    if (!MakePrivateFolder(FFolder))
+        return TStart::Alone;
+    const QByteArray Payload = EncodePayload(Params);
+    QLockFile Lock(SocketPath() + QStringLiteral(".lock"));
+    for (int Round = 0; Round < ElectionRounds; ++Round) {
+        if (!Lock.tryLock(LockTimeoutMs))
+            return TStart::Alone;
+        QLocalSocket Socket;
+        Socket.connectToServer(SocketPath());
+        if (Socket.waitForConnected(ConnectTimeoutMs)) {
+            // An instance runs; others may start their election meanwhile.
+            Lock.unlock();
+            if (Exchange(Socket, Payload, QDeadlineTimer(HandOverTimeoutMs)))
+                return TStart::HandedOver;
+            continue;
+        }
+        if (Socket.error() != QLocalSocket::ConnectionRefusedError
+            && Socket.error() != QLocalSocket::ServerNotFoundError) {
+            // Something is there but did not accept in time: never take the
+            // socket of an instance that may still run.
+            Lock.unlock();
+            continue;
+        }
+        // Nobody listens: what is left is the socket of a dead instance.
+        QLocalServer::removeServer(SocketPath());
+        return Listen() ? TStart::First : TStart::Alone;
+    }
+    return TStart::Refused;
+}
+
+bool TInstanceChannel::HandOver(const QStringList& Params, int TimeoutMs) const
+{
+    const QDeadlineTimer Deadline(TimeoutMs);
+    QLocalSocket Socket;
+    Socket.connectToServer(SocketPath());
+    return Socket.waitForConnected(Remaining(Deadline)) && Exchange(Socket, EncodePayload(Params), Deadline);
+}
+
+bool TInstanceChannel::Listen()
+{
+    FServer = std::make_unique<QLocalServer>();
+    FServer->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!FServer->listen(SocketPath())) {
+        FServer.reset();
+        return false;
+    }
+    QObject::connect(FServer.get(), &QLocalServer::newConnection, FServer.get(), [this] { Accept(); });
+    return true;
+}
+
+void TInstanceChannel::SetHandler(THandler Handler)
+{
+    FHandler = std::move(Handler);
+    if (!FServer || !FHandler)
+        return;
+    for (QObject* Child : FServer->children())
+        if (auto* Connection = dynamic_cast<TConnection*>(Child); Connection && Connection->State == TConnection::TState::Ready)
+            QMetaObject::invokeMethod(Connection, [this, Connection] { Deliver(Connection); }, Qt::QueuedConnection);
+}
+
+void TInstanceChannel::Accept()
+{
+    while (QLocalSocket* Socket = FServer->nextPendingConnection()) {
+        auto* Connection = new TConnection(Socket, FServer.get());
+        QObject::connect(Socket, &QLocalSocket::readyRead, Connection, [this, Connection] { Read(Connection); });
+        QObject::connect(Socket, &QLocalSocket::disconnected, Connection, [this, Connection] { Drop(Connection); });
+        QObject::connect(&Connection->Stall, &QTimer::timeout, Connection, [this, Connection] { Drop(Connection); });
+        Connection->Stall.start(FStallMs);
+        Read(Connection);
+    }
+}
+
+void TInstanceChannel::Read(TConnection* Connection)
+{
+    // The sender waits for the answer after its message: anything more breaks the rules.
+    if (Connection->State != TConnection::TState::Reading) {
+        Drop(Connection);
+        return;
+    }
+    QByteArray& Received = Connection->Received;
+    for (qint64 Wanted; (Wanted = MessageSize(Received) - Received.size()) > 0;) {
+        const QByteArray Chunk = Connection->Socket->read(Wanted);
+        if (Chunk.isEmpty())
+            return;
+        Received += Chunk;
+        if (MessageSize(Received) > HeaderSize + MaxPayload) {
+            Drop(Connection);
+            return;
+        }
+    }
+    if (Connection->Socket->bytesAvailable() > 0) {
+        Drop(Connection);
+        return;
+    }
+    Connection->State = TConnection::TState::Ready;
+    Connection->Stall.stop();
+    // The handler runs from the event loop, not inside the socket's signal.
+    QMetaObject::invokeMethod(Connection, [this, Connection] { Deliver(Connection); }, Qt::QueuedConnection);
+}
+
+void TInstanceChannel::Deliver(TConnection* Connection)
+{
+    if (Connection->State != TConnection::TState::Ready || !FHandler)
+        return;
+    QLocalSocket* Socket = Connection->Socket;
+    if (Socket->state() != QLocalSocket::ConnectedState || Socket->bytesAvailable() > 0) {
+        Drop(Connection);
+        return;
+    }
+    const QStringList Pieces = DecodePieces(Connection->Received.mid(HeaderSize));
+    Connection->Received = {};
+    Connection->State = TConnection::TState::Handling;
+    // The handler may pump events: other connections come, go and deliver
+    // meanwhile, and it may even set another handler.
+    const THandler Handler = FHandler;
+    const QPointer<TConnection> Alive(Connection);
+    try {
+        Handler(Pieces);
+    } catch (...) {
+        // The window's handler reports its own errors; the sender still gets its answer.
+    }
+    if (!Alive)
+        return;
+    Connection->State = TConnection::TState::Answered;
+    if (Socket->state() != QLocalSocket::ConnectedState || Socket->bytesAvailable() > 0) {
+        Drop(Connection);
+        return;
+    }
+    Socket->putChar(Answer);
+    Socket->flush();
+    // Closes once the answer is out; the disconnected signal drops the connection.
+    Connection->Stall.start(FStallMs);
+    Socket->disconnectFromServer();
+}
+
+void TInstanceChannel::Drop(TConnection* Connection)
+{
+    // A connection whose handler runs is dealt with once the handler returns.
+    if (Connection->State == TConnection::TState::Handling || Connection->State == TConnection::TState::Dropped)
+        return;
+    Connection->State = TConnection::TState::Dropped;
+    Connection->Stall.stop();
+    QObject::disconnect(Connection->Socket, nullptr, Connection, nullptr);
+    QObject::disconnect(&Connection->Stall, nullptr, Connection, nullptr);
+    Connection->Socket->abort();
+    Connection->deleteLater();
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+// Only one viewer runs on the user's desktop. A start that finds a running
+// instance hands its command-line parameters over and ends; the running
+// instance receives them as a list of pieces.
+//
+// The channel is a local socket named after the main window's class in the
+// user's private runtime folder. One message on it is a 32-bit little-endian
+// length, then that many payload bytes (at most MaxPayload): each parameter in
+// UTF-8 followed by "\r". The receiver answers one byte once its handler has
+// returned, and the sender waits for that byte.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QLocalServer;
+
+// The payload for Params: each parameter in UTF-8, then "\r".
+QByteArray EncodePayload(const QStringList& Params);
+
+// The pieces of a payload in order: the text up to each "\r". Text after the
+// last "\r" is not a piece. A piece that is not valid UTF-8 or holds a zero
+// byte becomes empty, so that it names no file.
+QStringList DecodePieces(const QByteArray& Payload);
+
+class TInstanceChannel
+{
+public:
+    using THandler = std::function<void(const QStringList& Pieces)>;
+
+    enum class TStart {
+        First,      // no instance ran: this one listens for messages and shows the window
+        HandedOver, // the running instance has handled Params: end without a window
+        Refused,    // an instance runs but did not take Params: end without a window
+        Alone,      // the channel cannot be set up here: run without it
+    };
+
+    static constexpr qint64 MaxPayload = 1 << 20;
+    static constexpr int DefaultStallMs = 5000;
+
+    // The socket and the election's lock file live in Folder, which must be
+    // private to the user (it is created so when missing); an empty Folder
+    // means the user's runtime folder. Tests pass their own Folder and Name so
+    // that they never touch the real socket.
+    explicit TInstanceChannel(const QString& Folder = {}, const QString& Name = QStringLiteral("TKavelin10_MainForm"));
+    ~TInstanceChannel();
+    TInstanceChannel(const TInstanceChannel&) = delete;
+    TInstanceChannel& operator=(const TInstanceChannel&) = delete;
+
+    // The start-up election, under a lock file so that starts at the same
+    // moment agree: a running instance that answers gets Params (waiting at
+    // most HandOverTimeoutMs for it to handle them, -1 for no limit); a socket
+    // that nobody answers is left from a dead instance and is replaced; else
+    // this process starts listening. The application object must exist; the
+    // lock is held only until this returns.
+    TStart Start(const QStringList& Params, int HandOverTimeoutMs = -1);
+
+    // Called on this thread for every complete message, from the event loop;
+    // it may run nested event loops, and it must not throw. Messages that
+    // arrive before a handler is set wait for it.
+    void SetHandler(THandler Handler);
+
+    // A connection that has not delivered its whole message this long after
+    // connecting is dropped.
+    void SetStallTimeout(int Ms);
+
+    // Hands Params to the running instance and waits, at most TimeoutMs (-1:
+    // no limit), until its handler has returned. False when no instance
+    // answers, Params do not fit in one message, or the instance did not
+    // confirm.
+    bool HandOver(const QStringList& Params, int TimeoutMs) const;
+
+    bool IsListening() const;
+    QString SocketPath() const;
+
+private:
+    struct TConnection;
+
+    bool Listen();
+    void Accept();
+    void Read(TConnection* Connection);
+    void Deliver(TConnection* Connection);
+    void Drop(TConnection* Connection);
+
+    QString FFolder;
+    QString FName;
+    int FStallMs = DefaultStallMs;
+    THandler FHandler;
+    std::unique_ptr<QLocalServer> FServer;
+};

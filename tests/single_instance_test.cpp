@@ -1,0 +1,486 @@
+// The single-instance channel: the payload, the channel within this process
+// (senders on other threads, as other starts would be), connections that break
+// its rules, and real starts of the program as separate processes
+// (kavelin_instance_peer).
+
+#include "app/single_instance.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+// Readable failures for Qt's texts.
+void PrintTo(const QString& Text, std::ostream* Out) { *Out << '"' << Text.toStdString() << '"'; }
+void PrintTo(const QStringList& List, std::ostream* Out)
+{
+    *Out << '{';
+    for (qsizetype I = 0; I < List.size(); ++I) {
+        *Out << (I ? ", " : "");
+        PrintTo(List[I], Out);
+    }
+    *Out << '}';
+}
+
+namespace {
+
+using TStart = TInstanceChannel::TStart;
+
+const QString Name = QStringLiteral("TKavelin10_MainForm");
+constexpr int TimeoutMs = 10000;
+const QFile::Permissions GroupOrOthers = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                         | QFile::WriteOther | QFile::ExeOther;
+
+// A byte string literal with its zero bytes.
+template <std::size_t N>
+QByteArray Bytes(const char (&Text)[N])
+{
+    return QByteArray(Text, N - 1);
+}
+
+// The 32-bit length in front of a payload.
+QByteArray Length(qint64 Size)
+{
+    QByteArray Header(4, '\0');
+    qToLittleEndian(quint32(Size), Header.data());
+    return Header;
+}
+
+// Runs Work on another thread, as another start of the program would, while
+// this thread runs the events of the channel that receives.
+template <typename TWork>
+auto OnOtherThread(TWork Work)
+{
+    auto Result = std::async(std::launch::async, std::move(Work));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return Result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 2 * TimeoutMs));
+    return Result.get();
+}
+
+// ---------------------------------------------------------------------------
+// The payload
+
+TEST(InstancePayload, EachParameterIsItsUtf8FollowedByACarriageReturn)
+{
+    struct Case
+    {
+        QStringList Params;
+        QByteArray Payload;
+    };
+    const Case Cases[] = {
+        {{}, ""},
+        {{""}, "\r"},
+        {{"a.bmp"}, "a.bmp\r"},
+        {{"C:\\My", "Pictures\\a.bmp"}, "C:\\My\rPictures\\a.bmp\r"},
+        {{"", "x", ""}, "\rx\r\r"},
+        {{"rel/a b.bmp", "../up.bmp"}, "rel/a b.bmp\r../up.bmp\r"},
+        {{QString::fromUtf8("Bild \u00fc \u20ac.bmp")}, "Bild \xc3\xbc \xe2\x82\xac.bmp\r"},
+        {{QString::fromUtf8("\U0001F5BC.bmp")}, "\xf0\x9f\x96\xbc.bmp\r"},
+    };
+    for (const Case& C : Cases) {
+        EXPECT_EQ(EncodePayload(C.Params), C.Payload) << C.Payload.toStdString();
+        EXPECT_EQ(DecodePieces(C.Payload), C.Params) << C.Payload.toStdString();
+    }
+}
+
+TEST(InstancePayload, PiecesEndAtEachCarriageReturnAndBrokenTextNamesNothing)
+{
+    struct Case
+    {
+        const char* What;
+        QByteArray Payload;
+        QStringList Pieces;
+    };
+    const Case Cases[] = {
+        {"text after the last CR", Bytes("a.bmp\rb.bmp"), {"a.bmp"}},
+        {"no CR at all", Bytes("a.bmp"), {}},
+        {"LF after the last CR", Bytes("a.bmp\r\n"), {"a.bmp"}},
+        {"LF inside a piece", Bytes("a\nb\r"), {"a\nb"}},
+        {"invalid UTF-8", Bytes("\xff\xfe.bmp\rok\r"), {"", "ok"}},
+        {"sequence cut by a CR", Bytes("\xc3\r\xbc\r"), {"", ""}},
+        {"overlong slash", Bytes("\xc0\xaf" "etc\r"), {""}},
+        {"encoded surrogate", Bytes("\xed\xa0\x80\r"), {""}},
+        {"zero byte", Bytes("a.bmp\0.txt\rok\r"), {"", "ok"}},
+        {"byte order mark", Bytes("\xef\xbb\xbf" "a\r"), {QString(QChar(0xfeff)) + "a"}},
+    };
+    for (const Case& C : Cases)
+        EXPECT_EQ(DecodePieces(C.Payload), C.Pieces) << C.What;
+}
+
+// ---------------------------------------------------------------------------
+// The channel within this process
+
+class InstanceChannel : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        Channel.SetStallTimeout(300);
+        ASSERT_EQ(Channel.Start({"own.bmp"}), TStart::First);
+        Channel.SetHandler([this](const QStringList& Pieces) { Received.push_back(Pieces); });
+    }
+
+    bool HandOver(const QStringList& Params)
+    {
+        return OnOtherThread([this, Params] { return TInstanceChannel(Dir.path(), Name).HandOver(Params, TimeoutMs); });
+    }
+    // A raw connection that writes Bytes.
+    std::unique_ptr<QLocalSocket> Connect(const QByteArray& Written)
+    {
+        auto Socket = std::make_unique<QLocalSocket>();
+        Socket->connectToServer(Channel.SocketPath());
+        EXPECT_TRUE(Socket->waitForConnected(TimeoutMs));
+        Socket->write(Written);
+        Socket->flush();
+        return Socket;
+    }
+    static bool Closed(QLocalSocket& Socket)
+    {
+        return QTest::qWaitFor([&] { return Socket.state() == QLocalSocket::UnconnectedState; }, TimeoutMs);
+    }
+
+    QTemporaryDir Dir;
+    TInstanceChannel Channel{Dir.path(), Name};
+    std::vector<QStringList> Received;
+};
+
+TEST_F(InstanceChannel, DeliversEveryMessageExactlyAndInOrder)
+{
+    const std::vector<QStringList> Sent = {
+        {"rel/a.bmp", "", QString::fromUtf8("Bild \u00fc \u20ac.bmp"), "two words.bmp"},
+        {},
+        {"x"},
+    };
+    for (const QStringList& Params : Sent)
+        EXPECT_TRUE(HandOver(Params));
+    EXPECT_EQ(Received, Sent);
+}
+
+TEST_F(InstanceChannel, TakesAMessageOfTheLargestSizeAndTheSenderKeepsALargerOne)
+{
+    const QString Largest(TInstanceChannel::MaxPayload - 1, 'a'); // and its "\r"
+    EXPECT_FALSE(HandOver({Largest + "a"}));
+    EXPECT_TRUE(Received.empty());
+    EXPECT_TRUE(HandOver({Largest}));
+    ASSERT_EQ(Received.size(), 1u);
+    EXPECT_EQ(Received[0], QStringList{Largest});
+}
+
+TEST_F(InstanceChannel, AnswersOnlyWhenTheHandlerHasReturnedAlsoWhenMessagesNest)
+{
+    std::atomic<bool> OuterDone = false;
+    std::future<bool> Inner;
+    Channel.SetHandler([&](const QStringList& Pieces) {
+        Received.push_back(Pieces);
+        if (Pieces != QStringList{"outer"})
+            return;
+        // Like a load that pumps events: the message of a further start comes meanwhile.
+        Inner = std::async(std::launch::async,
+                           [this] { return TInstanceChannel(Dir.path(), Name).HandOver({"inner"}, TimeoutMs); });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Received.size() == 2; }, TimeoutMs));
+        OuterDone = true;
+    });
+    const bool OuterAnsweredAfterItsHandler = OnOtherThread([&] {
+        return TInstanceChannel(Dir.path(), Name).HandOver({"outer"}, TimeoutMs) && OuterDone;
+    });
+    EXPECT_TRUE(OuterAnsweredAfterItsHandler);
+    ASSERT_TRUE(Inner.valid());
+    EXPECT_TRUE(OnOtherThread([&] { return Inner.get(); }));
+    EXPECT_EQ(Received, (std::vector<QStringList>{{"outer"}, {"inner"}}));
+}
+
+TEST_F(InstanceChannel, MessagesBeforeAHandlerWaitForIt)
+{
+    Channel.SetHandler(nullptr);
+    auto Sender = std::async(std::launch::async,
+                             [this] { return TInstanceChannel(Dir.path(), Name).HandOver({"early.bmp"}, TimeoutMs); });
+    QTest::qWait(200);
+    EXPECT_NE(Sender.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    EXPECT_TRUE(Received.empty());
+    Channel.SetHandler([this](const QStringList& Pieces) { Received.push_back(Pieces); });
+    EXPECT_TRUE(OnOtherThread([&] { return Sender.get(); }));
+    EXPECT_EQ(Received, std::vector<QStringList>{{"early.bmp"}});
+}
+
+// Connections that break the channel's rules; the receiver drops each one
+// unless the sender closes it first.
+struct TRuleBreaker
+{
+    const char* What;
+    QByteArray Written;
+    bool SenderCloses;
+};
+
+const std::vector<TRuleBreaker>& RuleBreakers()
+{
+    static const std::vector<TRuleBreaker> List = {
+        {"length above the limit", Length(TInstanceChannel::MaxPayload + 1) + QByteArray(TInstanceChannel::MaxPayload + 1, '\r'), false},
+        {"binary garbage", Bytes("\xff\xff\xff\xff\0\r\n\x1b[2J"), false},
+        {"more bytes than announced", Length(4) + "a\rb\rc\r", false},
+        {"stalled before a byte", {}, false},
+        {"stalled in the length", Bytes("\x05\0"), false},
+        {"stalled in the payload", Length(10) + "a\rb", false},
+        {"truncated, then closed", Length(10) + "a\rb\r", true},
+        {"closed in the length", Bytes("\x05"), true},
+    };
+    return List;
+}
+
+TEST_F(InstanceChannel, DropsAConnectionThatBreaksTheRulesAndStaysResponsive)
+{
+    for (const TRuleBreaker& Case : RuleBreakers()) {
+        auto Socket = Connect(Case.Written);
+        if (Case.SenderCloses)
+            Socket->disconnectFromServer();
+        EXPECT_TRUE(Closed(*Socket)) << Case.What;
+        const QStringList Valid{QStringLiteral("after %1").arg(Case.What)};
+        EXPECT_TRUE(HandOver(Valid)) << Case.What;
+        EXPECT_EQ(Received, std::vector<QStringList>{Valid}) << Case.What;
+        Received.clear();
+    }
+}
+
+TEST_F(InstanceChannel, FiftyConnectionsAtOnceDoNotHoldUpAValidMessage)
+{
+    std::vector<std::unique_ptr<QLocalSocket>> Sockets;
+    for (std::size_t I = 0; I < 50; ++I) {
+        const TRuleBreaker& Case = RuleBreakers()[I % RuleBreakers().size()];
+        Sockets.push_back(Connect(Case.Written));
+        if (Case.SenderCloses)
+            Sockets.back()->disconnectFromServer();
+    }
+    EXPECT_TRUE(HandOver({"valid.bmp"}));
+    for (std::size_t I = 0; I < Sockets.size(); ++I)
+        EXPECT_TRUE(Closed(*Sockets[I])) << I << ": " << RuleBreakers()[I % RuleBreakers().size()].What;
+    EXPECT_TRUE(HandOver({"still.bmp"}));
+    EXPECT_EQ(Received, (std::vector<QStringList>{{"valid.bmp"}, {"still.bmp"}}));
+}
+
+TEST_F(InstanceChannel, ASenderThatGoesOrWritesMoreWhileItsMessageIsHandledGetsNoAnswer)
+{
+    struct Case
+    {
+        const char* What;
+        std::function<void(QLocalSocket&)> Meanwhile;
+    };
+    const Case Cases[] = {
+        {"closes", [](QLocalSocket& Socket) { Socket.abort(); }},
+        {"writes more", [](QLocalSocket& Socket) {
+             Socket.write("more\r");
+             Socket.flush();
+         }},
+    };
+    for (const Case& C : Cases) {
+        const QByteArray Payload = EncodePayload({"going.bmp"});
+        auto Socket = Connect(Length(Payload.size()) + Payload);
+        Channel.SetHandler([&](const QStringList& Pieces) {
+            Received.push_back(Pieces);
+            C.Meanwhile(*Socket);
+            QTest::qWait(100); // like a load that pumps events
+        });
+        EXPECT_TRUE(Closed(*Socket)) << C.What;
+        EXPECT_TRUE(Socket->readAll().isEmpty()) << C.What;
+        Channel.SetHandler([this](const QStringList& Pieces) { Received.push_back(Pieces); });
+        EXPECT_TRUE(HandOver({"next.bmp"})) << C.What;
+        EXPECT_EQ(Received, (std::vector<QStringList>{{"going.bmp"}, {"next.bmp"}})) << C.What;
+        Received.clear();
+    }
+}
+
+TEST_F(InstanceChannel, AWellFramedMessageOfBrokenTextArrivesAsPiecesThatNameNothing)
+{
+    const QByteArray Payload = Bytes("\xff\xfe\r/etc/passwd\0.bmp\rtail");
+    auto Socket = Connect(Length(Payload.size()) + Payload);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Socket->bytesAvailable() > 0; }, TimeoutMs));
+    EXPECT_EQ(Socket->readAll().size(), 1);
+    EXPECT_TRUE(Closed(*Socket));
+    EXPECT_EQ(Received, (std::vector<QStringList>{{"", ""}}));
+}
+
+TEST_F(InstanceChannel, AStartWhileItListensHandsOver)
+{
+    EXPECT_EQ(OnOtherThread([this] { return TInstanceChannel(Dir.path(), Name).Start({"b.bmp", "c.bmp"}); }),
+              TStart::HandedOver);
+    EXPECT_EQ(Received, (std::vector<QStringList>{{"b.bmp", "c.bmp"}}));
+}
+
+TEST_F(InstanceChannel, AStartWhoseParametersDoNotFitIsRefused)
+{
+    const QString TooLong(TInstanceChannel::MaxPayload, 'a');
+    EXPECT_EQ(OnOtherThread([&] { return TInstanceChannel(Dir.path(), Name).Start({TooLong}, TimeoutMs); }),
+              TStart::Refused);
+    EXPECT_TRUE(HandOver({"next.bmp"}));
+    EXPECT_EQ(Received, std::vector<QStringList>{{"next.bmp"}});
+}
+
+TEST_F(InstanceChannel, OnlyTheUserReachesTheSocketAndClosingRemovesIt)
+{
+    const QFileInfo Socket(Channel.SocketPath());
+    ASSERT_TRUE(Socket.exists());
+    EXPECT_FALSE(Socket.permissions() & GroupOrOthers);
+    EXPECT_FALSE(QFileInfo(Dir.path()).permissions() & GroupOrOthers);
+
+    auto Closing = std::make_unique<TInstanceChannel>(Dir.path(), QStringLiteral("other"));
+    ASSERT_EQ(Closing->Start({}), TStart::First);
+    const QString Path = Closing->SocketPath();
+    ASSERT_TRUE(QFileInfo::exists(Path));
+    Closing.reset();
+    EXPECT_FALSE(QFileInfo::exists(Path));
+}
+
+TEST(InstanceFolder, AMissingFolderIsCreatedPrivateAndAnOpenOneIsNotUsed)
+{
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    const QString Missing = Dir.filePath("run/user");
+    TInstanceChannel Created(Missing, Name);
+    EXPECT_EQ(Created.Start({}), TStart::First);
+    EXPECT_TRUE(Created.IsListening());
+    EXPECT_FALSE(QFileInfo(Missing).permissions() & GroupOrOthers);
+
+    ASSERT_TRUE(QFile::setPermissions(Dir.path(), QFile::permissions(Dir.path()) | QFile::ReadOther | QFile::ExeOther));
+    TInstanceChannel Open(Dir.path(), Name);
+    EXPECT_EQ(Open.Start({}), TStart::Alone);
+    EXPECT_FALSE(Open.IsListening());
+    EXPECT_FALSE(QFileInfo::exists(Open.SocketPath()));
+}
+
+// ---------------------------------------------------------------------------
+// Starts of the program as processes
+
+class TPeer
+{
+public:
+    TPeer(const QString& Folder, const QStringList& Params)
+    {
+        Process.start(QStringLiteral(KAVELIN_INSTANCE_PEER), QStringList{Folder, Name} + Params);
+    }
+    ~TPeer()
+    {
+        if (Process.state() != QProcess::NotRunning) {
+            Process.kill();
+            Process.waitForFinished(TimeoutMs);
+        }
+    }
+    // The next line the peer prints, or what went wrong.
+    QString NextLine()
+    {
+        while (!Process.canReadLine())
+            if (!Process.waitForReadyRead(TimeoutMs))
+                return "(no line; stderr: " + QString::fromLocal8Bit(Process.readAllStandardError()) + ")";
+        return QString::fromUtf8(Process.readLine()).chopped(1);
+    }
+    // The exit status, or -1 when it did not end normally in time.
+    int Finish()
+    {
+        if (!Process.waitForFinished(TimeoutMs) || Process.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return Process.exitCode();
+    }
+
+    QProcess Process;
+};
+
+class InstancePeers : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(Dir.isValid()); }
+
+    QString SocketPath() const { return TInstanceChannel(Dir.path(), Name).SocketPath(); }
+    // Ends a first instance the way the tests ask it to.
+    void Quit(TPeer& First)
+    {
+        EXPECT_TRUE(TInstanceChannel(Dir.path(), Name).HandOver({"quit"}, TimeoutMs));
+        EXPECT_EQ(First.NextLine(), "message [\"quit\"]");
+        EXPECT_EQ(First.Finish(), 0);
+    }
+
+    QTemporaryDir Dir;
+};
+
+TEST_F(InstancePeers, ASecondStartHandsItsParametersToTheFirstAndEnds)
+{
+    TPeer First(Dir.path(), {"own.bmp"});
+    ASSERT_EQ(First.NextLine(), "first");
+
+    TPeer Second(Dir.path(), {"rel/a.bmp", QString::fromUtf8("Bild \u00fc \u20ac.bmp"), "", "two words.bmp"});
+    EXPECT_EQ(Second.NextLine(), "handed over");
+    EXPECT_EQ(Second.Finish(), 0);
+    EXPECT_EQ(First.NextLine(), QString::fromUtf8("message [\"rel/a.bmp\",\"Bild \u00fc \u20ac.bmp\",\"\",\"two words.bmp\"]"));
+
+    TPeer Third(Dir.path(), {});
+    EXPECT_EQ(Third.NextLine(), "handed over");
+    EXPECT_EQ(Third.Finish(), 0);
+    EXPECT_EQ(First.NextLine(), "message []");
+
+    Quit(First);
+    EXPECT_FALSE(QFileInfo::exists(SocketPath()));
+}
+
+TEST_F(InstancePeers, TheSocketOfAKilledInstanceDoesNotBlockANewStart)
+{
+    TPeer Killed(Dir.path(), {});
+    ASSERT_EQ(Killed.NextLine(), "first");
+    Killed.Process.kill();
+    ASSERT_TRUE(Killed.Process.waitForFinished(TimeoutMs));
+    ASSERT_TRUE(QFileInfo::exists(SocketPath())); // left behind
+
+    TPeer Next(Dir.path(), {});
+    ASSERT_EQ(Next.NextLine(), "first");
+    TPeer Other(Dir.path(), {"x.bmp"});
+    EXPECT_EQ(Other.NextLine(), "handed over");
+    EXPECT_EQ(Next.NextLine(), "message [\"x.bmp\"]");
+    Quit(Next);
+}
+
+TEST_F(InstancePeers, StartsAtTheSameMomentElectExactlyOneFirst)
+{
+    for (int Round = 0; Round < 3; ++Round) {
+        std::vector<std::unique_ptr<TPeer>> Peers;
+        for (int I = 0; I < 4; ++I)
+            Peers.push_back(std::make_unique<TPeer>(Dir.path(), QStringList{QStringLiteral("p%1").arg(I)}));
+        TPeer* First = nullptr;
+        QStringList Expected;
+        for (int I = 0; I < 4; ++I) {
+            const QString Line = Peers[I]->NextLine();
+            if (Line == "first") {
+                EXPECT_EQ(First, nullptr) << "round " << Round << ": a second first instance";
+                First = Peers[I].get();
+                continue;
+            }
+            EXPECT_EQ(Line, "handed over") << "round " << Round;
+            EXPECT_EQ(Peers[I]->Finish(), 0) << "round " << Round;
+            Expected << QStringLiteral("message [\"p%1\"]").arg(I);
+        }
+        ASSERT_NE(First, nullptr) << "round " << Round;
+        QStringList Messages;
+        for (int I = 0; I < 3; ++I)
+            Messages << First->NextLine();
+        Messages.sort();
+        EXPECT_EQ(Messages, Expected) << "round " << Round;
+        Quit(*First);
+    }
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication App(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
