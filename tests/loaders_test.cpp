@@ -6,6 +6,7 @@
 // the bytes the loader read.
 
 #include "bmp_fixture.h"
+#include "loader_checks.h"
 #include "viewer/bmp_header.h"
 #include "viewer/loaders.h"
 #include "viewer/row_source.h"
@@ -24,84 +25,9 @@
 #include <string>
 #include <vector>
 
+using namespace checks;
+
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-using Value = std::function<std::uint32_t(std::int64_t C, std::int64_t R)>;
-
-// A test picture: the value of the file pixel at column C of file row R
-// (0 is the bottom row) is a colour for 24 bits and an index for 8 and 1 bit.
-struct Picture
-{
-    int W = 1;
-    int H = 1;
-    int Bits = 24;
-    Value Of = [](std::int64_t C, std::int64_t R) { return fixture::Pattern(static_cast<int>(C), static_cast<int>(R)); };
-    std::vector<QRgb> Palette; // empty: the fixture's grey scale or black, white
-    bool TopDown = false;
-    std::uint32_t InfoSize = 40;
-    std::uint32_t ClrUsed = 0;
-
-    // The colour the file gives the pixel.
-    QRgb ColourAt(std::int64_t C, std::int64_t R) const
-    {
-        const std::uint32_t V = Of(C, R);
-        if (Bits == 24)
-            return qRgb(qRed(V), qGreen(V), qBlue(V));
-        if (!Palette.empty())
-            return Palette.at(V);
-        if (Bits == 8)
-            return qRgb(V, V, V);
-        return V ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
-    }
-
-    Bytes Encode() const
-    {
-        fixture::Bmp Layout;
-        Layout.Width = W;
-        Layout.Height = TopDown ? -H : H;
-        Layout.Bits = Bits;
-        Layout.Palette = Palette;
-        Layout.InfoSize = InfoSize;
-        Layout.ClrUsed = ClrUsed;
-        const int Rows = H;
-        const Value F = Of;
-        Layout.Pixel = [Rows, F](int X, int Y) { return F(X, Rows - 1 - Y); };
-        return fixture::Encode(Layout);
-    }
-};
-
-ImageGeometry GeometryFromBytes(const Bytes& File)
-{
-    MemorySource Source(File);
-    const HeaderCheck Check = CheckHeader(Source);
-    EXPECT_EQ(Check.Refusal, HeaderRefusal::None);
-    return GeometryOf(Check.File, Check.Info);
-}
-
-// Passes reads on and remembers where they went.
-class RecordingSource final : public RowSource
-{
-public:
-    struct Read
-    {
-        std::uint64_t Position;
-        std::size_t Count;
-    };
-
-    explicit RecordingSource(RowSource& Inner) : FInner(Inner) {}
-
-    std::size_t ReadAt(std::uint64_t Position, std::uint8_t* Buffer, std::size_t Count) override
-    {
-        Reads.push_back({Position, Count});
-        return FInner.ReadAt(Position, Buffer, Count);
-    }
-
-    std::vector<Read> Reads;
-
-private:
-    RowSource& FInner;
-};
 
 // The file rows (counted from the bottom) of the pixel reads, in read order.
 // Each read must start at the beginning of a row and take that row's pixels,
@@ -122,31 +48,6 @@ std::vector<std::int64_t> RowsRead(const RecordingSource& Source, const ImageGeo
     }
     return Rows;
 }
-
-// Remembers every row report; returns false from report number StopAfter on.
-class RowRecorder final : public LoadProgress
-{
-public:
-    struct Call
-    {
-        std::int64_t Y;
-        std::int64_t Height;
-        bool Percent;
-    };
-
-    explicit RowRecorder(std::size_t StopAfter = SIZE_MAX) : FStopAfter(StopAfter) {}
-
-    bool RowDone(std::int64_t Y, std::int64_t Height, bool Percent) override
-    {
-        Calls.push_back({Y, Height, Percent});
-        return Calls.size() < FStopAfter;
-    }
-
-    std::vector<Call> Calls;
-
-private:
-    std::size_t FStopAfter;
-};
 
 struct Loaded
 {
@@ -176,85 +77,12 @@ Loaded Load(LoaderKind Kind, const Picture& P, QSize Client, std::size_t StopAft
     return Load(Kind, P.Encode(), Client, StopAfter);
 }
 
-// Sampling: display column (or row, counted from the bottom) I of D shows
-// source column (row) I * stepX / 65536, stepX = S * 65536 div D.
-std::int64_t Sampled(std::int64_t I, std::int64_t S, std::int64_t D) { return (I * ((S << 16) / D)) >> 16; }
-
-// Smoothing: the blend at display pixel (X, K) of a W x H source in a w x h
-// display. Sample point (X * stepX, K * stepY) in 15-bit fixed point with
-// stepX = (W - 1) * 32768 div w; weights as the loaders define them; the
-// upper row of the pair is the lower one again when it would be row H - 1.
-QRgb Smoothed(std::int64_t X, std::int64_t K, std::int64_t W, std::int64_t H, std::int64_t Wd, std::int64_t Hd,
-              const std::function<QRgb(std::int64_t, std::int64_t)>& Colour)
-{
-    const std::int64_t PosX = X * (((W - 1) << 15) / Wd);
-    const std::int64_t PosY = K * (((H - 1) << 15) / Hd);
-    const std::int64_t C = PosX >> 15, R0 = PosY >> 15;
-    const std::int64_t R1 = R0 + 1 < H - 1 ? R0 + 1 : R0;
-    const std::int64_t Fx = PosX & 0x7FFF, Fy = PosY & 0x7FFF;
-    const std::int64_t Gy = 32768 - Fy;
-    const std::int64_t A = (Fx * Gy) >> 15, W1 = Gy - A, B = (Fx * Fy) >> 15, W2 = Fy - B;
-    // The right-hand neighbour past a 1-pixel-wide picture weighs nothing.
-    auto At = [&](std::int64_t Col, std::int64_t Row) { return Col < W ? Colour(Col, Row) : 0u; };
-    const QRgb P1 = At(C, R0), P2 = At(C + 1, R0), P3 = At(C, R1), P4 = At(C + 1, R1);
-    auto Mix = [&](int (*Channel)(QRgb)) {
-        return static_cast<int>((Channel(P1) * W1 + Channel(P2) * A + Channel(P3) * W2 + Channel(P4) * B) >> 15);
-    };
-    return qRgb(Mix(qRed), Mix(qGreen), Mix(qBlue));
-}
-
-// Compares every display pixel with Expected(x, k), k counted up from the
-// bottom; reports the number of differences and the first one.
-::testing::AssertionResult PixelsAre(const QImage& Display, const std::function<QRgb(int X, int K)>& Expected)
-{
-    int Wrong = 0;
-    std::ostringstream First;
-    for (int K = 0; K < Display.height(); ++K)
-        for (int X = 0; X < Display.width(); ++X) {
-            const QRgb Got = Display.pixel(X, Display.height() - 1 - K);
-            const QRgb Want = Expected(X, K);
-            if (Got != Want && Wrong++ == 0)
-                First << "display pixel (" << X << ", " << K << " from the bottom) is " << std::hex << Got
-                      << ", expected " << Want;
-        }
-    if (Wrong == 0)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << Wrong << " pixels differ; " << First.str();
-}
-
-// The same for the indices of an 8-bit or 1-bit display.
-::testing::AssertionResult IndicesAre(const QImage& Display, const std::function<int(int X, int K)>& Expected)
-{
-    int Wrong = 0;
-    std::ostringstream First;
-    for (int K = 0; K < Display.height(); ++K)
-        for (int X = 0; X < Display.width(); ++X) {
-            const int Got = Display.pixelIndex(X, Display.height() - 1 - K);
-            const int Want = Expected(X, K);
-            if (Got != Want && Wrong++ == 0)
-                First << "display pixel (" << X << ", " << K << " from the bottom) has index " << Got
-                      << ", expected " << Want;
-        }
-    if (Wrong == 0)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << Wrong << " pixels differ; " << First.str();
-}
-
 std::vector<std::int64_t> Range(std::int64_t From, std::int64_t To)
 {
     std::vector<std::int64_t> R;
     for (std::int64_t I = From; I < To; ++I)
         R.push_back(I);
     return R;
-}
-
-// A palette whose neighbouring entries have very different colours.
-std::vector<QRgb> LoudPalette(int Size = 256)
-{
-    std::vector<QRgb> P;
-    for (int I = 0; I < Size; ++I)
-        P.push_back(qRgb((I * 97 + 13) & 255, (I * 59 + 200) & 255, I % 2 ? 240 - I / 2 : I / 3));
-    return P;
 }
 
 // 4000 x 3000 pixels at 24 bits, every pixel a different colour; encoded once.
@@ -268,8 +96,6 @@ const Bytes& Big24()
     }();
     return File;
 }
-
-QRgb Pattern(std::int64_t C, std::int64_t R) { return fixture::Pattern(static_cast<int>(C), static_cast<int>(R)); }
 
 } // namespace
 

@@ -17,6 +17,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -86,19 +87,22 @@ public:
     bool RowDone(std::int64_t, std::int64_t, bool) override { return true; }
 };
 
-// The display bitmap the core builds for Path in a client area of Client.
-QImage LoadInProcess(const QString& Path, QSize Client, bool Smooth)
+// The display bitmap the core builds for Path in a client area of Client:
+// the whole picture, or the fragment Zoom as a released selection loads it.
+QImage LoadInProcess(const QString& Path, QSize Client, bool Smooth, std::optional<Fragment> Zoom = {})
 {
     FileSource Source(Path);
     const HeaderCheck Check = CheckHeader(Source);
     EXPECT_EQ(Check.Refusal, HeaderRefusal::None);
     const ImageGeometry Geometry = GeometryOf(Check.File, Check.Info);
-    const LoadJob Job{Geometry, WholeImage(Geometry), Client};
+    const Fragment Part = Zoom ? *Zoom : WholeImage(Geometry);
+    const LoadJob Job{Geometry, Part, Client};
     FilePalette Palette;
     NoProgress Progress;
     QImage Display;
-    const LoaderKind Kind =
-        ChooseLoader(Geometry.BitCount, FitsClient(Geometry.Width, Geometry.Height, Client), Smooth);
+    const bool Fits = FitsClient(Part.Width(), Part.Height(), Client);
+    const LoaderKind Kind = Zoom ? ChooseFragmentLoader(Geometry.BitCount, Fits, Smooth)
+                                 : ChooseLoader(Geometry.BitCount, Fits, Smooth);
     EXPECT_EQ(RunLoader(Kind, Job, Source, Display, Palette, Progress), LoadResult::Done);
     return Display;
 }
@@ -264,6 +268,88 @@ TEST_F(RenderTest, WritesTheDisplayBitmapOfTheLoaderTheViewerChooses)
     }
 }
 
+TEST_F(RenderTest, FragmentIsLoadedAsAReleasedSelectionLoadsIt)
+{
+    struct Case
+    {
+        const char* Name;
+        fixture::Bmp Input;
+        bool Smooth;
+        QSize Client; // empty: the default, not given
+        Fragment Zoom;
+        int Bits;     // of the written BMP
+        QSize Size;
+    };
+    const QSize C30x20(30, 20), C20x20(20, 20);
+    const std::vector<Case> Cases = {
+        {"24 bits, fits: at full size", Picture24(60, 40), false, C30x20, {5, 4, 35, 24}, 24, {30, 20}},
+        {"24 bits, one column wider: sampled", Picture24(60, 40), false, C30x20, {5, 4, 36, 24}, 24, {30, 19}},
+        {"24 bits, smoothed", Picture24(60, 40), true, C30x20, {5, 4, 36, 24}, 24, {30, 19}},
+        {"24 bits, on the bottom and right edges", Picture24(45, 31), false, C20x20, {10, 10, 45, 31}, 24, {20, 12}},
+        {"24 bits, stored top row first", Picture24(45, -31), true, C20x20, {10, 3, 42, 29}, 24, {20, 16}},
+        {"8 bits, fits keeps the palette", Picture8(50, 20), true, C20x20, {3, 2, 23, 20}, 8, {20, 18}},
+        {"8 bits, sampled keeps the palette", Picture8(50, 20), false, C20x20, {3, 2, 43, 20}, 8, {20, 9}},
+        {"8 bits, smoothed gives 24 bits", Picture8(50, 20), true, C20x20, {3, 2, 43, 20}, 24, {20, 9}},
+        {"default client", Picture24(8, 8), true, {}, {1, 1, 7, 7}, 24, {6, 6}},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const QString Input = Write("in.bmp", C.Input);
+        const QSize Client = C.Client.isEmpty() ? QSize(1920, 1080) : C.Client;
+        const QImage Expected = LoadInProcess(Input, Client, C.Smooth, C.Zoom);
+        ASSERT_EQ(DisplayBits(Expected), C.Bits);
+        ASSERT_EQ(Expected.size(), C.Size);
+
+        const Fragment& Z = C.Zoom;
+        QStringList Args{"--fragment", QStringLiteral("%1,%2,%3,%4").arg(Z.Left).arg(Z.Top).arg(Z.Right).arg(Z.Bottom)};
+        if (!C.Client.isEmpty())
+            Args << "--client" << QStringLiteral("%1x%2").arg(C.Client.width()).arg(C.Client.height());
+        if (C.Smooth)
+            Args << "--smooth";
+        const QString Bmp = PathOf("out.bmp");
+        const Outcome Result = Render(Args << Input << Bmp);
+        ASSERT_EQ(Result.Exit, 0) << Result.Err;
+        EXPECT_EQ(Result.Err, "");
+        const QImage Written = LoadInProcess(Bmp, C.Size, false);
+        EXPECT_EQ(Written.format(), Expected.format());
+        EXPECT_EQ(Written.colorTable(), Expected.colorTable());
+        ExpectSamePixels(Written, Expected);
+        QFile::remove(Bmp);
+    }
+}
+
+TEST_F(RenderTest, FragmentOutsideThePictureOrOfAOneBitPictureGivesExitOne)
+{
+    struct Case
+    {
+        const char* Name;
+        fixture::Bmp Input;
+        QString Zoom;
+        std::string Message;
+    };
+    const std::vector<Case> Cases = {
+        {"one column past the right edge", Picture24(40, 30), "0,0,41,30",
+         "The fragment 0,0,41,30 does not lie inside the picture of 40 x 30 pixels."},
+        {"one row past the bottom", Picture8(40, 30), "10,10,20,31",
+         "The fragment 10,10,20,31 does not lie inside the picture of 40 x 30 pixels."},
+        {"stored top row first", Picture24(40, -30), "0,29,40,31",
+         "The fragment 0,29,40,31 does not lie inside the picture of 40 x 30 pixels."},
+        {"1 bit", Picture1(64, 40), "8,8,24,24", "Fragments of 1-bit pictures are not shown."},
+    };
+    const QString Output = PathOf("out.bmp");
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const QString Input = Write("in.bmp", C.Input);
+        const Outcome Result = Render({"--client", "16x16", "--fragment", C.Zoom, Input, Output});
+        EXPECT_EQ(Result.Exit, 1);
+        EXPECT_EQ(Result.Err, C.Message + "\n");
+        EXPECT_FALSE(QFile::exists(Output));
+    }
+    // The same picture and fragment on the edges loads.
+    const QString Input = Write("in.bmp", Picture24(40, 30));
+    EXPECT_EQ(Render({"--fragment", "0,0,40,30", Input, Output}).Exit, 0);
+}
+
 TEST_F(RenderTest, SmoothingBlendsWhatSamplingPicks)
 {
     // A fine black and white checkerboard: sampling picks pure pixels,
@@ -371,8 +457,11 @@ TEST_F(RenderTest, UsageErrorsGiveExitTwo)
         {{"--client", "-5x10", Input, Output}, "--client"},
         {{Input, PathOf("out.jpg")}, ".bmp or .png"},
         {{Input, PathOf("out")}, ".bmp or .png"},
-        {{"--fragment", "0,0,4,4", Input, Output}, "--fragment is not available yet"},
         {{"--fragment", "4,0,2,4", Input, Output}, "--fragment wants L,T,R,B"},
+        {{"--fragment", "0,0,4,0", Input, Output}, "--fragment wants L,T,R,B"},
+        {{"--fragment", "-1,0,4,4", Input, Output}, "--fragment wants L,T,R,B"},
+        {{"--fragment", "0,0,4", Input, Output}, "--fragment wants L,T,R,B"},
+        {{Input, Output, "--fragment"}, "--fragment needs a value"},
         {{"--levels", Input, Output}, "--levels is not available yet"},
         {{"--contrast", "-2", Input, Output}, "--contrast is not available yet"},
         {{"--contrast", "many", Input, Output}, "--contrast wants"},

@@ -4,7 +4,8 @@
 //   kavelin-render [--client WxH] [--smooth] [--fragment L,T,R,B] [--levels]
 //                  [--contrast N] INPUT OUTPUT
 //
-// Exit status: 0 on success, 1 when INPUT is refused or cannot be read or
+// Exit status: 0 on success, 1 when INPUT is refused or cannot be read, when
+// the fragment does not lie inside its picture or the picture is 1-bit, or when
 // OUTPUT cannot be written (the message on standard error), 2 on a usage error.
 
 #include "texts/texts.h"
@@ -41,7 +42,9 @@ const char* const UsageText =
     "\n"
     "  --client WxH        client area in pixels (default 1920x1080)\n"
     "  --smooth            antialiasing: smooth a picture that is fitted\n"
-    "  --fragment L,T,R,B  zoom to a fragment of file pixels (not available yet)\n"
+    "  --fragment L,T,R,B  then zoom to the file pixels in columns L to R - 1 and\n"
+    "                      rows T to B - 1 (rows counted from the top), as a\n"
+    "                      released selection does\n"
     "  --levels            run the level stretch (not available yet)\n"
     "  --contrast N        N contrast steps, negative to decrease (not available yet)\n"
     "  --help              show this text\n";
@@ -168,9 +171,7 @@ QString ParseOptions(const QStringList& Args, Options& Opts)
         Opts.Kind = OutputKind::Png;
     else
         return QStringLiteral("OUTPUT must end in .bmp or .png: \"%1\"").arg(Opts.Output);
-    // The later steps of the pipeline are not part of this program yet.
-    if (Opts.Zoom)
-        return QStringLiteral("--fragment is not available yet");
+    // The tone filters are not part of this program yet.
     if (Opts.Levels)
         return QStringLiteral("--levels is not available yet");
     if (Opts.Contrast)
@@ -268,20 +269,37 @@ int Render(const Options& Opts)
             return ExitFailed;
         }
         const ImageGeometry Geometry = GeometryOf(Check.File, Check.Info);
-        const LoadJob Job{Geometry, WholeImage(Geometry), Opts.Client};
-        const LoaderKind Kind =
-            ChooseLoader(Geometry.BitCount, FitsClient(Geometry.Width, Geometry.Height, Opts.Client), Opts.Smooth);
-        FilePalette Palette;
-        TerminalProgress Progress;
-        const LoadResult Result = RunLoader(Kind, Job, Source, Display, Palette, Progress);
-        Progress.Clear();
-        if (Result == LoadResult::PaletteReadError) {
-            PrintError(sPaletteReadError);
-            return ExitFailed;
+        if (Opts.Zoom) {
+            // The viewer starts no selection on a 1-bit picture.
+            const QString Problem = Geometry.BitCount == 1
+                                        ? QStringLiteral("Fragments of 1-bit pictures are not shown.")
+                                        : PartProblem(Geometry, *Opts.Zoom);
+            if (!Problem.isEmpty()) {
+                PrintError(Problem);
+                return ExitFailed;
+            }
         }
-        if (Result != LoadResult::Done || Display.isNull()) {
-            PrintError(QStringLiteral("\"%1\" could not be loaded.").arg(Input.fileName()));
+        FilePalette Palette;
+        auto Run = [&](LoaderKind Kind, const LoadJob& Job) {
+            TerminalProgress Progress;
+            const LoadResult Result = RunLoader(Kind, Job, Source, Display, Palette, Progress);
+            Progress.Clear();
+            if (Result == LoadResult::PaletteReadError)
+                PrintError(sPaletteReadError);
+            else if (Result != LoadResult::Done || Display.isNull())
+                PrintError(QStringLiteral("\"%1\" could not be loaded.").arg(Input.fileName()));
+            return Result == LoadResult::Done && !Display.isNull();
+        };
+        // The whole picture first, as the viewer shows it; then the fragment,
+        // as a released selection loads it into the same client area.
+        const bool Fits = FitsClient(Geometry.Width, Geometry.Height, Opts.Client);
+        if (!Run(ChooseLoader(Geometry.BitCount, Fits, Opts.Smooth), {Geometry, WholeImage(Geometry), Opts.Client}))
             return ExitFailed;
+        if (Opts.Zoom) {
+            const Fragment& Part = *Opts.Zoom;
+            const bool PartFits = FitsClient(Part.Width(), Part.Height(), Opts.Client);
+            if (!Run(ChooseFragmentLoader(Geometry.BitCount, PartFits, Opts.Smooth), {Geometry, Part, Opts.Client}))
+                return ExitFailed;
         }
     }
     QString Reason;

@@ -49,6 +49,29 @@ Fragment WholeImage(const ImageGeometry& Geometry)
     return {0, 0, Geometry.Width, Geometry.Height};
 }
 
+QString PartProblem(const ImageGeometry& Geometry, const Fragment& Part)
+{
+    const bool Inside = 0 <= Part.Left && Part.Left < Part.Right && Part.Right <= Geometry.Width && 0 <= Part.Top &&
+                        Part.Top < Part.Bottom && Part.Bottom <= Geometry.Height;
+    if (!Inside)
+        return QStringLiteral("The fragment %1,%2,%3,%4 does not lie inside the picture of %5 x %6 pixels.")
+            .arg(Part.Left)
+            .arg(Part.Top)
+            .arg(Part.Right)
+            .arg(Part.Bottom)
+            .arg(Geometry.Width)
+            .arg(Geometry.Height);
+    if (Geometry.BitCount == 1 && Part.Left % 8 != 0)
+        return QStringLiteral("A fragment of a 1-bit picture starts at a multiple of 8 columns, not at column %1.")
+            .arg(Part.Left);
+    return {};
+}
+
+LoaderKind ChooseFragmentLoader(int BitCount, bool Fits, bool Antialiasing)
+{
+    return BitCount == 8 || BitCount == 24 ? ChooseLoader(BitCount, Fits, Antialiasing) : LoaderKind::None;
+}
+
 LoaderKind ChooseLoader(int BitCount, bool Fits, bool Antialiasing)
 {
     switch (BitCount) {
@@ -134,6 +157,13 @@ void SetColorTable(QImage& Display, const QList<QRgb>& Table)
     Display.fill(static_cast<uint>(Best));
 }
 
+void RequirePart(const LoadJob& Job)
+{
+    const QString Problem = PartProblem(Job.Geometry, Job.Part);
+    if (!Problem.isEmpty())
+        throw KavelinError(Problem);
+}
+
 // The part's file rows, for display rows counted from the bottom.
 std::int64_t BottomFileRow(const LoadJob& Job) { return Job.Geometry.Height - Job.Part.Bottom; }
 
@@ -162,6 +192,7 @@ void ReadSpan(const LoadJob& Job, RowSource& Source, std::int64_t FileRow, const
 LoadResult LoadDirect(const LoadJob& Job, RowSource& Source, QImage& Display, QImage::Format Format,
                       LoadProgress& Progress)
 {
+    RequirePart(Job);
     const ImageGeometry& G = Job.Geometry;
     const std::int64_t W = Job.Part.Width();
     const std::int64_t H = Job.Part.Height();
@@ -184,6 +215,7 @@ LoadResult LoadDirect(const LoadJob& Job, RowSource& Source, QImage& Display, QI
 template <int Bpp>
 LoadResult LoadSampled(const LoadJob& Job, RowSource& Source, QImage& Display, LoadProgress& Progress)
 {
+    RequirePart(Job);
     const std::int64_t W = Job.Part.Width();
     const std::int64_t H = Job.Part.Height();
     const QSize Size = FitSize(W, H, Job.Client);
@@ -237,6 +269,7 @@ struct PaletteBgr
 template <class Pixel>
 LoadResult LoadSmoothed(const LoadJob& Job, RowSource& Source, QImage& Display, Pixel At, LoadProgress& Progress)
 {
+    RequirePart(Job);
     const std::int64_t W = Job.Part.Width();
     const std::int64_t H = Job.Part.Height();
     const QSize Size = FitSize(W, H, Job.Client);
@@ -314,6 +347,7 @@ LoadResult LoadSmooth8(const LoadJob& Job, RowSource& Source, QImage& Display, F
                        LoadProgress& Progress)
 {
     static_assert(sizeof(FilePalette) == 1024);
+    RequirePart(Job);
     if (Source.ReadAt(Job.Geometry.PaletteOffset, &Palette[0].Blue, sizeof Palette) < sizeof Palette)
         return LoadResult::PaletteReadError;
     return LoadSmoothed(Job, Source, Display, PaletteBgr{&Palette}, Progress);

@@ -35,12 +35,19 @@ struct Fragment
     std::int64_t Bottom = 0;
     std::int64_t Width() const { return Right - Left; }
     std::int64_t Height() const { return Bottom - Top; }
+    bool operator==(const Fragment&) const = default;
 };
 
 Fragment WholeImage(const ImageGeometry& Geometry);
 
+// Empty when the loaders can show Part of the picture: a rectangle of at least
+// one pixel inside it, starting at a multiple of 8 columns in a 1-bit picture
+// (whose pixels share bytes); otherwise the reason, for the user.
+QString PartProblem(const ImageGeometry& Geometry, const Fragment& Part);
+
 // What a loader needs: where the pixels are, which part of the picture to
-// show, and the client area that a larger part is fitted into.
+// show (the whole picture, or a fragment of it), and the client area that a
+// larger part is fitted into.
 struct LoadJob
 {
     ImageGeometry Geometry;
@@ -70,8 +77,13 @@ struct RgbQuad
 using FilePalette = std::array<RgbQuad, 256>;
 
 // Every loader gives Display a new image of the format and size it builds
-// (new rows start white) and fills it bottom row first. Raises KavelinError
+// (new rows start white) and fills it bottom row first. Raises KavelinError,
+// before it reads anything, when PartProblem finds fault with the part, and
 // when the file fails or memory for the picture cannot be had.
+//
+// Every loader reads only the file rows of the part, and of each row only the
+// bytes of the part's columns (the fitting loaders one column more, which
+// smoothing reads with weight 0).
 //
 // Direct: the part at full size, each row read straight into the display row.
 LoadResult LoadMono(const LoadJob& Job, RowSource& Source, QImage& Display, LoadProgress& Progress);
@@ -93,6 +105,12 @@ enum class LoaderKind { None, Mono, Full8, Full24, Scaled8, Scaled24, Smooth8, S
 // area, else sampling, or smoothing with antialiasing on. 1-bit pictures are
 // always loaded whole by LoadMono.
 LoaderKind ChooseLoader(int BitCount, bool Fits, bool Antialiasing);
+
+// The loader for a fragment of a picture of BitCount bits, Fits telling
+// whether the fragment fits the client area: as ChooseLoader for 8 and 24
+// bits; None for any other depth, 1 bit included (no selection starts on a
+// 1-bit picture).
+LoaderKind ChooseFragmentLoader(int BitCount, bool Fits, bool Antialiasing);
 
 // Runs the chosen loader; None gives Stopped and leaves Display alone.
 LoadResult RunLoader(LoaderKind Kind, const LoadJob& Job, RowSource& Source, QImage& Display,
