@@ -163,7 +163,7 @@ void TKavelin10_MainForm::OpenImage(const QString& FileName)
     Request([this, FileName] { DoOpenImage(FileName); });
 }
 
-void TKavelin10_MainForm::DoOpenImage(const QString& FileName)
+void TKavelin10_MainForm::BringToFront()
 {
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
@@ -171,6 +171,11 @@ void TKavelin10_MainForm::DoOpenImage(const QString& FileName)
     raise();
     activateWindow();
     QCoreApplication::processEvents();
+}
+
+void TKavelin10_MainForm::DoOpenImage(const QString& FileName)
+{
+    BringToFront();
     if (FileMissing(FileName)) {
         ShowMessageBox(FormatText(sFileNotFound, NamePart(FileName)), QMessageBox::Critical);
         return;
@@ -182,6 +187,7 @@ void TKavelin10_MainForm::DoOpenImage(const QString& FileName)
         FileList = ListBmpFiles(FolderPart(FileName));
         FFileName = FileName;
         setWindowTitle(Caption(FileName));
+        emit ImageOpened(FileName);
         QCoreApplication::processEvents();
         RunAutocontrast();
     }
@@ -244,12 +250,7 @@ void TKavelin10_MainForm::NCloseClick()
 void TKavelin10_MainForm::OpenHandedOver(const QStringList& Pieces)
 {
     Request([this, Pieces] {
-        if (isMinimized())
-            setWindowState(windowState() & ~Qt::WindowMinimized);
-        show();
-        raise();
-        activateWindow();
-        QCoreApplication::processEvents();
+        BringToFront();
         // Opened one after the other; the last one that loads stays.
         for (const QString& Piece : Pieces) {
             if (Piece.isEmpty())

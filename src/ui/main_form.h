@@ -47,6 +47,11 @@ public:
     // The parameters handed over by a second start, each followed by "\r".
     void OpenHandedOver(const QStringList& Pieces);
 
+signals:
+    // A file was opened and its picture is shown.
+    void ImageOpened(const QString& FileName);
+
+public:
     // State, for the tests and the information box.
     const QString& FileName() const { return FFileName; }
     const BitmapInfoHeader& InfoHeader() const { return FInfoHeader; }
@@ -105,8 +110,8 @@ private:
     void CreateMenu();
     void SaveSettings();
     void FormActivate();
+    void BringToFront();
     void DoOpenImage(const QString& FileName);
-    void OpenFileOrFolder(const QString& Path);
     void StepTo(Step Direction);
     bool ReadHeader(const QString& FileName);
     void CloseImage();
