@@ -2,7 +2,8 @@
 # Builds the BMP fuzzer with clang (libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer) into build-fuzz/ and runs it for SECONDS
 # (default 60) over the seed corpus in build-fuzz/corpus, which
-# fuzz/make_corpus.py writes when it is missing. Fails when the fuzzer finds a
+# fuzz/make_corpus.py writes when it is missing, and the inputs of past
+# findings in fuzz/regressions. Fails when the fuzzer finds a
 # crash, a leak, undefined behaviour, a timeout or too much memory; the input
 # that did it is left in build-fuzz/ as crash-*, timeout-*, oom-* or leak-*.
 set -euo pipefail
@@ -26,6 +27,6 @@ fi
 cd "$build"
 ASAN_OPTIONS="${ASAN_OPTIONS:-allocator_may_return_null=1}" \
 UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}" \
-  "$build/bin/kavelin_bmp_fuzzer" "$build/corpus" \
+  "$build/bin/kavelin_bmp_fuzzer" "$build/corpus" "$root/fuzz/regressions" \
   -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=16384 -timeout=10 \
   -max_len=65536 -print_final_stats=1
