@@ -185,7 +185,12 @@ void TKavelin10_MainForm::DoOpenImage(const QString& FileName)
     if (!ReadHeader(FileName))
         return;
     CloseImage();
-    if (LoadImage(FileName)) {
+    FOpening = FileName;
+    const bool Loaded = [&] {
+        ScopeExit Opened{[this] { FOpening.clear(); }};
+        return LoadImage(FileName);
+    }();
+    if (Loaded) {
         FileList = ListBmpFiles(FolderPart(FileName));
         FFileName = FileName;
         setWindowTitle(Caption(FileName));
@@ -266,15 +271,17 @@ void TKavelin10_MainForm::OpenHandedOver(const QStringList& Pieces)
     });
 }
 
+// A step goes from the shown file or, while a file is being opened, from that
+// one, so that stepping during a long load moves on from the file loading.
 void TKavelin10_MainForm::StepTo(Step Direction)
 {
-    Request([this, Direction] {
-        if (FFileName.isEmpty())
-            return;
-        const int Target = StepTarget(Direction, FindName(FileList, NamePart(FFileName)), FileList.size());
-        if (Target >= 0)
-            DoOpenImage(AddBackslash(FolderPart(FFileName)) + FileList[Target]);
-    });
+    const QString Current = FFileName.isEmpty() ? FOpening : FFileName;
+    if (Current.isEmpty())
+        return;
+    const QStringList List = FFileName.isEmpty() ? ListBmpFiles(FolderPart(Current)) : FileList;
+    const int Target = StepTarget(Direction, FindName(List, NamePart(Current)), List.size());
+    if (Target >= 0)
+        OpenImage(AddBackslash(FolderPart(Current)) + List[Target]);
 }
 
 void TKavelin10_MainForm::NextImage() { StepTo(Step::Next); }

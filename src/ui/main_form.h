@@ -158,6 +158,7 @@ private:
     Fragment FFragment;   // the selected fragment in file pixels
     SelectionDrag FDrag;  // the selection being dragged over the picture
     QString FFileName;
+    QString FOpening; // the file whose picture is being built by an open
 
     ImageView* Image1 = nullptr;
     QStringList FParams;
