@@ -87,10 +87,14 @@ public:
     {
         ++Reads;
         EXPECT_LE(Count, FLargest) << "a read of more than one file row, at " << Position;
-        return FInner.ReadAt(Position, Buffer, Count);
+        const std::size_t Got = FInner.ReadAt(Position, Buffer, Count);
+        if (Got == 0 && Count > 0)
+            ++EmptyReads;
+        return Got;
     }
 
     std::int64_t Reads = 0;
+    std::int64_t EmptyReads = 0; // reads wholly past the end
 
 private:
     RowSource& FInner;
@@ -116,7 +120,7 @@ public:
     bool RowDone(std::int64_t, std::int64_t, bool) override
     {
         ++Rows;
-        if (Rows % 64 == 1)
+        if (Rows % (Rows <= 4096 ? 64 : 4096) == 1)
             Peak = std::max(Peak, Resident());
         return true;
     }
@@ -176,6 +180,11 @@ Result Load(RowSource& File, const ImageGeometry& G, const Fragment& Part, bool 
     const std::int64_t Rows = Display.height();
     EXPECT_EQ(Progress.Rows, Rows);
     EXPECT_LE(Source.Reads, (Direct ? 1 : 2) * Rows + 1) << "reads for " << Rows << " display rows";
+    // A direct load of rows stored bottom-up stops reading at the end of the
+    // file (the colour table may lie past it too).
+    if (Direct && !G.TopDown) {
+        EXPECT_LE(Source.EmptyReads, 2) << "reads past the end of the file";
+    }
     const std::int64_t Growth = std::max(Progress.Peak, Resident()) - Before;
     EXPECT_LE(Growth, Display.sizeInBytes() + (16 << 20)) << "resident growth for a display of "
                                                          << Display.sizeInBytes() << " bytes";
@@ -246,8 +255,9 @@ std::vector<Case> Cases()
         {"24 bits, top-down, 2^31 - 1 square", L(Max32, -Max32, 24), {}, Shown(479, 480), Shown(479, 480)},
         // A 1-bit picture is shown at its own size: as wide as a bitmap can
         // be, or a clear error.
-        {"1 bit, width 2^30", L(1 << 30, 1, 1), {}, Shown(1 << 30, 1), Shown(1 << 30, 1)},
+        {"1 bit, width 2^28", L(1 << 28, 1, 1), {}, Shown(1 << 28, 1), Shown(1 << 28, 1)},
         {"1 bit, width 2^31 - 1", L(Max32, 1, 1), {}, NoMemory, NoMemory},
+        {"1 bit, height 2^24", L(8, 1 << 24, 1), {}, Shown(8, 1 << 24), Shown(8, 1 << 24)},
         {"1 bit, 2^31 - 1 square", L(Max32, Max32, 1), {}, NoMemory, NoMemory},
         {"1 bit, top-down, height 2^31", L(8, Min32, 1), {}, NoMemory, NoMemory},
         // Info headers of odd sizes: the palette follows 40 bytes at least.

@@ -211,8 +211,17 @@ LoadResult LoadDirect(const LoadJob& Job, RowSource& Source, QImage& Display, QI
     const std::uint64_t Start = static_cast<std::uint64_t>(Job.Part.Left) * G.BitCount / 8;
     const std::size_t Count = static_cast<std::size_t>((static_cast<std::uint64_t>(W) * G.BitCount + 7) / 8);
     const std::int64_t Bottom = BottomFileRow(Job);
+    // Rows stored bottom-up lie ever further on: once a read comes back
+    // short, every later row is past the end of the file, keeps the colour
+    // its bitmap was sized with, and is not read (a tiny file may claim
+    // billions of rows).
+    bool PastEnd = false;
     for (std::int64_t Y = H - 1; Y >= 0; --Y) {
-        Source.ReadAt(G.RowOffset(Bottom + (H - 1 - Y)) + Start, Display.scanLine(static_cast<int>(Y)), Count);
+        if (!PastEnd) {
+            const std::size_t Got = Source.ReadAt(G.RowOffset(Bottom + (H - 1 - Y)) + Start,
+                                                  Display.scanLine(static_cast<int>(Y)), Count);
+            PastEnd = Got < Count && !G.TopDown;
+        }
         if (!Progress.RowDone(Y, H, false))
             return LoadResult::Stopped;
     }
