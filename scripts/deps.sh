@@ -12,7 +12,7 @@ packages=(
   clang libclang-rt-14-dev         # the fuzzer: libFuzzer and the sanitizers
 
   qt6-qpa-plugins libqt6svg6       # platform plugins (offscreen, xcb) and the SVG icons at run time
-  xvfb x11-apps xauth              # the end-to-end test under a virtual X server
+  xvfb x11-apps xauth xdotool      # the end-to-end test under a virtual X server
   fonts-dejavu-core                # a font for the offscreen and Xvfb runs
 )
 
