@@ -9,6 +9,8 @@ packages=(
   cmake ninja-build g++            # build tools
   qt6-base-dev qt6-svg-dev libgl-dev
   libgtest-dev                     # tests
+  clang libclang-rt-14-dev         # the fuzzer: libFuzzer and the sanitizers
+
   qt6-qpa-plugins libqt6svg6       # platform plugins (offscreen, xcb) and the SVG icons at run time
   xvfb x11-apps xauth xdotool      # the end-to-end test under a virtual X server
   fonts-dejavu-core                # a font for the offscreen and Xvfb runs

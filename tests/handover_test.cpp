@@ -5,9 +5,15 @@
 #include "gui_fixture.h"
 
 #include <QDir>
+#include <QLocalSocket>
 #include <QProcess>
+#include <QtEndian>
 #include <QProcessEnvironment>
 #include <QSignalSpy>
+
+#include <chrono>
+#include <future>
+#include <memory>
 
 namespace {
 
@@ -55,6 +61,64 @@ TEST_F(HandOverTest, ASecondStartHandsOverAndEnds)
     EXPECT_EQ(Opened, QStringList({Dir.filePath("relative/r.bmp"), Dir.filePath("folder/a.bmp"), One, Two}));
     EXPECT_EQ(Form->FileName(), Two);
     EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(HandOverTest, GarbageFromTheSocketOpensNothing)
+{
+    QTemporaryDir Runtime;
+    ASSERT_TRUE(Runtime.isValid());
+    TInstanceChannel Channel(Runtime.path());
+    Channel.SetStallTimeout(300);
+    ASSERT_EQ(Channel.Start({}), TInstanceChannel::TStart::First);
+    Channel.SetHandler([this](const QStringList& Pieces) { Form->OpenHandedOver(Pieces); });
+    QStringList Opened;
+    QObject::connect(Form.get(), &TKavelin10_MainForm::ImageOpened, [&](const QString& Path) { Opened << Path; });
+    const QString Shown = Write("shown.bmp", Picture(5, 5));
+    Form->OpenImage(Shown);
+    Opened.clear();
+    QDir(Dir.path()).mkpath("no-pictures");
+    Write("no-pictures/notes.txt", Picture(2, 2));
+
+    auto Framed = [](const QByteArray& Payload) {
+        QByteArray Header(4, '\0');
+        qToLittleEndian(quint32(Payload.size()), Header.data());
+        return Header + Payload;
+    };
+    const QByteArray Writes[] = {
+        // Well framed: broken text, and names of nothing that can be opened.
+        Framed(QByteArray("\xff\xfe\r\xc0\xaf" "etc\r\0\r\r\r", 14)),
+        Framed((Dir.filePath("missing.bmp") + "\r" + Dir.filePath("no-pictures") + "\r" + QString(5000, 'a') +
+                ".bmp\r\n\r" + Dir.filePath("shown.bmp\n") + "\r")
+                   .toUtf8()),
+        // Framed wrongly: a length past the largest message, binary bytes, a
+        // message cut short (it stalls).
+        QByteArray("\xff\xff\xff\x7f" "abc", 7),
+        QByteArray::fromHex("00000000deadbeef"),
+        QByteArray("\x10\0\0\0abc", 7),
+    };
+    std::vector<std::unique_ptr<QLocalSocket>> Sockets;
+    for (const QByteArray& Written : Writes) {
+        auto Socket = std::make_unique<QLocalSocket>();
+        Socket->connectToServer(Channel.SocketPath());
+        ASSERT_TRUE(Socket->waitForConnected(5000));
+        Socket->write(Written);
+        Socket->flush();
+        Sockets.push_back(std::move(Socket));
+    }
+    // Every connection ends: answered, or dropped when it breaks the rules or
+    // stalls.
+    for (const auto& Socket : Sockets)
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Socket->state() == QLocalSocket::UnconnectedState; }, 5000));
+
+    // The window still answers a sender that keeps the rules.
+    const QString Next = Write("next.bmp", Picture(6, 6));
+    auto Sent = std::async(std::launch::async, [&] { return TInstanceChannel(Runtime.path()).HandOver({Next}, 5000); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000));
+    EXPECT_TRUE(Sent.get());
+    EXPECT_EQ(Opened, QStringList{Next});
+    EXPECT_EQ(Form->FileName(), Next);
+    EXPECT_TRUE(Messages.empty());
+    EXPECT_TRUE(Errors.empty());
 }
 
 } // namespace

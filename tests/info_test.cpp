@@ -163,7 +163,9 @@ TEST_F(InfoTest, ProcessMemoryUsageGrowsWithTouchedMemory)
     EXPECT_GE(After - Before, 48 * MiB) << Before << " -> " << After;
 }
 
-#if defined(__GLIBC__)
+// Under AddressSanitizer freed blocks wait in its own quarantine, out of the
+// C library's reach, so there is nothing for a trim to hand back.
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
 TEST_F(InfoTest, TrimWorkingSetGivesBackFreedHeap)
 {
     // Many small blocks come from the heap, not from mappings of their own;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sys/mman.h>
 
 std::uint64_t BytesPerRow(std::int64_t Width, int BitCount)
 {
@@ -99,8 +100,10 @@ QList<QRgb> ReadColorTable(RowSource& Source, std::uint64_t Offset)
 
 namespace {
 
-// A zeroed block for file rows. Pages that are never touched cost nothing, so
-// a row buffer sized to a huge stride only takes what the load uses of it.
+// A zeroed block for file rows, mapped without reserving memory: pages that
+// are never touched cost nothing, so a row buffer sized to the huge stride that
+// a header may claim only takes what the load uses of it, and mapping and
+// unmapping it costs no time in proportion to its size.
 class RowBuffer
 {
 public:
@@ -109,17 +112,23 @@ public:
         // At least 64 KiB, and room past the stride for the right-hand
         // neighbour of a 1-pixel-wide picture, which is read with weight 0.
         const std::uint64_t Bytes = std::max<std::uint64_t>(Size, 65536) + 8;
-        if (Bytes < Size || Bytes > SIZE_MAX)
+        void* Block = Bytes < Size || Bytes > SIZE_MAX / 2
+                          ? MAP_FAILED
+                          : ::mmap(nullptr, static_cast<std::size_t>(Bytes), PROT_READ | PROT_WRITE,
+                                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (Block == MAP_FAILED)
             throw KavelinError(QStringLiteral("Not enough memory for a file row of %1 bytes.").arg(Size));
-        FData.reset(static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(Bytes), 1)));
-        if (!FData)
-            throw KavelinError(QStringLiteral("Not enough memory for a file row of %1 bytes.").arg(Size));
+        FData = static_cast<std::uint8_t*>(Block);
+        FBytes = static_cast<std::size_t>(Bytes);
     }
-    std::uint8_t* Data() { return FData.get(); }
+    ~RowBuffer() { ::munmap(FData, FBytes); }
+    RowBuffer(const RowBuffer&) = delete;
+    RowBuffer& operator=(const RowBuffer&) = delete;
+    std::uint8_t* Data() { return FData; }
 
 private:
-    struct Free { void operator()(std::uint8_t* P) const { std::free(P); } };
-    std::unique_ptr<std::uint8_t, Free> FData;
+    std::uint8_t* FData = nullptr;
+    std::size_t FBytes = 0;
 };
 
 // A new display image, white, or an error when its memory cannot be had.
@@ -202,8 +211,17 @@ LoadResult LoadDirect(const LoadJob& Job, RowSource& Source, QImage& Display, QI
     const std::uint64_t Start = static_cast<std::uint64_t>(Job.Part.Left) * G.BitCount / 8;
     const std::size_t Count = static_cast<std::size_t>((static_cast<std::uint64_t>(W) * G.BitCount + 7) / 8);
     const std::int64_t Bottom = BottomFileRow(Job);
+    // Rows stored bottom-up lie ever further on: once a read comes back
+    // short, every later row is past the end of the file, keeps the colour
+    // its bitmap was sized with, and is not read (a tiny file may claim
+    // billions of rows).
+    bool PastEnd = false;
     for (std::int64_t Y = H - 1; Y >= 0; --Y) {
-        Source.ReadAt(G.RowOffset(Bottom + (H - 1 - Y)) + Start, Display.scanLine(static_cast<int>(Y)), Count);
+        if (!PastEnd) {
+            const std::size_t Got = Source.ReadAt(G.RowOffset(Bottom + (H - 1 - Y)) + Start,
+                                                  Display.scanLine(static_cast<int>(Y)), Count);
+            PastEnd = Got < Count && !G.TopDown;
+        }
         if (!Progress.RowDone(Y, H, false))
             return LoadResult::Stopped;
     }

@@ -1,0 +1,271 @@
+// Nothing is lost when a save or the settings cannot be written: the user is
+// told, the file that was there stays as it was, and the program starts and
+// closes normally whatever the settings file holds.
+//
+// The tests run as root as well, whom permission bits do not stop. A folder
+// is made read-only with the immutable attribute where the file system allows
+// it (root), else with its permission bits; a full disk is a small tmpfs where
+// mounting is allowed, and always a limit on the size of written files
+// (RLIMIT_FSIZE, with SIGXFSZ ignored, so that writes fail with EFBIG).
+
+#include "gui_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+
+#include <optional>
+
+#include <csignal>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray Contents(const QString& Path)
+{
+    QFile File(Path);
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+}
+
+bool CanCreateIn(const QString& Folder)
+{
+    QFile Probe(QDir(Folder).filePath(".probe"));
+    const bool Created = Probe.open(QIODevice::WriteOnly);
+    if (Created)
+        Probe.remove();
+    return Created;
+}
+
+// Sets or clears the immutable attribute of Path; false where the file system
+// or the user's rights do not allow it.
+bool SetImmutable(const QString& Path, bool On)
+{
+    const int Handle = ::open(QFile::encodeName(Path).constData(), O_RDONLY | O_CLOEXEC);
+    if (Handle < 0)
+        return false;
+    int Flags = 0;
+    bool Done = ::ioctl(Handle, FS_IOC_GETFLAGS, &Flags) == 0;
+    if (Done) {
+        Flags = On ? Flags | FS_IMMUTABLE_FL : Flags & ~FS_IMMUTABLE_FL;
+        Done = ::ioctl(Handle, FS_IOC_SETFLAGS, &Flags) == 0;
+    }
+    ::close(Handle);
+    return Done;
+}
+
+// A folder that nobody, root included, can create files in, until the end of
+// the test.
+class ReadOnlyFolder
+{
+public:
+    explicit ReadOnlyFolder(QString Path) : FPath(std::move(Path))
+    {
+        QFile::setPermissions(FPath, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        if (CanCreateIn(FPath))
+            FImmutable = SetImmutable(FPath, true);
+    }
+    ~ReadOnlyFolder()
+    {
+        if (FImmutable)
+            SetImmutable(FPath, false);
+        QFile::setPermissions(FPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    bool Works() const { return !CanCreateIn(FPath); }
+
+private:
+    QString FPath;
+    bool FImmutable = false;
+};
+
+// Files written by this process may not grow past Bytes while it lives.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t Bytes)
+    {
+        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &FOld);
+        rlimit Limit = FOld;
+        Limit.rlim_cur = Bytes;
+        ::setrlimit(RLIMIT_FSIZE, &Limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &FOld);
+        std::signal(SIGXFSZ, FOldHandler);
+    }
+
+private:
+    rlimit FOld{};
+    void (*FOldHandler)(int) = nullptr;
+};
+
+// A 64 KiB tmpfs at Path holding a small file old.bmp, then filled up; empty
+// Path when mounting is not allowed.
+class FullDisk
+{
+public:
+    explicit FullDisk(const QString& Path)
+    {
+        QDir().mkpath(Path);
+        if (::mount("tmpfs", QFile::encodeName(Path).constData(), "tmpfs", 0, "size=64k") != 0)
+            return;
+        FPath = Path;
+        fixture::WriteFile(QDir(Path).filePath("old.bmp"), {'o'});
+        QFile Filler(QDir(Path).filePath("filler"));
+        if (Filler.open(QIODevice::WriteOnly))
+            while (Filler.write(QByteArray(4096, 'x')) == 4096 && Filler.flush()) {
+            }
+    }
+    ~FullDisk()
+    {
+        if (!FPath.isEmpty())
+            ::umount(QFile::encodeName(FPath).constData());
+    }
+    const QString& Path() const { return FPath; }
+
+private:
+    QString FPath;
+};
+
+class NothingLostTest : public WindowTest
+{
+protected:
+    // Shows a picture of 200 x 100 pixels and saves it to Target.
+    void SaveShownPictureTo(const QString& Target)
+    {
+        Form->OpenImage(Write("shown.bmp", Picture(200, 100)));
+        ASSERT_FALSE(Form->Picture().isNull());
+        Form->SaveDialogHook = [Target] { return Target; };
+        Errors.clear();
+        Form->NSave->trigger();
+    }
+
+    // The save failed with a message naming Target, Target holds Before (or
+    // is still missing) and nothing else was left in its folder.
+    void ExpectNothingLost(const QString& Target, const QByteArray& Before, const QStringList& FolderBefore)
+    {
+        ASSERT_EQ(Errors.size(), 1u);
+        EXPECT_TRUE(Errors[0].startsWith(QStringLiteral("Cannot write \"%1\".").arg(Target))) << Errors[0].toStdString();
+        EXPECT_GT(Errors[0].size(), QStringLiteral("Cannot write \"%1\". ").arg(Target).size()) << "no reason given";
+        EXPECT_EQ(QFile::exists(Target), !Before.isNull());
+        EXPECT_EQ(Contents(Target), Before);
+        EXPECT_EQ(QDir(QFileInfo(Target).path()).entryList(QDir::Files | QDir::Hidden), FolderBefore);
+    }
+};
+
+TEST_F(NothingLostTest, SaveIntoAReadOnlyFolderKeepsTheFileThere)
+{
+    const QString Folder = Dir.filePath("locked");
+    ASSERT_TRUE(QDir().mkpath(Folder));
+    const QString Existing = fixture::WriteFile(QDir(Folder).filePath("old.bmp"), {'o', 'l', 'd'});
+    ReadOnlyFolder Lock(Folder);
+    if (!Lock.Works())
+        GTEST_SKIP() << "no way to make a folder read-only here";
+    for (const QString& Target : {QDir(Folder).filePath("new.bmp"), Existing}) {
+        SCOPED_TRACE(Target.toStdString());
+        const QByteArray Before = QFile::exists(Target) ? Contents(Target) : QByteArray();
+        SaveShownPictureTo(Target);
+        ExpectNothingLost(Target, Before, {"old.bmp"});
+    }
+}
+
+TEST_F(NothingLostTest, SaveOntoAFullDiskKeepsTheFileThere)
+{
+    // A write cut short by a file size limit, and where mounting is allowed,
+    // by a file system that is full.
+    const QString Limited = Dir.filePath("limited");
+    ASSERT_TRUE(QDir().mkpath(Limited));
+    const FullDisk Full(Dir.filePath("full"));
+    QStringList Folders = {Limited};
+    if (!Full.Path().isEmpty())
+        Folders << Full.Path();
+    for (const QString& Folder : Folders) {
+        const bool ByLimit = Folder == Limited;
+        const QString Existing = QDir(Folder).filePath("old.bmp");
+        if (ByLimit)
+            fixture::WriteFile(Existing, std::vector<std::uint8_t>(3000, 'o'));
+        const QStringList FolderBefore = QDir(Folder).entryList(QDir::Files | QDir::Hidden);
+        for (const QString& Target : {QDir(Folder).filePath("new.bmp"), Existing}) {
+            SCOPED_TRACE((Target + (ByLimit ? " with a file size limit" : " on a full tmpfs")).toStdString());
+            const QByteArray Before = QFile::exists(Target) ? Contents(Target) : QByteArray();
+            {
+                std::optional<FileSizeLimit> Limit;
+                if (ByLimit)
+                    Limit.emplace(4096); // the picture takes 60 KiB
+                SaveShownPictureTo(Target);
+            }
+            ExpectNothingLost(Target, Before, FolderBefore);
+        }
+    }
+}
+
+// The program starts and closes normally, without a message, whatever the
+// settings file holds or however it fails.
+TEST_F(NothingLostTest, SettingsOfTheWrongTypesAreIgnored)
+{
+    QFile File(SettingsPath);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write("[General]\n"
+               "ru=yes please\nen=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x1)\nmaximazed=1, 2, 3\n"
+               "width=2147483647\nheight=-2147483648\ntop=1e400\nleft=@ByteArray(\\xff)\n"
+               "stayontop=\ndoauto=99999999999999999999\nsmooth=@Rect(1 2 3 4)\noptimize=-0\n"
+               "initialdir=@Variant(\\0\\0\\0\\n\\0\\0\\0\\x2\\0x)\n"
+               "\x01\xff\xfe=\x80\x81\n[General\n=\n");
+    File.close();
+    NewForm();
+    EXPECT_TRUE(Form->isVisible());
+    Form->close();
+    Form.reset();
+    EXPECT_TRUE(Errors.empty());
+    EXPECT_TRUE(Messages.empty());
+    // Closing wrote settings of the right types.
+    QSettings Written(SettingsPath, QSettings::IniFormat);
+    bool Number = false;
+    Written.value("width").toString().toInt(&Number);
+    EXPECT_TRUE(Number) << Written.value("width").toString().toStdString();
+    EXPECT_EQ(Written.value("ru").toString(), "0");
+}
+
+TEST_F(NothingLostTest, UnreadableAndUnwritableSettingsFiles)
+{
+    // A folder where the file should be cannot be read or written.
+    const QString Folder = Dir.filePath("as-folder.ini");
+    ASSERT_TRUE(QDir().mkpath(Folder));
+    // A file in a read-only folder can be read but not replaced.
+    const QString Locked = Dir.filePath("locked");
+    ASSERT_TRUE(QDir().mkpath(Locked));
+    const QString Kept = QDir(Locked).filePath("settings.ini");
+    const QByteArray Stored = "[General]\nsmooth=1\nwidth=420\nheight=300\n";
+    fixture::WriteFile(Kept, std::vector<std::uint8_t>(Stored.begin(), Stored.end()));
+    ReadOnlyFolder Lock(Locked);
+    // And a file below a file cannot be anything.
+    const QString BelowAFile = QDir(fixture::WriteFile(Dir.filePath("plain"), {'x'})).filePath("settings.ini");
+
+    for (const QString& Path : {Folder, Kept, BelowAFile}) {
+        SCOPED_TRACE(Path.toStdString());
+        TKavelin10_MainForm::SetSettingsFile(Path);
+        NewForm();
+        EXPECT_TRUE(Form->isVisible());
+        if (Path == Kept) {
+            EXPECT_TRUE(Form->NAnti->isChecked()) << "the readable settings were not read";
+        }
+        Form->NAnti->setChecked(false);
+        Form->close();
+        Form.reset();
+        EXPECT_TRUE(Errors.empty());
+        EXPECT_TRUE(Messages.empty());
+    }
+    EXPECT_TRUE(QFileInfo(Folder).isDir());
+    if (Lock.Works()) {
+        EXPECT_EQ(Contents(Kept), Stored);
+    }
+    EXPECT_EQ(Contents(Dir.filePath("plain")), "x");
+}
+
+} // namespace
