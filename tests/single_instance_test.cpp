@@ -173,6 +173,8 @@ TEST_F(InstanceChannel, DeliversEveryMessageExactlyAndInOrder)
 TEST_F(InstanceChannel, TakesAMessageOfTheLargestSizeAndTheSenderKeepsALargerOne)
 {
     const QString Largest(TInstanceChannel::MaxPayload - 1, 'a'); // and its "\r"
+    // A megabyte takes a while on a loaded machine under the sanitizers: not a stall.
+    Channel.SetStallTimeout(TimeoutMs);
     EXPECT_FALSE(HandOver({Largest + "a"}));
     EXPECT_TRUE(Received.empty());
     EXPECT_TRUE(HandOver({Largest}));
