@@ -8,6 +8,10 @@
 #include <cstring>
 #include <memory>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 std::uint64_t BytesPerRow(std::int64_t Width, int BitCount)
 {
     return ((static_cast<std::uint64_t>(Width) * static_cast<std::uint64_t>(BitCount) + 31) >> 5) * 4;
@@ -122,12 +126,45 @@ private:
     std::unique_ptr<std::uint8_t, Free> FData;
 };
 
+// An image whose pixels live in memory that Linux backs with 2 MiB pages
+// where it can: the first write to a fresh page costs a fault, and a display
+// bitmap of a few megabytes would otherwise take a thousand of them, which on
+// some machines costs more than reading the file rows. Null when the memory
+// cannot be had or the picture is small; the caller then takes a plain image.
+QImage LargePageImage(int W, int H, QImage::Format Format)
+{
+#ifdef __linux__
+    constexpr std::uint64_t PageSize = 2 << 20;
+    const int Bits = QImage::toPixelFormat(Format).bitsPerPixel();
+    const std::uint64_t Line = BytesPerRow(W, Bits);
+    const std::uint64_t Bytes = Line * static_cast<std::uint64_t>(H);
+    if (Bytes < PageSize || Line > static_cast<std::uint64_t>(INT32_MAX) ||
+        Bytes > SIZE_MAX - PageSize)
+        return {};
+    const std::size_t Rounded = static_cast<std::size_t>((Bytes + PageSize - 1) / PageSize * PageSize);
+    void* Data = std::aligned_alloc(PageSize, Rounded);
+    if (!Data)
+        return {};
+    ::madvise(Data, Rounded, MADV_HUGEPAGE); // only a hint: small pages work too
+    QImage Image(static_cast<uchar*>(Data), W, H, static_cast<qsizetype>(Line), Format, std::free, Data);
+    if (Image.isNull())
+        std::free(Data);
+    return Image;
+#else
+    (void)W, (void)H, (void)Format;
+    return {};
+#endif
+}
+
 // A new display image, white, or an error when its memory cannot be had.
 QImage NewDisplay(std::int64_t W, std::int64_t H, QImage::Format Format)
 {
     QImage Image;
-    if (W > 0 && H > 0 && W <= INT32_MAX && H <= INT32_MAX)
-        Image = QImage(static_cast<int>(W), static_cast<int>(H), Format);
+    if (W > 0 && H > 0 && W <= INT32_MAX && H <= INT32_MAX) {
+        Image = LargePageImage(static_cast<int>(W), static_cast<int>(H), Format);
+        if (Image.isNull())
+            Image = QImage(static_cast<int>(W), static_cast<int>(H), Format);
+    }
     if (Image.isNull())
         throw KavelinError(QStringLiteral("Not enough memory for a picture of %1 x %2 pixels.").arg(W).arg(H));
     if (Format == QImage::Format_Mono) {
