@@ -17,6 +17,10 @@ sparse_huge=0
 install_peers=0
 keep=0
 peer_timeout=900
+# Outputs go to memory, so that writing them (kavelin-render syncs its file
+# to disk) does not count as loading.
+out_dir=/dev/shm
+[ -d "$out_dir" ] && [ -w "$out_dir" ] || out_dir="${TMPDIR:-/tmp}"
 
 usage() {
   cat <<'EOF'
@@ -28,6 +32,8 @@ Usage: bench/run.sh [options]
   --client WxH       client area (default 1920x1080)
   --runs N           runs of each Kavelin figure, warm and cold; the median is shown (default 5)
   --peer-runs N      runs of each peer figure (default 1: peers take minutes on big files)
+  --peer-timeout S   seconds after which a peer run counts as failed (default 900)
+  --out-dir DIR      where the pictures made are written (default /dev/shm)
   --parallel N       reads in flight for the parallel floor (default 8)
   --sparse-huge      add a sparse 24-bit file beyond 4 GiB (60000 x 30000) for the scaling row
   --quick            smoke run: small files (24:4000x3000,8:6000x4000), 2 runs
@@ -45,6 +51,8 @@ while [ $# -gt 0 ]; do
     --runs) runs="$2"; shift 2 ;;
     --peer-runs) peer_runs="$2"; shift 2 ;;
     --parallel) parallel="$2"; shift 2 ;;
+    --peer-timeout) peer_timeout="$2"; shift 2 ;;
+    --out-dir) out_dir="$2"; shift 2 ;;
     --sparse-huge) sparse_huge=1; shift ;;
     --quick) sizes="24:4000x3000,8:6000x4000"; runs=2; shift ;;
     --install-peers) install_peers=1; shift ;;
@@ -109,7 +117,7 @@ if [ "$sparse_huge" = 1 ]; then
   files+=("24 60000 30000 $f")
 fi
 cleanup() {
-  rm -f "$dir"/kavelin-bench-out.*
+  rm -rf "$dir"/kavelin-bench-out.* "$out_dir/kavelin-bench-out-$$".*
   if [ "$keep" = 0 ]; then
     for entry in "${files[@]}"; do rm -f "${entry##* }"; done
     rmdir "$dir" 2>/dev/null || true
@@ -178,7 +186,26 @@ for p in /usr/bin/python3 python3; do
   if "$p" -c 'import PIL' 2>/dev/null; then pil_python="$p"; break; fi
 done
 
-out="$dir/kavelin-bench-out"
+out="$out_dir/kavelin-bench-out-$$"
+
+# ImageMagick itself (not a wrapper of the same name), with limits that let it
+# open these pictures: Debian's policy refuses any side beyond 16K pixels.
+magick=""
+for c in magick /usr/bin/convert-im6.q16 /usr/bin/convert convert; do
+  if have "$c"; then magick="$(command -v "$c")"; break; fi
+done
+mkdir -p "$out.policy"
+cat >"$out.policy/policy.xml" <<'EOF'
+<policymap>
+  <policy domain="resource" name="width" value="1MP"/>
+  <policy domain="resource" name="height" value="1MP"/>
+  <policy domain="resource" name="area" value="100GP"/>
+  <policy domain="resource" name="memory" value="16GiB"/>
+  <policy domain="resource" name="map" value="32GiB"/>
+  <policy domain="resource" name="disk" value="64GiB"/>
+</policymap>
+EOF
+export MAGICK_CONFIGURE_PATH="$out.policy"
 for entry in "${files[@]}"; do
   read -r bits w h f <<<"$entry"
   name="$(basename "$f" .bmp)"
@@ -198,9 +225,9 @@ for entry in "${files[@]}"; do
   measure "${k}loader alone, smoothing (in-process)" "$f" "$runs" 1 600 "$bin/kavelin-bench-viewer" --core --smooth --client "$client" "$f"
   measure "${k}viewer LoadTicks, smoothing (in-process)" "$f" "$runs" 1 600 "$bin/kavelin-bench-viewer" --smooth --client "$client" "$f"
   case "$f" in *-sparse.bmp) continue ;; esac # the peers would read 5 GiB of zeros
-  if have convert; then
-    measure "${k}peer convert -sample" "$f" "$peer_runs" 0 "$peer_timeout" convert "$f" -sample "${client}" "$out.bmp"
-    measure "${k}peer convert -resize" "$f" "$peer_runs" 0 "$peer_timeout" convert "$f" -resize "${client}" "$out.bmp"
+  if [ -n "$magick" ]; then
+    measure "${k}peer convert -sample" "$f" "$peer_runs" 0 "$peer_timeout" "$magick" "$f" -sample "${client}" "$out.bmp"
+    measure "${k}peer convert -resize" "$f" "$peer_runs" 0 "$peer_timeout" "$magick" "$f" -resize "${client}" "$out.bmp"
   fi
   if have gm; then
     measure "${k}peer gm convert -sample" "$f" "$peer_runs" 0 "$peer_timeout" gm convert "$f" -sample "${client}" "$out.bmp"

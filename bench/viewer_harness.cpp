@@ -8,6 +8,10 @@
 // --core runs the same loader in the same process without the window, with a
 // progress that does nothing, and prints its time instead. The settings go to
 // a temporary folder, so the user's settings are never touched.
+//
+// Both first load a small picture a pixel larger than the client area, so that
+// what a process does once (fonts, the window's first paint, code paged in)
+// is not counted against the file, as for a user whose window is open.
 
 #include "ui/guard.h"
 #include "ui/main_form.h"
@@ -18,6 +22,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -37,8 +42,17 @@ public:
     bool RowDone(std::int64_t, std::int64_t, bool) override { return true; }
 };
 
+// Writes the warm-up picture; empty when it cannot be written.
+QString WarmUpFile(const QTemporaryDir& Dir, QSize Client)
+{
+    QImage Picture(Client + QSize(1, 1), QImage::Format_BGR888);
+    Picture.fill(Qt::darkCyan);
+    const QString Path = Dir.filePath("warm-up.bmp");
+    return Picture.save(Path, "BMP") ? Path : QString();
+}
+
 // The loader the window would run for the whole picture, timed.
-int RunCore(const QString& File, QSize Client, bool Smooth)
+int RunCore(const QString& File, QSize Client, bool Smooth, bool Print)
 {
     try {
         FileSource Source(File);
@@ -56,7 +70,8 @@ int RunCore(const QString& File, QSize Client, bool Smooth)
         if (RunLoader(Kind, Job, Rows, Display, Palette, Progress) != LoadResult::Done)
             return 1;
         const double Ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
-        std::printf("core ms %.2f display %dx%d\n", Ms, Display.width(), Display.height());
+        if (Print)
+            std::printf("core ms %.2f display %dx%d\n", Ms, Display.width(), Display.height());
         return 0;
     } catch (const KavelinError& Error) {
         std::fprintf(stderr, "kavelin-bench-viewer: %s\n", Error.what());
@@ -95,13 +110,14 @@ int main(int Argc, char** Argv)
     }
     if (Input.isEmpty())
         return Usage();
-    if (Core)
-        return RunCore(Input, Client, Smooth);
-
-    QTemporaryDir Settings;
-    if (!Settings.isValid())
+    QTemporaryDir Scratch;
+    const QString WarmUp = Scratch.isValid() ? WarmUpFile(Scratch, Client) : QString();
+    if (WarmUp.isEmpty())
         return 1;
-    TKavelin10_MainForm::SetSettingsFile(Settings.filePath("settings.ini"));
+    if (Core)
+        return RunCore(WarmUp, Client, Smooth, false) == 0 ? RunCore(Input, Client, Smooth, true) : 1;
+
+    TKavelin10_MainForm::SetSettingsFile(Scratch.filePath("settings.ini"));
     bool Failed = false;
     auto Fail = [&](const QString& Text) {
         std::fprintf(stderr, "kavelin-bench-viewer: %s\n", Text.toLocal8Bit().constData());
@@ -112,7 +128,10 @@ int main(int Argc, char** Argv)
     Form.MessageBoxHook = [&](const QString& Text, QMessageBox::Icon) { Fail(Text); };
     Form.resize(Client);
     Form.show();
-    QCoreApplication::processEvents();
+    QElapsedTimer Shown;
+    Shown.start();
+    while (!Shown.hasExpired(200))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     if (Form.ClientPixels() != Client) {
         Fail(QStringLiteral("the window's client area is %1 x %2, not the one asked for")
                  .arg(Form.ClientPixels().width())
@@ -120,6 +139,7 @@ int main(int Argc, char** Argv)
         return 1;
     }
     Form.NAnti->setChecked(Smooth);
+    Form.OpenImage(WarmUp);
     Form.OpenImage(Input);
     if (Failed || Form.Picture().isNull())
         return 1;
