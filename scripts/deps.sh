@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libgl-dev
   libgtest-dev                     # tests
   qt6-qpa-plugins libqt6svg6       # platform plugins (offscreen, xcb) and the SVG icons at run time
-  xvfb x11-apps xauth              # the end-to-end test under a virtual X server
+  xvfb x11-apps xauth xdotool      # the end-to-end test under a virtual X server
   fonts-dejavu-core                # a font for the offscreen and Xvfb runs
 )
 

@@ -462,9 +462,8 @@ TEST_F(RenderTest, UsageErrorsGiveExitTwo)
         {{"--fragment", "-1,0,4,4", Input, Output}, "--fragment wants L,T,R,B"},
         {{"--fragment", "0,0,4", Input, Output}, "--fragment wants L,T,R,B"},
         {{Input, Output, "--fragment"}, "--fragment needs a value"},
-        {{"--levels", Input, Output}, "--levels is not available yet"},
-        {{"--contrast", "-2", Input, Output}, "--contrast is not available yet"},
         {{"--contrast", "many", Input, Output}, "--contrast wants"},
+        {{"--contrast", "1001", Input, Output}, "--contrast wants"},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Args.join(' ').toStdString());
@@ -477,6 +476,47 @@ TEST_F(RenderTest, UsageErrorsGiveExitTwo)
     const Outcome Help = Render({"--help"});
     EXPECT_EQ(Help.Exit, 0);
     EXPECT_NE(Help.Out.find("Usage: kavelin-render"), std::string::npos);
+}
+
+// The bits per pixel of the BMP file at Path, from its header.
+int FileBits(const QString& Path)
+{
+    FileSource Source(Path);
+    return CheckHeader(Source).Info.biBitCount;
+}
+
+TEST_F(RenderTest, FiltersRunAfterTheLoadInTheViewersOrder)
+{
+    // Grey 100 stretches to 128 (a single level); contrast steps then scale
+    // it: 128 -> 140 -> 153, or down to 116.
+    fixture::Bmp Grey = Picture24(16, 16);
+    Grey.Pixel = [](int, int) { return qRgb(100, 100, 100); };
+    const QString Input = Write("grey.bmp", Grey);
+    const QString Output = PathOf("out.bmp");
+    const struct
+    {
+        QStringList Options;
+        int Level;
+    } Cases[] = {
+        {{}, 100},
+        {{"--levels"}, 128},
+        {{"--contrast", "2", "--levels"}, 153}, // the stretch first, whatever the order given
+        {{"--levels", "--contrast", "-1"}, 116},
+        {{"--contrast", "1"}, 109},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Options.join(' ').toStdString());
+        ASSERT_EQ(Render(QStringList(Case.Options) << Input << Output).Exit, 0);
+        const QImage Result(Output);
+        EXPECT_EQ(qRed(Result.pixel(3, 3)), Case.Level);
+        EXPECT_EQ(FileBits(Output), 24);
+    }
+    // An 8-bit picture becomes 24-bit once filtered; a 1-bit one is never
+    // filtered.
+    ASSERT_EQ(Render({"--levels", Write("indexed.bmp", Picture8(16, 16)), Output}).Exit, 0);
+    EXPECT_EQ(FileBits(Output), 24);
+    ASSERT_EQ(Render({"--levels", "--contrast", "3", Write("mono.bmp", Picture1(16, 16)), Output}).Exit, 0);
+    EXPECT_EQ(FileBits(Output), 1);
 }
 
 TEST_F(RenderTest, OutputKindFollowsTheExtensionWhateverItsCase)

@@ -8,19 +8,22 @@
 // the fragment does not lie inside its picture or the picture is 1-bit, or when
 // OUTPUT cannot be written (the message on standard error), 2 on a usage error.
 
+#include "filters/contrast.h"
+#include "filters/levels.h"
 #include "texts/texts.h"
 #include "viewer/bmp_header.h"
+#include "viewer/image_file.h"
 #include "viewer/kavelin_error.h"
 #include "viewer/loaders.h"
 #include "viewer/row_source.h"
 
 #include <QFileInfo>
 #include <QImage>
-#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <new>
 #include <optional>
@@ -45,8 +48,8 @@ const char* const UsageText =
     "  --fragment L,T,R,B  then zoom to the file pixels in columns L to R - 1 and\n"
     "                      rows T to B - 1 (rows counted from the top), as a\n"
     "                      released selection does\n"
-    "  --levels            run the level stretch (not available yet)\n"
-    "  --contrast N        N contrast steps, negative to decrease (not available yet)\n"
+    "  --levels            run the level stretch (after the load and the fragment)\n"
+    "  --contrast N        N contrast steps, negative to decrease (last)\n"
     "  --help              show this text\n";
 
 // Texts of the program, shown on standard error with plain line breaks.
@@ -155,8 +158,9 @@ QString ParseOptions(const QStringList& Args, Options& Opts)
         } else {
             bool Ok = false;
             const int Steps = Value.toInt(&Ok);
-            if (!Ok)
-                return QStringLiteral("--contrast wants a whole number of steps, not \"%1\"").arg(Value);
+            if (!Ok || Steps < -1000 || Steps > 1000)
+                return QStringLiteral("--contrast wants a whole number of steps from -1000 to 1000, not \"%1\"")
+                    .arg(Value);
             Opts.Contrast = Steps;
         }
     }
@@ -172,10 +176,6 @@ QString ParseOptions(const QStringList& Args, Options& Opts)
     else
         return QStringLiteral("OUTPUT must end in .bmp or .png: \"%1\"").arg(Opts.Output);
     // The tone filters are not part of this program yet.
-    if (Opts.Levels)
-        return QStringLiteral("--levels is not available yet");
-    if (Opts.Contrast)
-        return QStringLiteral("--contrast is not available yet");
     return {};
 }
 
@@ -229,30 +229,6 @@ private:
     std::chrono::steady_clock::time_point FLastDraw;
 };
 
-// Writes Image to Path through a temporary file beside it that replaces Path
-// only when the whole image was written.
-bool WriteImage(const QImage& Image, const QString& Path, OutputKind Kind, QString& Reason)
-{
-    QSaveFile File(Path);
-    if (!File.open(QIODevice::WriteOnly)) {
-        Reason = File.errorString();
-        return false;
-    }
-    const bool Saved = Image.save(&File, Kind == OutputKind::Bmp ? "BMP" : "PNG");
-    if (!Saved && File.error() == QFileDevice::NoError) {
-        File.cancelWriting();
-        Reason = QStringLiteral("The picture could not be encoded.");
-        return false;
-    }
-    // After a failed write, commit discards the temporary file and gives the
-    // system's reason.
-    if (!File.commit() || !Saved) {
-        Reason = File.errorString();
-        return false;
-    }
-    return true;
-}
-
 int Render(const Options& Opts)
 {
     const QFileInfo Input(Opts.Input);
@@ -302,11 +278,12 @@ int Render(const Options& Opts)
                 return ExitFailed;
         }
     }
-    QString Reason;
-    if (!WriteImage(Display, Opts.Output, Opts.Kind, Reason)) {
-        PrintError(QStringLiteral("Cannot write \"%1\". %2").arg(Opts.Output, Reason));
-        return ExitFailed;
-    }
+    // The filters in the viewer's order: the level stretch, then the steps.
+    if (Opts.Levels)
+        AutoLevels(Display);
+    for (int Step = 0; Step < std::abs(Opts.Contrast.value_or(0)); ++Step)
+        (*Opts.Contrast > 0 ? IncreaseContrast : DecreaseContrast)(Display);
+    SaveImageFile(Display, Opts.Output, Opts.Kind == OutputKind::Bmp ? "BMP" : "PNG");
     return ExitOk;
 }
 

@@ -96,9 +96,7 @@ bool ToTrueColour(QImage& Picture)
     if (Picture.format() != QImage::Format_BGR888) {
         QImage Converted = Picture.convertToFormat(QImage::Format_BGR888);
         if (Converted.isNull())
-            throw KavelinError(QStringLiteral("Not enough memory for a picture of %1 x %2 pixels.")
-                                   .arg(Picture.width())
-                                   .arg(Picture.height()));
+            throw PictureMemoryError(Picture.width(), Picture.height());
         Picture = std::move(Converted);
     }
     return true;

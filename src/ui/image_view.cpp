@@ -79,6 +79,14 @@ void ImageView::SetPicture(QImage Picture)
     update();
 }
 
+void ImageView::SetSelection(const QRect& Selection)
+{
+    if (Selection == FSelection)
+        return;
+    FSelection = Selection;
+    update();
+}
+
 QRect ImageView::PictureRect() const
 {
     if (FPicture.isNull())
@@ -106,4 +114,12 @@ void ImageView::paintEvent(QPaintEvent*)
     const qreal Ratio = devicePixelRatioF();
     Painter.scale(1 / Ratio, 1 / Ratio);
     Painter.drawImage(Target.topLeft(), *Shown);
+    if (!FSelection.isNull()) {
+        // A dotted focus rectangle that shows on light and dark pictures.
+        const QRect Outline = FSelection.adjusted(0, 0, -1, -1);
+        Painter.setPen(QPen(Qt::white, 1));
+        Painter.drawRect(Outline);
+        Painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        Painter.drawRect(Outline);
+    }
 }

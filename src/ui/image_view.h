@@ -28,6 +28,10 @@ public:
     // Where the picture lies in the widget, in device pixels.
     QRect PictureRect() const;
 
+    // The selection drawn over the picture as a dotted rectangle (device
+    // pixels); an empty one is not drawn.
+    void SetSelection(const QRect& Selection);
+
 protected:
     void paintEvent(QPaintEvent* Event) override;
 
@@ -37,6 +41,7 @@ private:
     QImage FPicture;
     QImage FShrunk; // FPicture shrunk to FShrunkFor
     QSize FShrunkFor;
+    QRect FSelection;
 };
 
 // A picture shrunk to fit Bounds with its aspect kept; a 1-bit picture is

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QTimer>
@@ -103,6 +104,7 @@ TKavelin10_MainForm::TKavelin10_MainForm(QStringList Params, QWidget* Parent)
 
     Image1 = new ImageView(this);
     Image1->setGeometry(rect());
+    Image1->installEventFilter(this);
     CreateMenu();
     FormCreate();
 }
@@ -183,7 +185,12 @@ void TKavelin10_MainForm::DoOpenImage(const QString& FileName)
     if (!ReadHeader(FileName))
         return;
     CloseImage();
-    if (LoadImage(FileName)) {
+    FOpening = FileName;
+    const bool Loaded = [&] {
+        ScopeExit Opened{[this] { FOpening.clear(); }};
+        return LoadImage(FileName);
+    }();
+    if (Loaded) {
         FileList = ListBmpFiles(FolderPart(FileName));
         FFileName = FileName;
         setWindowTitle(Caption(FileName));
@@ -209,6 +216,8 @@ bool TKavelin10_MainForm::ReadHeader(const QString& FileName)
 
 void TKavelin10_MainForm::CloseImage()
 {
+    FDrag.Cancel();
+    Image1->SetSelection({});
     Image1->SetPicture(QImage());
     setWindowTitle(QStringLiteral("Kavelin"));
     FFileName.clear();
@@ -262,15 +271,17 @@ void TKavelin10_MainForm::OpenHandedOver(const QStringList& Pieces)
     });
 }
 
+// A step goes from the shown file or, while a file is being opened, from that
+// one, so that stepping during a long load moves on from the file loading.
 void TKavelin10_MainForm::StepTo(Step Direction)
 {
-    Request([this, Direction] {
-        if (FFileName.isEmpty())
-            return;
-        const int Target = StepTarget(Direction, FindName(FileList, NamePart(FFileName)), FileList.size());
-        if (Target >= 0)
-            DoOpenImage(AddBackslash(FolderPart(FFileName)) + FileList[Target]);
-    });
+    const QString Current = FFileName.isEmpty() ? FOpening : FFileName;
+    if (Current.isEmpty())
+        return;
+    const QStringList List = FFileName.isEmpty() ? ListBmpFiles(FolderPart(Current)) : FileList;
+    const int Target = StepTarget(Direction, FindName(List, NamePart(Current)), List.size());
+    if (Target >= 0)
+        OpenImage(AddBackslash(FolderPart(Current)) + List[Target]);
 }
 
 void TKavelin10_MainForm::NextImage() { StepTo(Step::Next); }
@@ -317,7 +328,7 @@ bool TKavelin10_MainForm::LoadImage(const QString& FileName)
     const LoadJob Job{Geometry, WholeImage(Geometry), ClientPixels()};
     const bool Fits = FitsClient(Geometry.Width, Geometry.Height, Job.Client);
     const LoaderKind Kind = ChooseLoader(Geometry.BitCount, Fits, NAnti->isChecked());
-    if (Kind == LoaderKind::None || !RunLoad(Kind, Job, FileName))
+    if (Kind == LoaderKind::None || !RunLoad(Kind, Job, FileName, false))
         return false;
     FFragmentShown = false;
     return true;
@@ -326,10 +337,12 @@ bool TKavelin10_MainForm::LoadImage(const QString& FileName)
 // The loading frame: busy cursor, image view hidden while the picture is built,
 // the file open for the load only, the load time kept in LoadTicks. The
 // smoothing loaders start the clock after hiding the view, do not pump before
-// the first row, and show the view again only when they complete.
-bool TKavelin10_MainForm::RunLoad(LoaderKind Kind, const LoadJob& Job, const QString& FileName)
+// the first row, and show the view again only when they complete; the direct
+// 24-bit fragment loader does not pump before its first row either.
+bool TKavelin10_MainForm::RunLoad(LoaderKind Kind, const LoadJob& Job, const QString& FileName, bool Fragment)
 {
     const bool Smoothing = Kind == LoaderKind::Smooth8 || Kind == LoaderKind::Smooth24;
+    const bool PumpAfterHide = !Smoothing && !(Fragment && Kind == LoaderKind::Full24);
     LoadResult Result = LoadResult::Stopped;
     {
         if (!Smoothing)
@@ -346,7 +359,7 @@ bool TKavelin10_MainForm::RunLoad(LoaderKind Kind, const LoadJob& Job, const QSt
         Image1->SetPicture(QImage());
         if (Smoothing)
             LoadTicks = TickCount();
-        else
+        if (PumpAfterHide)
             QCoreApplication::processEvents();
         FileSource Source(FileName);
         Progress Rows(*this);
@@ -509,5 +522,89 @@ void TKavelin10_MainForm::dropEvent(QDropEvent* Event)
         const QString Target = IsDirectory(Path) ? FirstBmpFile(Path) : Path;
         if (!Target.isEmpty())
             OpenImage(Target);
+    });
+}
+
+// Mouse positions in device pixels, the unit of the client area.
+QPoint TKavelin10_MainForm::DevicePoint(const QMouseEvent* Event) const
+{
+    return (Event->position() * devicePixelRatioF()).toPoint();
+}
+
+bool TKavelin10_MainForm::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == Image1) {
+        switch (Event->type()) {
+        case QEvent::MouseButtonPress:
+            Guarded(this, [&] { Image1MouseDown(static_cast<QMouseEvent*>(Event)); });
+            break;
+        case QEvent::MouseMove:
+            Guarded(this, [&] { Image1MouseMove(static_cast<QMouseEvent*>(Event)); });
+            break;
+        case QEvent::MouseButtonRelease:
+            Guarded(this, [&] { Image1MouseUp(); });
+            break;
+        default: break;
+        }
+    }
+    return QWidget::eventFilter(Watched, Event);
+}
+
+void TKavelin10_MainForm::ShowSelection()
+{
+    const ClientRect& Selection = FDrag.Selection();
+    Image1->SetSelection(FDrag.Selecting() ? QRect(Selection.Left, Selection.Top, Selection.Width(), Selection.Height())
+                                           : QRect());
+}
+
+void TKavelin10_MainForm::Image1MouseDown(QMouseEvent* Event)
+{
+    if (FBusy)
+        return;
+    if (FDrag.Press(Event->button(), DevicePoint(Event), ClientPixels(), Picture().size(),
+                    HasPixelFormat(QImage::Format_Mono), FFragmentShown))
+        ShowSelection();
+}
+
+void TKavelin10_MainForm::Image1MouseMove(QMouseEvent* Event)
+{
+    if (FDrag.Move(DevicePoint(Event), ClientPixels(), HasPixelFormat(QImage::Format_Mono), FFragmentShown))
+        ShowSelection();
+}
+
+void TKavelin10_MainForm::Image1MouseUp()
+{
+    const ImageGeometry Geometry = GeometryOf(FFileHeader, FInfoHeader);
+    const SelectionEnd End =
+        FDrag.Release(HasPixelFormat(QImage::Format_Mono), FFragmentShown, Geometry.Width, Geometry.Height);
+    if (!End.Ended)
+        return;
+    ShowSelection();
+    if (End.Part)
+        FFragment = *End.Part;
+    if (End.Zoom)
+        ZoomToSelection(FFileName, FFragment);
+}
+
+// Shows the fragment Part of the open file in place of the whole picture: at
+// full size when it fits, else fitted; a failure leaves no picture.
+void TKavelin10_MainForm::ZoomToSelection(const QString& FileName, const Fragment& Part)
+{
+    Request([this, FileName, Part] {
+        Image1->SetPicture(QImage());
+        if (NRam->isChecked())
+            TrimWorkingSet();
+        const ImageGeometry Geometry = GeometryOf(FFileHeader, FInfoHeader);
+        const LoadJob Job{Geometry, Part, ClientPixels()};
+        const bool Fits = FitsClient(Part.Width(), Part.Height(), Job.Client);
+        const LoaderKind Kind = ChooseFragmentLoader(Geometry.BitCount, Fits, NAnti->isChecked());
+        if (Kind == LoaderKind::None || !RunLoad(Kind, Job, FileName, true)) {
+            CloseImage();
+            return;
+        }
+        setWindowTitle(QStringLiteral("Kavelin - [%1+]").arg(NamePart(FFileName)));
+        FFragmentShown = true;
+        QCoreApplication::processEvents();
+        RunAutocontrast();
     });
 }

@@ -3,6 +3,7 @@
 #include "folder/file_list.h"
 #include "viewer/bmp_header.h"
 #include "viewer/loaders.h"
+#include "viewer/selection.h"
 
 #include <QMessageBox>
 #include <QStringList>
@@ -91,6 +92,7 @@ public:
 
 protected:
     bool event(QEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
     void closeEvent(QCloseEvent* Event) override;
     void contextMenuEvent(QContextMenuEvent* Event) override;
     void dragEnterEvent(QDragEnterEvent* Event) override;
@@ -116,7 +118,14 @@ private:
     bool ReadHeader(const QString& FileName);
     void CloseImage();
     bool LoadImage(const QString& FileName);
-    bool RunLoad(LoaderKind Kind, const LoadJob& Job, const QString& FileName);
+    bool RunLoad(LoaderKind Kind, const LoadJob& Job, const QString& FileName, bool Fragment);
+    // The mouse on the image view: a drag selects a fragment to zoom to.
+    void Image1MouseDown(QMouseEvent* Event);
+    void Image1MouseMove(QMouseEvent* Event);
+    void Image1MouseUp();
+    QPoint DevicePoint(const QMouseEvent* Event) const;
+    void ShowSelection();
+    void ZoomToSelection(const QString& FileName, const Fragment& Part);
     bool TakeShortcut(QKeyEvent* Event);
     // Runs a tone filter on the shown picture (never on a 1-bit one) and
     // marks the caption; false when nothing was done.
@@ -146,8 +155,10 @@ private:
     BitmapInfoHeader FInfoHeader;
     FilePalette FPalette;
     bool FFragmentShown = false;
-    Fragment FFragment; // the selected fragment in file pixels
+    Fragment FFragment;   // the selected fragment in file pixels
+    SelectionDrag FDrag;  // the selection being dragged over the picture
     QString FFileName;
+    QString FOpening; // the file whose picture is being built by an open
 
     ImageView* Image1 = nullptr;
     QStringList FParams;

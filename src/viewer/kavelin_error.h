@@ -16,3 +16,9 @@ public:
 private:
     QString FText;
 };
+
+// The error of a picture of W x H pixels whose memory cannot be had.
+inline KavelinError PictureMemoryError(long long W, long long H)
+{
+    return KavelinError(QStringLiteral("Not enough memory for a picture of %1 x %2 pixels.").arg(W).arg(H));
+}

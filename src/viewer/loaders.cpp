@@ -166,7 +166,7 @@ QImage NewDisplay(std::int64_t W, std::int64_t H, QImage::Format Format)
             Image = QImage(static_cast<int>(W), static_cast<int>(H), Format);
     }
     if (Image.isNull())
-        throw KavelinError(QStringLiteral("Not enough memory for a picture of %1 x %2 pixels.").arg(W).arg(H));
+        throw PictureMemoryError(W, H);
     if (Format == QImage::Format_Mono) {
         Image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
         Image.fill(1);

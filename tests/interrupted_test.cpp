@@ -1,0 +1,149 @@
+// Requests that arrive while a long load runs: each stops the load at its
+// next row and the last one decides what is shown; commands on the picture
+// wait for no load and change nothing meanwhile.
+
+#include "gui_fixture.h"
+#include "ui/image_view.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+class InterruptedTest : public WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        // A 1-bit picture is always read whole: a sparse file of 48 MB of
+        // rows makes a load that pumps events several times.
+        fixture::Bmp Spec;
+        Spec.Width = 64000;
+        Spec.Height = 2;
+        Spec.Bits = 1;
+        std::vector<std::uint8_t> Head = fixture::Encode(Spec);
+        const std::int32_t Height = 6000;
+        std::memcpy(Head.data() + 22, &Height, 4);
+        Big = Dir.filePath("a-big.bmp");
+        const int File = ::open(Big.toLocal8Bit().constData(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+        ASSERT_GE(File, 0);
+        ASSERT_EQ(::write(File, Head.data(), 62), 62);
+        ASSERT_EQ(::ftruncate(File, 62 + 8000LL * Height), 0);
+        ::close(File);
+        for (const char* Name : {"b.bmp", "c.bmp", "d.bmp"})
+            Write(Name, Picture(6, 6));
+    }
+
+    // Opens the big file and runs Interrupt once while its load runs.
+    void OpenBigAndDuringItsLoad(const std::function<void()>& Interrupt)
+    {
+        bool Interrupted = false;
+        QTimer Timer;
+        Timer.setInterval(1);
+        QObject::connect(&Timer, &QTimer::timeout, [&] {
+            if (!Interrupted && Form->Loading() && !Form->View()->isVisible()) {
+                Interrupted = true;
+                Interrupt();
+            }
+        });
+        Timer.start();
+        Form->OpenImage(Big);
+        Timer.stop();
+        ASSERT_TRUE(Interrupted) << "the load ended before the request came";
+        EXPECT_FALSE(Form->Loading());
+    }
+
+    void Key(Qt::Key Code)
+    {
+        QKeyEvent Press(QEvent::KeyPress, Code, Qt::NoModifier);
+        QApplication::sendEvent(Form.get(), &Press);
+    }
+
+    QString Big;
+};
+
+TEST_F(InterruptedTest, TheLastRequestDecidesWhatIsShown)
+{
+    const struct
+    {
+        const char* Name;
+        std::function<void()> Interrupt;
+        const char* Shown; // empty: no picture
+    } Cases[] = {
+        {"open", [this] { Form->OpenImage(Dir.filePath("c.bmp")); }, "c.bmp"},
+        {"next key, three times", [this] { for (int I = 0; I < 3; ++I) Key(Qt::Key_Right); }, "b.bmp"},
+        {"end key", [this] { Key(Qt::Key_End); }, "d.bmp"},
+        {"close", [this] { Key(Qt::Key_Delete); }, ""},
+        {"open, then close", [this] {
+             Form->OpenImage(Dir.filePath("c.bmp"));
+             Form->NCloseClick();
+         }, ""},
+        {"drop", [this] {
+             QMimeData Data;
+             Data.setUrls({QUrl::fromLocalFile(Dir.filePath("d.bmp"))});
+             QDragEnterEvent Enter(QPoint(5, 5), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(Form.get(), &Enter);
+             QDropEvent Drop(QPointF(5, 5), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(Form.get(), &Drop);
+         }, "d.bmp"},
+        {"second start", [this] { Form->OpenHandedOver({Dir.filePath("b.bmp"), Dir.filePath("c.bmp")}); },
+         "c.bmp"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        OpenBigAndDuringItsLoad([&] { Case.Interrupt(); });
+        if (*Case.Shown) {
+            EXPECT_EQ(Form->FileName(), Dir.filePath(Case.Shown));
+            EXPECT_EQ(Form->Picture().size(), QSize(6, 6));
+            EXPECT_EQ(Form->windowTitle(), QString("Kavelin - [%1]").arg(Case.Shown));
+        } else {
+            EXPECT_TRUE(Form->FileName().isEmpty());
+            EXPECT_TRUE(Form->Picture().isNull());
+            EXPECT_EQ(Form->windowTitle(), "Kavelin");
+        }
+        EXPECT_TRUE(Form->View()->isVisible());
+        EXPECT_TRUE(Messages.empty());
+        EXPECT_TRUE(Errors.empty());
+    }
+}
+
+TEST_F(InterruptedTest, CommandsOnThePictureWaitForNoLoad)
+{
+    Form->OpenImage(Dir.filePath("b.bmp"));
+    const QImage Before = Form->Picture();
+    int Saves = 0;
+    Form->SaveDialogHook = [&] {
+        ++Saves;
+        return QString();
+    };
+    // A reload of the shown file, with filter, save and information commands
+    // during it: they are ignored, the reload completes.
+    bool Tried = false;
+    QTimer::singleShot(0, Form.get(), [&] {
+        Tried = Form->Loading();
+        for (QAction* Item : {Form->NAuto, Form->NInc, Form->NSave, Form->NInfo})
+            Item->trigger();
+    });
+    Form->NRefreshClick();
+    EXPECT_TRUE(Tried);
+    EXPECT_EQ(Saves, 0);
+    EXPECT_EQ(Form->Picture(), Before);
+    EXPECT_EQ(Form->windowTitle(), "Kavelin - [b.bmp]");
+    EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(InterruptedTest, ClosingTheWindowDuringALoadStopsItFirst)
+{
+    OpenBigAndDuringItsLoad([&] { Form->close(); });
+    QTRY_VERIFY(!Form->isVisible());
+    EXPECT_TRUE(Form->Picture().isNull());
+    EXPECT_TRUE(Errors.empty());
+}
+
+} // namespace

@@ -1,0 +1,106 @@
+// Zooming to a fragment with the mouse: the drag, the fragment shown, the
+// caption marks, and what ends a fragment view.
+
+#include "gui_fixture.h"
+#include "ui/image_view.h"
+
+#include <QAction>
+
+namespace {
+
+class ZoomTest : public WindowTest
+{
+protected:
+    // A drag from From to To on the image view, with the left button.
+    void Drag(QPoint From, QPoint To)
+    {
+        QWidget* View = Form->View();
+        QTest::mousePress(View, Qt::LeftButton, Qt::NoModifier, From);
+        QTest::mouseMove(View, (From + To) / 2);
+        QTest::mouseMove(View, To);
+        QTest::mouseRelease(View, Qt::LeftButton, Qt::NoModifier, To);
+    }
+};
+
+TEST_F(ZoomTest, ADragShowsTheFragmentUnderIt)
+{
+    // 600 x 400 shown at half size fills the 300 x 200 client exactly.
+    Form->OpenImage(Write("map.bmp", Picture(600, 400)));
+    ASSERT_EQ(Form->Picture().size(), QSize(300, 200));
+    Drag({50, 40}, {150, 120});
+    ASSERT_TRUE(Form->FragmentShown());
+    EXPECT_EQ(Form->windowTitle(), "Kavelin - [map.bmp+]");
+    // File pixels 100..299 by 80..239 fit the client: shown unscaled.
+    const QImage& Shown = Form->Picture();
+    ASSERT_EQ(Shown.size(), QSize(200, 160));
+    for (auto [X, Y] : {std::pair{0, 0}, {199, 0}, {0, 159}, {199, 159}, {77, 33}})
+        EXPECT_EQ(Shown.pixel(X, Y), fixture::Pattern(100 + X, 80 + Y)) << X << "," << Y;
+
+    // While a fragment is shown no selection starts.
+    Drag({10, 10}, {200, 150});
+    EXPECT_EQ(Form->Picture().size(), QSize(200, 160));
+    // The reload shows the whole picture again, and selecting works again.
+    Form->NRefreshClick();
+    EXPECT_FALSE(Form->FragmentShown());
+    EXPECT_EQ(Form->windowTitle(), "Kavelin - [map.bmp]");
+    // A fragment larger than the client is fitted; a drag that leaves the
+    // window keeps the rectangle at the picture's edges.
+    Drag({1, 1}, {-40, 500}); // (0, 0) would be taken for the centre by QTest
+    EXPECT_FALSE(Form->FragmentShown()); // one pixel wide: nothing
+    Drag({100, 0}, {900, 900});
+    ASSERT_TRUE(Form->FragmentShown());
+    // File pixels 200..599 by 0..399, fitted by sampling every second one;
+    // the bottom display row samples the fragment's bottom row.
+    EXPECT_EQ(Form->Picture().size(), QSize(200, 200));
+    EXPECT_EQ(Form->Picture().pixel(199, 199), fixture::Pattern(200 + 199 * 2, 399));
+    EXPECT_EQ(Form->Picture().pixel(0, 0), fixture::Pattern(200, 399 - 199 * 2));
+}
+
+TEST_F(ZoomTest, SmallDragsAndOneBitPicturesShowNoFragment)
+{
+    Form->OpenImage(Write("small.bmp", Picture(100, 100)));
+    // Shown at full size: 3 pixels are enough, 2 are not.
+    const QRect Area = Form->View()->PictureRect();
+    const QPoint Corner = Area.topLeft() + QPoint(10, 10);
+    Drag(Corner, Corner + QPoint(2, 30));
+    EXPECT_FALSE(Form->FragmentShown());
+    Drag(Corner, Corner + QPoint(3, 3));
+    EXPECT_TRUE(Form->FragmentShown());
+    EXPECT_EQ(Form->Picture().size(), QSize(3, 3));
+
+    Form->OpenImage(Write("mono.bmp", Picture(64, 64, 1)));
+    Drag({120, 70}, {180, 130});
+    EXPECT_FALSE(Form->FragmentShown());
+    EXPECT_EQ(Form->Picture().size(), QSize(64, 64));
+}
+
+TEST_F(ZoomTest, AutocontrastMarksAFragmentAsFiltered)
+{
+    Form->NDoAuto->trigger();
+    Form->OpenImage(Write("map.bmp", Picture(600, 400)));
+    Drag({50, 40}, {150, 120});
+    ASSERT_TRUE(Form->FragmentShown());
+    EXPECT_EQ(Form->windowTitle(), "Kavelin - [map.bmp*]");
+}
+
+TEST_F(ZoomTest, AFragmentThatCannotBeLoadedLeavesNoPicture)
+{
+    // An 8-bit file cut inside its palette: sampled without antialiasing, but
+    // a smoothed fragment needs the whole palette.
+    fixture::Bmp Spec = Picture(1000, 300, 8);
+    std::vector<std::uint8_t> Bytes = fixture::Encode(Spec);
+    Bytes.resize(1000);
+    const QString Short = fixture::WriteFile(Dir.filePath("short.bmp"), Bytes);
+    Form->OpenImage(Short);
+    ASSERT_EQ(Form->FileName(), Short);
+    Form->NAnti->trigger();
+    // The picture is shown 300 x 90 from row 55 of the client.
+    Drag({10, 60}, {290, 140});
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0].Text, "BMP palette reading error.");
+    EXPECT_TRUE(Form->Picture().isNull());
+    EXPECT_TRUE(Form->FileName().isEmpty());
+    EXPECT_EQ(Form->windowTitle(), "Kavelin");
+}
+
+} // namespace
