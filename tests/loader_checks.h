@@ -87,7 +87,13 @@ public:
         return FInner.ReadAt(Position, Buffer, Count);
     }
 
+    void WillNeed(std::uint64_t Position, std::uint64_t Count) override
+    {
+        Hints.push_back({Position, static_cast<std::size_t>(Count)});
+    }
+
     std::vector<Read> Reads;
+    std::vector<Read> Hints; // announced reads, in order
 
 private:
     RowSource& FInner;

@@ -837,6 +837,48 @@ TEST(EveryLoader, StopsAfterTheRowWhoseReportSaysStop)
     }
 }
 
+TEST(EveryLoader, LoadReadsListsThePixelReadsInOrderAndAnnouncesThemAhead)
+{
+    // Whole pictures and fragments, both row orders: the list is exactly what
+    // the loader reads after its palette, and the fitting loaders announce
+    // each read once, in order.
+    const Fragment Parts[] = {{0, 0, 37, 23}, {8, 2, 30, 20}, {16, 5, 17, 23}};
+    for (const KindCase& K : Kinds)
+        for (const Fragment& Part : Parts)
+            for (const bool TopDown : {false, true}) {
+                SCOPED_TRACE(testing::Message() << K.Name << " part " << Part.Left << "," << Part.Top << ","
+                                                << Part.Right << "," << Part.Bottom << " top-down " << TopDown);
+                Picture P = KindPicture(K.Bits);
+                P.TopDown = TopDown;
+                const Bytes File = P.Encode();
+                const ImageGeometry G = GeometryFromBytes(File);
+                const QSize Client = K.Fitting ? QSize(10, 10) : QSize(Part.Width(), Part.Height());
+                const LoadJob Job{G, Part, Client};
+                MemorySource Memory(File);
+                RecordingSource Source(Memory);
+                RowRecorder Progress;
+                QImage Display;
+                FilePalette Palette{};
+                ASSERT_EQ(RunLoader(K.Kind, Job, Source, Display, Palette, Progress), LoadResult::Done);
+                std::vector<FileSpan> Pixels;
+                for (const RecordingSource::Read& R : Source.Reads)
+                    if (R.Position >= G.OffBits)
+                        Pixels.push_back({R.Position, R.Count});
+                const std::vector<FileSpan> Listed = LoadReads(K.Kind, Job);
+                EXPECT_EQ(Listed, Pixels);
+                if (K.Fitting) {
+                    std::vector<FileSpan> Hinted;
+                    for (const RecordingSource::Read& R : Source.Hints)
+                        Hinted.push_back({R.Position, R.Count});
+                    EXPECT_EQ(Hinted, Listed);
+                }
+            }
+    // A refused part and no loader list nothing.
+    const ImageGeometry G = GeometryFromBytes(KindPicture(24).Encode());
+    EXPECT_TRUE(LoadReads(LoaderKind::Scaled24, {G, {0, 0, 38, 23}, QSize(10, 10)}).empty());
+    EXPECT_TRUE(LoadReads(LoaderKind::None, {G, WholeImage(G), QSize(10, 10)}).empty());
+}
+
 // ---------------------------------------------------------------------------
 // Pictures beyond the old limits
 

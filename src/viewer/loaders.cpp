@@ -9,6 +9,10 @@
 #include <memory>
 #include <sys/mman.h>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 std::uint64_t BytesPerRow(std::int64_t Width, int BitCount)
 {
     return ((static_cast<std::uint64_t>(Width) * static_cast<std::uint64_t>(BitCount) + 31) >> 5) * 4;
@@ -131,12 +135,45 @@ private:
     std::size_t FBytes = 0;
 };
 
+// An image whose pixels live in memory that Linux backs with 2 MiB pages
+// where it can: the first write to a fresh page costs a fault, and a display
+// bitmap of a few megabytes would otherwise take a thousand of them, which on
+// some machines costs more than reading the file rows. Null when the memory
+// cannot be had or the picture is small; the caller then takes a plain image.
+QImage LargePageImage(int W, int H, QImage::Format Format)
+{
+#ifdef __linux__
+    constexpr std::uint64_t PageSize = 2 << 20;
+    const int Bits = QImage::toPixelFormat(Format).bitsPerPixel();
+    const std::uint64_t Line = BytesPerRow(W, Bits);
+    const std::uint64_t Bytes = Line * static_cast<std::uint64_t>(H);
+    if (Bytes < PageSize || Line > static_cast<std::uint64_t>(INT32_MAX) ||
+        Bytes > SIZE_MAX - PageSize)
+        return {};
+    const std::size_t Rounded = static_cast<std::size_t>((Bytes + PageSize - 1) / PageSize * PageSize);
+    void* Data = std::aligned_alloc(PageSize, Rounded);
+    if (!Data)
+        return {};
+    ::madvise(Data, Rounded, MADV_HUGEPAGE); // only a hint: small pages work too
+    QImage Image(static_cast<uchar*>(Data), W, H, static_cast<qsizetype>(Line), Format, std::free, Data);
+    if (Image.isNull())
+        std::free(Data);
+    return Image;
+#else
+    (void)W, (void)H, (void)Format;
+    return {};
+#endif
+}
+
 // A new display image, white, or an error when its memory cannot be had.
 QImage NewDisplay(std::int64_t W, std::int64_t H, QImage::Format Format)
 {
     QImage Image;
-    if (W > 0 && H > 0 && W <= INT32_MAX && H <= INT32_MAX)
-        Image = QImage(static_cast<int>(W), static_cast<int>(H), Format);
+    if (W > 0 && H > 0 && W <= INT32_MAX && H <= INT32_MAX) {
+        Image = LargePageImage(static_cast<int>(W), static_cast<int>(H), Format);
+        if (Image.isNull())
+            Image = QImage(static_cast<int>(W), static_cast<int>(H), Format);
+    }
     if (Image.isNull())
         throw PictureMemoryError(W, H);
     if (Format == QImage::Format_Mono) {
@@ -197,6 +234,30 @@ void ReadSpan(const LoadJob& Job, RowSource& Source, std::int64_t FileRow, const
     Source.ReadAt(Job.Geometry.RowOffset(FileRow) + S.Start, Row + S.Start, static_cast<std::size_t>(S.Count));
 }
 
+// Announces the rows of a load to its source a window ahead of reading them,
+// so that a file on disk has several reads in flight while the load works.
+class ReadAhead
+{
+public:
+    ReadAhead(RowSource& Source, std::vector<FileSpan> Reads) : FSource(Source), FReads(std::move(Reads)) {}
+
+    // Called before each row the load reads.
+    void Next()
+    {
+        const std::size_t Limit = std::min(FReads.size(), FNext + Window);
+        for (; FHinted < Limit; ++FHinted)
+            FSource.WillNeed(FReads[FHinted].Position, FReads[FHinted].Count);
+        ++FNext;
+    }
+
+private:
+    static constexpr std::size_t Window = 32;
+    RowSource& FSource;
+    std::vector<FileSpan> FReads;
+    std::size_t FNext = 0;
+    std::size_t FHinted = 0;
+};
+
 // Direct: every row of the part read straight into its display row.
 LoadResult LoadDirect(const LoadJob& Job, RowSource& Source, QImage& Display, QImage::Format Format,
                       LoadProgress& Progress)
@@ -247,8 +308,10 @@ LoadResult LoadSampled(const LoadJob& Job, RowSource& Source, QImage& Display, L
     const Span Columns = ColumnSpan(Job, Bpp);
     RowBuffer Buffer(Job.Geometry.Stride);
     std::uint8_t* const Row = Buffer.Data();
+    ReadAhead Ahead(Source, LoadReads(Bpp == 3 ? LoaderKind::Scaled24 : LoaderKind::Scaled8, Job));
     std::uint64_t PosY = static_cast<std::uint64_t>(BottomFileRow(Job)) << 16;
     for (int Y = Hd - 1; Y >= 0; --Y) {
+        Ahead.Next();
         ReadSpan(Job, Source, static_cast<std::int64_t>(PosY >> 16), Columns, Row);
         std::uint8_t* Out = Display.scanLine(Y);
         std::uint64_t PosX = static_cast<std::uint64_t>(Job.Part.Left) << 16;
@@ -302,12 +365,15 @@ LoadResult LoadSmoothed(const LoadJob& Job, RowSource& Source, QImage& Display, 
     RowBuffer BufferB(Job.Geometry.Stride);
     std::uint8_t* const A = BufferA.Data();
     std::uint8_t* const B = BufferB.Data();
+    ReadAhead Ahead(Source, LoadReads(Pixel::Bpp == 3 ? LoaderKind::Smooth24 : LoaderKind::Smooth8, Job));
     std::uint64_t PosY = static_cast<std::uint64_t>(Start) << 15;
     for (int Y = Hd - 1; Y >= 0; --Y) {
         const std::int64_t R0 = static_cast<std::int64_t>(PosY >> 15);
+        Ahead.Next();
         ReadSpan(Job, Source, R0, Columns, A);
         // The upper row of the pair is never the part's top row: below it,
         // both buffers hold the same row.
+        Ahead.Next();
         ReadSpan(Job, Source, (R0 - Start) + 1 < H - 1 ? R0 + 1 : R0, Columns, B);
         const std::uint32_t Fy = PosY & 0x7FFF;
         const std::uint32_t Gy = 32768 - Fy;
@@ -390,4 +456,57 @@ LoadResult RunLoader(LoaderKind Kind, const LoadJob& Job, RowSource& Source, QIm
     case LoaderKind::Smooth24: return LoadSmooth24(Job, Source, Display, Progress);
     }
     return LoadResult::Stopped;
+}
+
+std::vector<FileSpan> LoadReads(LoaderKind Kind, const LoadJob& Job)
+{
+    std::vector<FileSpan> Reads;
+    if (Kind == LoaderKind::None || !PartProblem(Job.Geometry, Job.Part).isEmpty())
+        return Reads;
+    const ImageGeometry& G = Job.Geometry;
+    const std::int64_t W = Job.Part.Width();
+    const std::int64_t H = Job.Part.Height();
+    const std::int64_t Bottom = BottomFileRow(Job);
+    auto Add = [&](std::int64_t FileRow, std::uint64_t Start, std::uint64_t Count) {
+        Reads.push_back({G.RowOffset(FileRow) + Start, Count});
+    };
+    const QSize Size = FitSize(W, H, Job.Client);
+    const int Hd = Size.height();
+    switch (Kind) {
+    case LoaderKind::Mono:
+    case LoaderKind::Full8:
+    case LoaderKind::Full24: {
+        const std::uint64_t Start = static_cast<std::uint64_t>(Job.Part.Left) * G.BitCount / 8;
+        const std::uint64_t Count = (static_cast<std::uint64_t>(W) * G.BitCount + 7) / 8;
+        Reads.reserve(static_cast<std::size_t>(H));
+        for (std::int64_t K = 0; K < H; ++K)
+            Add(Bottom + K, Start, Count);
+        break;
+    }
+    case LoaderKind::Scaled8:
+    case LoaderKind::Scaled24: {
+        const Span Columns = ColumnSpan(Job, Kind == LoaderKind::Scaled24 ? 3 : 1);
+        const std::uint64_t StepY = (static_cast<std::uint64_t>(H) << 16) / static_cast<std::uint64_t>(Hd);
+        Reads.reserve(static_cast<std::size_t>(Hd));
+        std::uint64_t PosY = static_cast<std::uint64_t>(Bottom) << 16;
+        for (int K = 0; K < Hd; ++K, PosY += StepY)
+            Add(static_cast<std::int64_t>(PosY >> 16), Columns.Start, Columns.Count);
+        break;
+    }
+    case LoaderKind::Smooth8:
+    case LoaderKind::Smooth24: {
+        const Span Columns = ColumnSpan(Job, Kind == LoaderKind::Smooth24 ? 3 : 1);
+        const std::uint64_t StepY = (static_cast<std::uint64_t>(H - 1) << 15) / static_cast<std::uint64_t>(Hd);
+        Reads.reserve(2 * static_cast<std::size_t>(Hd));
+        std::uint64_t PosY = static_cast<std::uint64_t>(Bottom) << 15;
+        for (int K = 0; K < Hd; ++K, PosY += StepY) {
+            const std::int64_t R0 = static_cast<std::int64_t>(PosY >> 15);
+            Add(R0, Columns.Start, Columns.Count);
+            Add((R0 - Bottom) + 1 < H - 1 ? R0 + 1 : R0, Columns.Start, Columns.Count);
+        }
+        break;
+    }
+    case LoaderKind::None: break;
+    }
+    return Reads;
 }

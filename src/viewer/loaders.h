@@ -6,6 +6,7 @@
 #include <QSize>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class RowSource;
 
@@ -115,6 +116,20 @@ LoaderKind ChooseFragmentLoader(int BitCount, bool Fits, bool Antialiasing);
 // Runs the chosen loader; None gives Stopped and leaves Display alone.
 LoadResult RunLoader(LoaderKind Kind, const LoadJob& Job, RowSource& Source, QImage& Display,
                      FilePalette& Palette, LoadProgress& Progress);
+
+// A stretch of file bytes that a load reads.
+struct FileSpan
+{
+    std::uint64_t Position = 0;
+    std::uint64_t Count = 0;
+    bool operator==(const FileSpan&) const = default;
+};
+
+// The pixel rows that the loader of kind Kind reads for Job, in the order in
+// which it reads them (the palette not included); empty for None and for a
+// part that PartProblem refuses. The loaders announce these to their source
+// ahead of reading them, and the benchmark reads the same list.
+std::vector<FileSpan> LoadReads(LoaderKind Kind, const LoadJob& Job);
 
 // The colour table of an 8-bit display: 256 entries of 4 bytes read from
 // Offset. Where the file ends inside them, each later entry keeps the bytes of

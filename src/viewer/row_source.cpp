@@ -55,6 +55,14 @@ std::size_t FileSource::ReadAt(std::uint64_t Position, std::uint8_t* Buffer, std
     return Done;
 }
 
+void FileSource::WillNeed(std::uint64_t Position, std::uint64_t Count)
+{
+    // The kernel starts reading the range in the background; a failure only
+    // means that the later read waits for the disk.
+    if (Position <= static_cast<std::uint64_t>(INT64_MAX) && Count <= static_cast<std::uint64_t>(INT64_MAX))
+        ::posix_fadvise(FHandle, static_cast<off_t>(Position), static_cast<off_t>(Count), POSIX_FADV_WILLNEED);
+}
+
 std::size_t MemorySource::ReadAt(std::uint64_t Position, std::uint8_t* Buffer, std::size_t Count)
 {
     if (Position >= FBytes.size())

@@ -13,6 +13,10 @@ class RowSource
 public:
     virtual ~RowSource() = default;
     virtual std::size_t ReadAt(std::uint64_t Position, std::uint8_t* Buffer, std::size_t Count) = 0;
+    // A hint that Count bytes at Position will be read soon, so that a disk
+    // can fetch them while earlier rows are processed. Not a read: it changes
+    // no result and may be ignored.
+    virtual void WillNeed(std::uint64_t Position, std::uint64_t Count) { (void)Position, (void)Count; }
 };
 
 // A read-only file with 64-bit positions (pread). Opening failure raises
@@ -26,6 +30,7 @@ public:
     FileSource& operator=(const FileSource&) = delete;
 
     std::size_t ReadAt(std::uint64_t Position, std::uint8_t* Buffer, std::size_t Count) override;
+    void WillNeed(std::uint64_t Position, std::uint64_t Count) override;
 
 private:
     int FHandle = -1;

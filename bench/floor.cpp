@@ -1,0 +1,119 @@
+// kavelin-bench-floor: the least a load can cost. Reads exactly the pixel rows
+// that kavelin-render reads for the same file, client area and options (the
+// list comes from the loaders' own LoadReads), and does nothing with them.
+//
+//   kavelin-bench-floor [--client WxH] [--smooth] [--fragment L,T,R,B]
+//                       [--parallel N] FILE
+//
+// With --parallel N, N threads take the rows in order, so that up to N reads
+// are in flight. Prints the reads, the bytes and the milliseconds they took.
+
+#include "viewer/bmp_header.h"
+#include "viewer/kavelin_error.h"
+#include "viewer/loaders.h"
+#include "viewer/row_source.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+int Usage()
+{
+    std::fprintf(stderr, "Usage: kavelin-bench-floor [--client WxH] [--smooth] [--fragment L,T,R,B] "
+                         "[--parallel N] FILE\n");
+    return 2;
+}
+
+// Reads Reads[I] for every I that this worker takes from Next.
+void ReadRows(RowSource& Source, const std::vector<FileSpan>& Reads, std::atomic<std::size_t>& Next)
+{
+    std::uint64_t Longest = 0;
+    for (const FileSpan& R : Reads)
+        Longest = std::max(Longest, R.Count);
+    std::vector<std::uint8_t> Buffer(static_cast<std::size_t>(Longest));
+    for (std::size_t I = Next++; I < Reads.size(); I = Next++)
+        Source.ReadAt(Reads[I].Position, Buffer.data(), static_cast<std::size_t>(Reads[I].Count));
+}
+
+} // namespace
+
+int main(int Argc, char** Argv)
+{
+    QSize Client(1920, 1080);
+    bool Smooth = false;
+    std::optional<Fragment> Zoom;
+    int Parallel = 1;
+    QString Input;
+    for (int I = 1; I < Argc; ++I) {
+        const QString Arg = QString::fromLocal8Bit(Argv[I]);
+        const bool HasValue = I + 1 < Argc;
+        if (Arg == "--smooth") {
+            Smooth = true;
+        } else if (Arg == "--client" && HasValue) {
+            const QStringList Sides = QString::fromLocal8Bit(Argv[++I]).split('x');
+            if (Sides.size() != 2 || Sides[0].toInt() <= 0 || Sides[1].toInt() <= 0)
+                return Usage();
+            Client = QSize(Sides[0].toInt(), Sides[1].toInt());
+        } else if (Arg == "--fragment" && HasValue) {
+            const QStringList V = QString::fromLocal8Bit(Argv[++I]).split(',');
+            if (V.size() != 4)
+                return Usage();
+            Zoom = Fragment{V[0].toLongLong(), V[1].toLongLong(), V[2].toLongLong(), V[3].toLongLong()};
+        } else if (Arg == "--parallel" && HasValue) {
+            Parallel = QString::fromLocal8Bit(Argv[++I]).toInt();
+            if (Parallel < 1)
+                return Usage();
+        } else if (!Arg.startsWith("--") && Input.isEmpty()) {
+            Input = Arg;
+        } else {
+            return Usage();
+        }
+    }
+    if (Input.isEmpty())
+        return Usage();
+    try {
+        FileSource Source(Input);
+        const HeaderCheck Check = CheckHeader(Source);
+        if (Check.Refusal != HeaderRefusal::None) {
+            std::fprintf(stderr, "kavelin-bench-floor: not a BMP file the viewer shows\n");
+            return 1;
+        }
+        // The loads kavelin-render runs: the whole picture, then the fragment.
+        const ImageGeometry G = GeometryOf(Check.File, Check.Info);
+        const bool Fits = FitsClient(G.Width, G.Height, Client);
+        std::vector<FileSpan> Reads = LoadReads(ChooseLoader(G.BitCount, Fits, Smooth), {G, WholeImage(G), Client});
+        if (Zoom) {
+            const bool PartFits = FitsClient(Zoom->Width(), Zoom->Height(), Client);
+            const std::vector<FileSpan> More =
+                LoadReads(ChooseFragmentLoader(G.BitCount, PartFits, Smooth), {G, *Zoom, Client});
+            Reads.insert(Reads.end(), More.begin(), More.end());
+        }
+        std::uint64_t Bytes = 0;
+        for (const FileSpan& R : Reads)
+            Bytes += R.Count;
+
+        const auto Start = std::chrono::steady_clock::now();
+        std::atomic<std::size_t> Next{0};
+        std::vector<std::thread> Workers;
+        for (int T = 1; T < Parallel; ++T)
+            Workers.emplace_back([&] { ReadRows(Source, Reads, Next); });
+        ReadRows(Source, Reads, Next);
+        for (std::thread& W : Workers)
+            W.join();
+        const double Ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
+        std::printf("reads %zu bytes %llu ms %.2f\n", Reads.size(), static_cast<unsigned long long>(Bytes), Ms);
+    } catch (const KavelinError& Error) {
+        std::fprintf(stderr, "kavelin-bench-floor: %s\n", Error.what());
+        return 1;
+    }
+    return 0;
+}
