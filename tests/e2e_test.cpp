@@ -18,6 +18,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -75,27 +76,44 @@ TEST(RealWindow, ShowsTheFittedPictureAndClosesIt)
     const QString Found = XDoTool({"search", "--sync", "--name", "^Kavelin - \\[e2e\\.bmp\\]$"}, 20000);
     ASSERT_FALSE(Found.isEmpty()) << "no window showed the file";
     const WId Window = Found.split('\n').first().toULongLong();
-    QThread::msleep(300); // the first paint
 
-    QImage Screen = Grab(Window);
+    // Pixels that differ from the fitted picture, and from plain grey; the
+    // window is looked at until it shows what it must (or 10 s have passed).
+    auto Differences = [&](const QImage& Screen) {
+        int Wrong = 0;
+        for (int Y = 0; Y < Expected.height(); Y += 7)
+            for (int X = 0; X < Expected.width(); X += 5)
+                Wrong += Screen.pixel(Place.left() + X, Place.top() + Y) != Expected.pixel(X, Y);
+        return Wrong;
+    };
+    auto NotGrey = [](const QImage& Screen) {
+        int Count = 0;
+        for (int Y = 0; Y < Screen.height(); Y += 3)
+            for (int X = 0; X < Screen.width(); X += 3)
+                Count += Screen.pixel(X, Y) != qRgb(128, 128, 128);
+        return Count;
+    };
+    auto Settle = [&](const std::function<bool(const QImage&)>& Done) {
+        QImage Screen;
+        for (int Try = 0; Try < 100; ++Try) {
+            Screen = Grab(Window);
+            if (Screen.size() == Client && Done(Screen))
+                break;
+            QThread::msleep(100);
+        }
+        return Screen;
+    };
+
+    QImage Screen = Settle([&](const QImage& S) { return Differences(S) == 0; });
     ASSERT_EQ(Screen.size(), Client);
-    int Wrong = 0;
-    for (int Y = 0; Y < Expected.height(); Y += 7)
-        for (int X = 0; X < Expected.width(); X += 5)
-            Wrong += Screen.pixel(Place.left() + X, Place.top() + Y) != Expected.pixel(X, Y);
-    EXPECT_EQ(Wrong, 0) << "pixels that differ from the fitted picture";
+    EXPECT_EQ(Differences(Screen), 0) << "pixels that differ from the fitted picture";
     EXPECT_EQ(qRed(Screen.pixel(2, 2)), 128) << "grey above the picture";
 
     // Delete closes the file: the window is grey again.
     XDoTool({"windowfocus", "--sync", Found.split('\n').first()});
     XDoTool({"key", "Delete"});
-    QThread::msleep(300);
-    Screen = Grab(Window);
-    int NotGrey = 0;
-    for (int Y = 0; Y < Screen.height(); Y += 3)
-        for (int X = 0; X < Screen.width(); X += 3)
-            NotGrey += Screen.pixel(X, Y) != qRgb(128, 128, 128);
-    EXPECT_EQ(NotGrey, 0);
+    Screen = Settle([&](const QImage& S) { return NotGrey(S) == 0; });
+    EXPECT_EQ(NotGrey(Screen), 0);
     EXPECT_EQ(XDoTool({"getwindowname", Found.split('\n').first()}), "Kavelin");
 
     // Esc ends the program, which keeps its settings.
