@@ -229,31 +229,33 @@ Span ColumnSpan(const LoadJob& Job, int BytesPerPixel)
     return {Start, End > Start ? End - Start : 0};
 }
 
-void ReadSpan(const LoadJob& Job, RowSource& Source, std::int64_t FileRow, const Span& S, std::uint8_t* Row)
-{
-    Source.ReadAt(Job.Geometry.RowOffset(FileRow) + S.Start, Row + S.Start, static_cast<std::size_t>(S.Count));
-}
-
-// Announces the rows of a load to its source a window ahead of reading them,
-// so that a file on disk has several reads in flight while the load works.
-class ReadAhead
+// The file rows of a fitting load, read in the order LoadReads lists them,
+// each into the same place of a row buffer as in the file row; the reads are
+// announced to the source a window ahead, so that a file on disk has several
+// reads in flight while the load works.
+class RowReader
 {
 public:
-    ReadAhead(RowSource& Source, std::vector<FileSpan> Reads) : FSource(Source), FReads(std::move(Reads)) {}
+    RowReader(RowSource& Source, LoaderKind Kind, const LoadJob& Job, int BytesPerPixel)
+        : FSource(Source), FReads(LoadReads(Kind, Job)), FStart(ColumnSpan(Job, BytesPerPixel).Start)
+    {
+    }
 
-    // Called before each row the load reads.
-    void Next()
+    // Reads the next row of the list into Row, a buffer for a whole file row.
+    void ReadNext(std::uint8_t* Row)
     {
         const std::size_t Limit = std::min(FReads.size(), FNext + Window);
         for (; FHinted < Limit; ++FHinted)
             FSource.WillNeed(FReads[FHinted].Position, FReads[FHinted].Count);
-        ++FNext;
+        const FileSpan& Read = FReads[FNext++];
+        FSource.ReadAt(Read.Position, Row + FStart, static_cast<std::size_t>(Read.Count));
     }
 
 private:
     static constexpr std::size_t Window = 32;
     RowSource& FSource;
     std::vector<FileSpan> FReads;
+    std::uint64_t FStart; // where the bytes read begin within a file row
     std::size_t FNext = 0;
     std::size_t FHinted = 0;
 };
@@ -304,15 +306,11 @@ LoadResult LoadSampled(const LoadJob& Job, RowSource& Source, QImage& Display, L
     if (Bpp == 1)
         SetColorTable(Display, ReadColorTable(Source, Job.Geometry.PaletteOffset));
     const std::uint64_t StepX = (static_cast<std::uint64_t>(W) << 16) / static_cast<std::uint64_t>(Wd);
-    const std::uint64_t StepY = (static_cast<std::uint64_t>(H) << 16) / static_cast<std::uint64_t>(Hd);
-    const Span Columns = ColumnSpan(Job, Bpp);
     RowBuffer Buffer(Job.Geometry.Stride);
     std::uint8_t* const Row = Buffer.Data();
-    ReadAhead Ahead(Source, LoadReads(Bpp == 3 ? LoaderKind::Scaled24 : LoaderKind::Scaled8, Job));
-    std::uint64_t PosY = static_cast<std::uint64_t>(BottomFileRow(Job)) << 16;
+    RowReader Rows(Source, Bpp == 3 ? LoaderKind::Scaled24 : LoaderKind::Scaled8, Job, Bpp);
     for (int Y = Hd - 1; Y >= 0; --Y) {
-        Ahead.Next();
-        ReadSpan(Job, Source, static_cast<std::int64_t>(PosY >> 16), Columns, Row);
+        Rows.ReadNext(Row);
         std::uint8_t* Out = Display.scanLine(Y);
         std::uint64_t PosX = static_cast<std::uint64_t>(Job.Part.Left) << 16;
         for (int X = 0; X < Wd; ++X, Out += Bpp, PosX += StepX) {
@@ -320,7 +318,6 @@ LoadResult LoadSampled(const LoadJob& Job, RowSource& Source, QImage& Display, L
             for (int K = 0; K < Bpp; ++K)
                 Out[K] = In[K];
         }
-        PosY += StepY;
         if (!Progress.RowDone(Y, Hd, true))
             return LoadResult::Stopped;
     }
@@ -359,22 +356,17 @@ LoadResult LoadSmoothed(const LoadJob& Job, RowSource& Source, QImage& Display, 
     Display = NewDisplay(Wd, Hd, QImage::Format_BGR888);
     const std::uint64_t StepX = (static_cast<std::uint64_t>(W - 1) << 15) / static_cast<std::uint64_t>(Wd);
     const std::uint64_t StepY = (static_cast<std::uint64_t>(H - 1) << 15) / static_cast<std::uint64_t>(Hd);
-    const std::int64_t Start = BottomFileRow(Job);
-    const Span Columns = ColumnSpan(Job, Pixel::Bpp);
     RowBuffer BufferA(Job.Geometry.Stride);
     RowBuffer BufferB(Job.Geometry.Stride);
     std::uint8_t* const A = BufferA.Data();
     std::uint8_t* const B = BufferB.Data();
-    ReadAhead Ahead(Source, LoadReads(Pixel::Bpp == 3 ? LoaderKind::Smooth24 : LoaderKind::Smooth8, Job));
-    std::uint64_t PosY = static_cast<std::uint64_t>(Start) << 15;
+    RowReader Rows(Source, Pixel::Bpp == 3 ? LoaderKind::Smooth24 : LoaderKind::Smooth8, Job, Pixel::Bpp);
+    // The pair of rows around each sample row comes from LoadReads; here only
+    // the fraction between them is stepped.
+    std::uint64_t PosY = 0;
     for (int Y = Hd - 1; Y >= 0; --Y) {
-        const std::int64_t R0 = static_cast<std::int64_t>(PosY >> 15);
-        Ahead.Next();
-        ReadSpan(Job, Source, R0, Columns, A);
-        // The upper row of the pair is never the part's top row: below it,
-        // both buffers hold the same row.
-        Ahead.Next();
-        ReadSpan(Job, Source, (R0 - Start) + 1 < H - 1 ? R0 + 1 : R0, Columns, B);
+        Rows.ReadNext(A);
+        Rows.ReadNext(B);
         const std::uint32_t Fy = PosY & 0x7FFF;
         const std::uint32_t Gy = 32768 - Fy;
         std::uint8_t* Out = Display.scanLine(Y);
@@ -502,6 +494,8 @@ std::vector<FileSpan> LoadReads(LoaderKind Kind, const LoadJob& Job)
         for (int K = 0; K < Hd; ++K, PosY += StepY) {
             const std::int64_t R0 = static_cast<std::int64_t>(PosY >> 15);
             Add(R0, Columns.Start, Columns.Count);
+            // The upper row of the pair is never the part's top row: below
+            // it, both reads take the same row.
             Add((R0 - Bottom) + 1 < H - 1 ? R0 + 1 : R0, Columns.Start, Columns.Count);
         }
         break;
