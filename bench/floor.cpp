@@ -89,8 +89,8 @@ int main(int Argc, char** Argv)
         }
         // The loads kavelin-render runs: the whole picture, then the fragment.
         const ImageGeometry G = GeometryOf(Check.File, Check.Info);
-        const bool Fits = FitsClient(G.Width, G.Height, Client);
-        std::vector<FileSpan> Reads = LoadReads(ChooseLoader(G.BitCount, Fits, Smooth), {G, WholeImage(G), Client});
+        std::vector<FileSpan> Reads =
+            LoadReads(ChooseWholeLoader(G, Client, Smooth, Source.Size()), {G, WholeImage(G), Client});
         if (Zoom) {
             const bool PartFits = FitsClient(Zoom->Width(), Zoom->Height(), Client);
             const std::vector<FileSpan> More =

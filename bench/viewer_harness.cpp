@@ -61,7 +61,7 @@ int RunCore(const QString& File, QSize Client, bool Smooth, bool Print)
             return 1;
         const ImageGeometry G = GeometryOf(Check.File, Check.Info);
         const LoadJob Job{G, WholeImage(G), Client};
-        const LoaderKind Kind = ChooseLoader(G.BitCount, FitsClient(G.Width, G.Height, Client), Smooth);
+        const LoaderKind Kind = ChooseWholeLoader(G, Client, Smooth, Source.Size());
         const auto Start = std::chrono::steady_clock::now();
         FileSource Rows(File);
         QImage Display;

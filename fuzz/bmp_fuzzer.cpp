@@ -68,12 +68,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     const ImageGeometry Geometry = GeometryOf(Check.File, Check.Info);
     (void)ReadColorTable(Source, Geometry.PaletteOffset);
 
-    const bool Fits = FitsClient(Geometry.Width, Geometry.Height, Client);
-    const LoaderKind Whole = ChooseLoader(Geometry.BitCount, Fits, Antialiasing);
+    const LoaderKind Whole = ChooseWholeLoader(Geometry, Client, Antialiasing, Source.Size());
     const bool TooLarge = Whole == LoaderKind::Mono &&
                           static_cast<long double>(Geometry.Width) * Geometry.Height / 8 > MaxMonoBytes;
     if (!TooLarge)
         Load(Whole, {Geometry, WholeImage(Geometry), Client}, Source);
+    // A 1-bit picture fitted in grey levels, whatever its size.
+    if (Geometry.BitCount == 1 && Whole != LoaderKind::MonoFitted)
+        Load(LoaderKind::MonoFitted, {Geometry, WholeImage(Geometry), Client}, Source);
 
     // A fragment anywhere in the picture, now and then one reaching past it
     // or empty.
@@ -85,6 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     const Fragment Part{Left, Top, Left + Pick(Corners[2], Geometry.Width - Left + 2),
                         Top + Pick(Corners[3], Geometry.Height - Top + 2)};
     const bool PartFits = FitsClient(Part.Width(), Part.Height(), Client);
-    Load(ChooseFragmentLoader(Geometry.BitCount, PartFits, Antialiasing), {Geometry, Part, Client}, Source);
+    const LoaderKind PartKind = Geometry.BitCount == 1 ? LoaderKind::MonoFitted
+                                                       : ChooseFragmentLoader(Geometry.BitCount, PartFits, Antialiasing);
+    Load(PartKind, {Geometry, Part, Client}, Source);
     return 0;
 }

@@ -77,21 +77,23 @@ Bytes Build(const Layout& L)
     return B;
 }
 
-// Counts the reads and refuses a read of more than one file row.
+// Counts the reads and refuses a read larger than Largest bytes.
 class CountingSource final : public RowSource
 {
 public:
-    CountingSource(RowSource& Inner, std::uint64_t Stride) : FInner(Inner), FLargest(std::max<std::uint64_t>(Stride, 1024)) {}
+    CountingSource(RowSource& Inner, std::uint64_t Largest) : FInner(Inner), FLargest(std::max<std::uint64_t>(Largest, 1024)) {}
 
     std::size_t ReadAt(std::uint64_t Position, std::uint8_t* Buffer, std::size_t Count) override
     {
         ++Reads;
-        EXPECT_LE(Count, FLargest) << "a read of more than one file row, at " << Position;
+        EXPECT_LE(Count, FLargest) << "a read of more than " << FLargest << " bytes, at " << Position;
         const std::size_t Got = FInner.ReadAt(Position, Buffer, Count);
         if (Got == 0 && Count > 0)
             ++EmptyReads;
         return Got;
     }
+
+    std::uint64_t Size() const override { return FInner.Size(); }
 
     std::int64_t Reads = 0;
     std::int64_t EmptyReads = 0; // reads wholly past the end
@@ -117,6 +119,7 @@ std::int64_t Resident()
 class WatchingProgress final : public LoadProgress
 {
 public:
+    WatchingProgress() : LoadProgress(std::chrono::milliseconds(0)) {}
     bool RowDone(std::int64_t, std::int64_t, bool) override
     {
         ++Rows;
@@ -152,13 +155,16 @@ const QSize Client(640, 480);
 
 // Loads Part with the loader the window would choose, and checks the read
 // bound and the memory: at most two file rows and the palette for each row of
-// a fitted display, one row and the palette for each row of a direct one, and
-// no more resident memory than the display bitmap and a few MiB.
+// a fitted display, one row and the palette for each row of a direct one, no
+// read past the end of the file but the palette's, no read longer than a row
+// (a fitted 1-bit picture reads blocks of at most 1 MiB), and no more resident
+// memory than the display bitmap and a few MiB.
 Result Load(RowSource& File, const ImageGeometry& G, const Fragment& Part, bool Whole, bool Smooth)
 {
     const bool Fits = FitsClient(Part.Width(), Part.Height(), Client);
-    const LoaderKind Kind = Whole ? ChooseLoader(G.BitCount, Fits, Smooth) : ChooseFragmentLoader(G.BitCount, Fits, Smooth);
-    CountingSource Source(File, G.Stride);
+    const LoaderKind Kind = Whole ? ChooseWholeLoader(G, Client, Smooth, File.Size())
+                                  : ChooseFragmentLoader(G.BitCount, Fits, Smooth);
+    CountingSource Source(File, Kind == LoaderKind::MonoFitted ? 1 << 20 : G.Stride);
     WatchingProgress Progress;
     QImage Display;
     FilePalette Palette;
@@ -178,13 +184,15 @@ Result Load(RowSource& File, const ImageGeometry& G, const Fragment& Part, bool 
         return R;
     const bool Direct = Kind == LoaderKind::Mono || Kind == LoaderKind::Full8 || Kind == LoaderKind::Full24;
     const std::int64_t Rows = Display.height();
-    EXPECT_EQ(Progress.Rows, Rows);
+    // A direct load reports the rows the file holds; the others every row.
+    if (Direct)
+        EXPECT_LE(Progress.Rows, Rows);
+    else
+        EXPECT_EQ(Progress.Rows, Rows);
     EXPECT_LE(Source.Reads, (Direct ? 1 : 2) * Rows + 1) << "reads for " << Rows << " display rows";
-    // A direct load of rows stored bottom-up stops reading at the end of the
-    // file (the colour table may lie past it too).
-    if (Direct && !G.TopDown) {
-        EXPECT_LE(Source.EmptyReads, 2) << "reads past the end of the file";
-    }
+    // No load reads past the end of the file, in either row order (the colour
+    // table may lie past it).
+    EXPECT_LE(Source.EmptyReads, 2) << "reads past the end of the file";
     const std::int64_t Growth = std::max(Progress.Peak, Resident()) - Before;
     // A sanitizer keeps a shadow of an eighth of each block besides.
     EXPECT_LE(Growth, Display.sizeInBytes() * 5 / 4 + (16 << 20)) << "resident growth for a display of "
@@ -203,7 +211,6 @@ struct Case
 
 Result Shown(int W, int H) { return {Outcome::Shown, QSize(W, H)}; }
 const Result PaletteCut{Outcome::PaletteCut, {}};
-const Result NoMemory{Outcome::NoMemory, {}};
 
 Layout L(std::int32_t W, std::int32_t H, std::uint16_t Bits) { Layout F; F.Width = W; F.Height = H; F.Bits = Bits; return F; }
 template <class Change>
@@ -254,13 +261,16 @@ std::vector<Case> Cases()
         {"8 bits, height 2^31 - 1", L(1, Max32, 8), {}, Shown(1, 480), Shown(1, 480)},
         {"8 bits, top-down, height 2^31", L(10, Min32, 8), {}, Shown(1, 480), Shown(1, 480)},
         {"24 bits, top-down, 2^31 - 1 square", L(Max32, -Max32, 24), {}, Shown(479, 480), Shown(479, 480)},
-        // A 1-bit picture is shown at its own size: as wide as a bitmap can
-        // be, or a clear error.
-        {"1 bit, width 2^28", L(1 << 28, 1, 1), {}, Shown(1 << 28, 1), Shown(1 << 28, 1)},
-        {"1 bit, width 2^31 - 1", L(Max32, 1, 1), {}, NoMemory, NoMemory},
-        {"1 bit, height 2^24", L(8, 1 << 24, 1), {}, Shown(8, 1 << 24), Shown(8, 1 << 24)},
-        {"1 bit, 2^31 - 1 square", L(Max32, Max32, 1), {}, NoMemory, NoMemory},
-        {"1 bit, top-down, height 2^31", L(8, Min32, 1), {}, NoMemory, NoMemory},
+        // A 1-bit picture is held whole at its own size only where that is
+        // about what the file holds; a claim far beyond it is shown fitted in
+        // grey levels.
+        {"1 bit, width 2^17, cut short", L(1 << 17, 1000, 1), {}, Shown(1 << 17, 1000), Shown(1 << 17, 1000)},
+        {"1 bit, width 2^28", L(1 << 28, 1, 1), {}, Shown(640, 1), Shown(640, 1)},
+        {"1 bit, width 2^31 - 1", L(Max32, 1, 1), {}, Shown(640, 1), Shown(640, 1)},
+        {"1 bit, height 2^24", L(8, 1 << 24, 1), {}, Shown(1, 480), Shown(1, 480)},
+        {"1 bit, 2^31 - 1 square", L(Max32, Max32, 1), {}, Shown(479, 480), Shown(479, 480)},
+        {"1 bit, top-down, height 2^31", L(8, Min32, 1), {}, Shown(1, 480), Shown(1, 480)},
+        {"1 bit, top-down, 2^31 - 1 square", L(Max32, -Max32, 1), {}, Shown(479, 480), Shown(479, 480)},
         // Info headers of odd sizes: the palette follows 40 bytes at least.
         {"info header size 0", With(L(700, 10, 8), [](Layout& F) { F.InfoSize = 0; }), {}, Shown(640, 9), Shown(640, 9)},
         {"info header size 12", With(L(700, 10, 8), [](Layout& F) { F.InfoSize = 12; }), {}, Shown(640, 9), Shown(640, 9)},

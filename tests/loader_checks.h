@@ -87,6 +87,8 @@ public:
         return FInner.ReadAt(Position, Buffer, Count);
     }
 
+    std::uint64_t Size() const override { return FInner.Size(); }
+
     void WillNeed(std::uint64_t Position, std::uint64_t Count) override
     {
         Hints.push_back({Position, static_cast<std::size_t>(Count)});
@@ -110,7 +112,7 @@ public:
         bool Percent;
     };
 
-    explicit RowRecorder(std::size_t StopAfter = SIZE_MAX) : FStopAfter(StopAfter) {}
+    explicit RowRecorder(std::size_t StopAfter = SIZE_MAX) : LoadProgress(std::chrono::milliseconds(0)), FStopAfter(StopAfter) {}
 
     bool RowDone(std::int64_t Y, std::int64_t Height, bool Percent) override
     {

@@ -102,7 +102,7 @@ QImage LoadInProcess(const QString& Path, QSize Client, bool Smooth, std::option
     QImage Display;
     const bool Fits = FitsClient(Part.Width(), Part.Height(), Client);
     const LoaderKind Kind = Zoom ? ChooseFragmentLoader(Geometry.BitCount, Fits, Smooth)
-                                 : ChooseLoader(Geometry.BitCount, Fits, Smooth);
+                                 : ChooseWholeLoader(Geometry, Client, Smooth, Source.Size());
     EXPECT_EQ(RunLoader(Kind, Job, Source, Display, Palette, Progress), LoadResult::Done);
     return Display;
 }
@@ -620,6 +620,73 @@ TEST_F(RenderTest, SparseFileBeyondFourGibRenders)
     const QImage Shown(Output, "BMP");
     EXPECT_EQ(Shown.size(), FitSize(40000, 40000, {1920, 1080}));
     EXPECT_EQ(Shown.pixel(Shown.width() / 2, Shown.height() / 2), qRgb(0, 0, 0));
+}
+
+// A file of a few bytes whose headers claim W x H pixels of Bits bits: the
+// headers, a palette of 2 entries for 1 bit, and 64 bytes of pixels.
+std::vector<std::uint8_t> Claim(std::int32_t W, std::int32_t H, int Bits)
+{
+    fixture::Bmp Spec = Picture(1, 1, Bits, [](int, int) { return 0u; });
+    std::vector<std::uint8_t> File = fixture::Encode(Spec);
+    const std::size_t Pixels = Bits == 1 ? 62 : Bits == 8 ? 54 + 1024 : 54;
+    File.resize(Pixels);
+    for (int I = 0; I < 4; ++I) {
+        File[18 + I] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(W) >> (8 * I));
+        File[22 + I] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(H) >> (8 * I));
+    }
+    for (int I = 0; I < 64; ++I)
+        File.push_back(static_cast<std::uint8_t>(I * 37));
+    return File;
+}
+
+TEST_F(RenderTest, ClaimsFarBeyondTheFileCostNothing)
+{
+    // Time and memory follow what the file holds and the client area, never
+    // the size the headers claim: each renders in a process of at most 1 GiB
+    // of address space, to a picture of the client area at most.
+    struct Case
+    {
+        const char* What;
+        std::int32_t W, H;
+        int Bits;
+    };
+    const Case Cases[] = {
+        {"1 bit, 2147483616 x 4", 2147483616, 4, 1},
+        {"1 bit, 1 x 500000000", 1, 500000000, 1},
+        {"1 bit, top-down 8 x 50000000", 8, -50000000, 1},
+        {"24 bits, top-down 2147483647 x 2147483648", INT32_MAX, INT32_MIN, 24},
+        {"8 bits, 2147483647 x 2147483647", INT32_MAX, INT32_MAX, 8},
+    };
+    const auto Limit = [] {
+#ifndef __SANITIZE_ADDRESS__
+        const rlimit Space{1ull << 30, 1ull << 30};
+        ::setrlimit(RLIMIT_AS, &Space);
+#endif
+    };
+    for (const Case& C : Cases)
+        for (const char* Smooth : {"", "--smooth"}) {
+            SCOPED_TRACE(testing::Message() << C.What << " " << Smooth);
+            if (C.Bits == 1)
+                ASSERT_EQ(Claim(C.W, C.H, C.Bits).size(), 126u);
+            const QString Input = fixture::WriteFile(PathOf("claim.bmp"), Claim(C.W, C.H, C.Bits));
+            const QString Output = PathOf("out.bmp");
+            QStringList Args = {Input, Output};
+            if (*Smooth)
+                Args.prepend(Smooth);
+            const Outcome Result = Render(Args, Limit);
+            ASSERT_EQ(Result.Exit, 0) << Result.Err;
+            const QImage Shown(Output, "BMP");
+            ASSERT_FALSE(Shown.isNull());
+            EXPECT_LE(Shown.width(), 1920);
+            EXPECT_LE(Shown.height(), 1080);
+            EXPECT_LT(QFileInfo(Output).size(), 8 << 20);
+            if (C.Bits == 1) {
+                // Shown fitted in grey levels: rows past the file are white.
+                EXPECT_EQ(DisplayBits(Shown), 8);
+                EXPECT_EQ(Shown.pixel(0, C.H > 0 ? 0 : Shown.height() - 1), qRgb(255, 255, 255));
+            }
+            QFile::remove(Output);
+        }
 }
 
 TEST_F(RenderTest, MakeBmpUsageErrorsGiveExitTwo)

@@ -87,6 +87,8 @@ const std::vector<Entry>& Expected()
         {&sOpenFilter, "sOpenFilter", "Windows Bitmap (*.bmp)|*.bmp|All Files (*.*)|*.*",
          "Точечный рисунок (*.bmp)|*.bmp|Все файлы (*.*)|*.*"},
         {&sSaveFilter, "sSaveFilter", "Windows Bitmap (*.bmp)|*.bmp", "Точечный рисунок (*.bmp)|*.bmp"},
+        {&sShownReduced, "sShownReduced", "Shown reduced in grey levels, not held whole in memory.",
+         "Показано уменьшенным в оттенках серого, не загружено в память целиком."},
     };
     return Table;
 }
@@ -125,11 +127,10 @@ void ExpectVersion(bool Russian)
 
 } // namespace
 
-TEST(TextTable, HasSixtyEntriesInTableOrder)
+TEST(TextTable, HasEveryEntryInTableOrder)
 {
-    ASSERT_EQ(DeclaredOrder().size(), 60u);
-    ASSERT_EQ(Expected().size(), 60u);
-    for (std::size_t I = 0; I < 60; ++I) {
+    ASSERT_EQ(DeclaredOrder().size(), Expected().size());
+    for (std::size_t I = 0; I < Expected().size(); ++I) {
         SCOPED_TRACE(Expected()[I].Name);
         EXPECT_EQ(DeclaredOrder()[I], Expected()[I].Text);
     }

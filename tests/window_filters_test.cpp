@@ -2,6 +2,7 @@
 // autocontrast after every kind of load.
 
 #include "gui_fixture.h"
+#include "ui/image_view.h"
 
 #include <QAction>
 #include <QApplication>
@@ -71,6 +72,41 @@ TEST_F(WindowFilterTest, AOneBitPictureIsNeverFiltered)
     EXPECT_EQ(Form->Picture().format(), QImage::Format_Mono);
     EXPECT_EQ(Form->Picture(), Before);
     EXPECT_EQ(Form->windowTitle(), "Kavelin - [mono.bmp]");
+}
+
+TEST_F(WindowFilterTest, AOneBitPictureShownInGreyLevelsIsNeverFilteredNorSelected)
+{
+    // 126 bytes that claim 8 x 50000000 pixels, stored top-down: shown fitted
+    // in grey levels, and still a 1-bit picture for every command.
+    fixture::Bmp Spec = Picture(8, 1, 1);
+    std::vector<std::uint8_t> Bytes = fixture::Encode(Spec);
+    Bytes.resize(62);
+    const std::int32_t Height = -50000000;
+    for (int I = 0; I < 4; ++I)
+        Bytes[22 + I] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(Height) >> (8 * I));
+    Bytes.resize(126, 0x00); // 16 black rows at the top
+    Form->NDoAuto->trigger();
+    Form->OpenImage(fixture::WriteFile(Dir.filePath("claim.bmp"), Bytes));
+    ASSERT_EQ(Form->Picture().format(), QImage::Format_Indexed8);
+    EXPECT_EQ(Form->Picture().height(), Client.height());
+    EXPECT_EQ(Form->windowTitle(), "Kavelin - [claim.bmp]");
+    const QImage Before = Form->Picture();
+    Form->UpdateMenus();
+    for (QAction* Item : {Form->NAuto, Form->NInc, Form->NDec}) {
+        EXPECT_FALSE(Item->isEnabled());
+        Item->trigger();
+    }
+    Type(Form.get(), Qt::Key_E, "e");
+    EXPECT_EQ(Form->Picture(), Before);
+    // No selection starts on it.
+    QWidget* View = Form->View();
+    const QPoint Centre = Form->View()->PictureRect().center();
+    QTest::mousePress(View, Qt::LeftButton, Qt::NoModifier, Centre);
+    QTest::mouseMove(View, Centre + QPoint(40, 40));
+    QTest::mouseRelease(View, Qt::LeftButton, Qt::NoModifier, Centre + QPoint(40, 40));
+    EXPECT_FALSE(Form->FragmentShown());
+    EXPECT_EQ(Form->Picture(), Before);
+    EXPECT_EQ(Form->windowTitle(), "Kavelin - [claim.bmp]");
 }
 
 TEST_F(WindowFilterTest, AnEightBitPictureTurnsTrueColourWhenFiltered)

@@ -185,17 +185,13 @@ QString ParseOptions(const QStringList& Args, Options& Opts)
 class TerminalProgress final : public LoadProgress
 {
 public:
-    TerminalProgress() : FEnabled(::isatty(STDERR_FILENO) == 1) {}
+    TerminalProgress() : LoadProgress(std::chrono::milliseconds(50)), FEnabled(::isatty(STDERR_FILENO) == 1) {}
     ~TerminalProgress() override { Clear(); }
 
     bool RowDone(std::int64_t Y, std::int64_t Height, bool Percent) override
     {
         if (!FEnabled)
             return true;
-        const auto Now = std::chrono::steady_clock::now();
-        if (FDrawn && Now - FLastDraw < std::chrono::milliseconds(50))
-            return true;
-        FLastDraw = Now;
         FDrawn = true;
         const std::int64_t Rows = Height - Y;
         const double Share = Height > 0 ? static_cast<double>(Rows) / static_cast<double>(Height) : 1.0;
@@ -226,7 +222,6 @@ public:
 private:
     bool FEnabled;
     bool FDrawn = false;
-    std::chrono::steady_clock::time_point FLastDraw;
 };
 
 int Render(const Options& Opts)
@@ -268,8 +263,8 @@ int Render(const Options& Opts)
         };
         // The whole picture first, as the viewer shows it; then the fragment,
         // as a released selection loads it into the same client area.
-        const bool Fits = FitsClient(Geometry.Width, Geometry.Height, Opts.Client);
-        if (!Run(ChooseLoader(Geometry.BitCount, Fits, Opts.Smooth), {Geometry, WholeImage(Geometry), Opts.Client}))
+        if (!Run(ChooseWholeLoader(Geometry, Opts.Client, Opts.Smooth, Source.Size()),
+                 {Geometry, WholeImage(Geometry), Opts.Client}))
             return ExitFailed;
         if (Opts.Zoom) {
             const Fragment& Part = *Opts.Zoom;

@@ -52,6 +52,8 @@ QString FileInfoText(const FileInfoValues& Values)
     switch (Values.BitCount) {
     case 1:
         Lines << sColorsLabel + Space + sMonochrome1Bit;
+        if (Values.DisplayFormat == QImage::Format_Indexed8)
+            Lines << sShownReduced;
         break;
     case 8:
         Lines << sColorsLabel + Space + sIndexed8Bit;

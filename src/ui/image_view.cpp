@@ -1,11 +1,11 @@
 #include "ui/image_view.h"
 
+#include "viewer/mono_average.h"
 #include "viewer/view_geometry.h"
 
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace {
 
@@ -13,37 +13,20 @@ namespace {
 // share of white among the picture pixels it covers.
 QImage ShrinkMono(const QImage& Picture, QSize Size)
 {
-    const std::int64_t W = Picture.width(), H = Picture.height();
-    const int Tw = Size.width(), Th = Size.height();
     QImage Out(Size, QImage::Format_Grayscale8);
     if (Out.isNull())
         return Out;
     const bool WhiteIsOne = Picture.colorCount() < 2 || qGray(Picture.color(1)) >= qGray(Picture.color(0));
-    std::vector<std::uint32_t> White(static_cast<std::size_t>(Tw));
-    std::vector<std::uint32_t> Total(static_cast<std::size_t>(Tw));
-    std::int64_t Y = 0;
-    for (int Ty = 0; Ty < Th; ++Ty) {
-        std::fill(White.begin(), White.end(), 0);
-        std::fill(Total.begin(), Total.end(), 0);
-        const std::int64_t YEnd = std::max(Y + 1, (static_cast<std::int64_t>(Ty) + 1) * H / Th);
-        for (; Y < YEnd && Y < H; ++Y) {
-            const uchar* Row = Picture.constScanLine(static_cast<int>(Y));
-            int Tx = 0;
-            std::int64_t Next = W / Tw; // first picture column of shown column Tx + 1
-            for (std::int64_t X = 0; X < W; ++X) {
-                while (X >= Next && Tx < Tw - 1) {
-                    ++Tx;
-                    Next = (static_cast<std::int64_t>(Tx) + 1) * W / Tw;
-                }
-                const bool Bit = (Row[X >> 3] >> (7 - (X & 7))) & 1;
-                White[static_cast<std::size_t>(Tx)] += Bit == WhiteIsOne;
-                ++Total[static_cast<std::size_t>(Tx)];
-            }
-        }
-        uchar* Line = Out.scanLine(Ty);
-        for (int Tx = 0; Tx < Tw; ++Tx)
-            Line[Tx] = Total[Tx] ? static_cast<uchar>((255u * White[Tx] + Total[Tx] / 2) / Total[Tx]) : 255;
+    MonoAverager Average(Picture.width(), Picture.height(), Size.width(), Size.height(), WhiteIsOne);
+    int Ty = 0;
+    for (int Y = 0; Y < Picture.height(); ++Y) {
+        for (const int Area = Average.AreaRow(Y); Ty < Area; ++Ty)
+            Average.Finish(Ty, Out.scanLine(Ty));
+        Average.AddBits(Picture.constScanLine(Y), 0, Picture.width());
+        Average.EndRow(Picture.width());
     }
+    for (; Ty < Size.height(); ++Ty)
+        Average.Finish(Ty, Out.scanLine(Ty));
     return Out;
 }
 

@@ -3,6 +3,7 @@
 #include "folder/file_list.h"
 #include "folder/paths.h"
 #include "texts/texts.h"
+#include "ui/file_info.h"
 #include "ui/guard.h"
 #include "ui/image_view.h"
 #include "ui/memory.h"
@@ -11,7 +12,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -55,29 +55,28 @@ QString Caption(const QString& FileName) { return QStringLiteral("Kavelin - [%1]
 
 } // namespace
 
-// Told by the loader after every display row: keeps the percentage, lets the
-// window live once per frame, and stops the load when a request is waiting.
+// Told by the loader once per frame: keeps the percentage, lets the window
+// live, and stops the load when a request is waiting.
 class TKavelin10_MainForm::Progress final : public LoadProgress
 {
 public:
-    explicit Progress(TKavelin10_MainForm& Form) : FForm(Form) { FSinceFrame.start(); }
+    explicit Progress(TKavelin10_MainForm& Form)
+        : LoadProgress(std::chrono::milliseconds(FrameMilliseconds)), FForm(Form)
+    {
+    }
 
     bool RowDone(std::int64_t Y, std::int64_t Height, bool Percent) override
     {
-        if (Percent)
+        if (Percent) {
             FForm.FProgressPercent = PercentAfterRow(Y, Height);
-        if (FSinceFrame.hasExpired(FrameMilliseconds)) {
-            if (Percent)
-                FForm.update(ProgressRect);
-            QCoreApplication::processEvents();
-            FSinceFrame.start();
+            FForm.update(ProgressRect);
         }
+        QCoreApplication::processEvents();
         return !FForm.FStopLoad;
     }
 
 private:
     TKavelin10_MainForm& FForm;
-    QElapsedTimer FSinceFrame;
 };
 
 // The pictures of the menu and the program live in a static library; their
@@ -116,6 +115,12 @@ const QImage& TKavelin10_MainForm::Picture() const { return Image1->Picture(); }
 bool TKavelin10_MainForm::HasPixelFormat(QImage::Format Format) const
 {
     return !Picture().isNull() && Picture().format() == Format;
+}
+
+bool TKavelin10_MainForm::MonoPicture() const
+{
+    // A 1-bit picture too large to hold whole is shown in grey levels.
+    return !Picture().isNull() && FInfoHeader.biBitCount == 1;
 }
 
 QSize TKavelin10_MainForm::ClientPixels() const
@@ -326,8 +331,8 @@ bool TKavelin10_MainForm::LoadImage(const QString& FileName)
         TrimWorkingSet();
     const ImageGeometry Geometry = GeometryOf(FFileHeader, FInfoHeader);
     const LoadJob Job{Geometry, WholeImage(Geometry), ClientPixels()};
-    const bool Fits = FitsClient(Geometry.Width, Geometry.Height, Job.Client);
-    const LoaderKind Kind = ChooseLoader(Geometry.BitCount, Fits, NAnti->isChecked());
+    const LoaderKind Kind = ChooseWholeLoader(Geometry, Job.Client, NAnti->isChecked(),
+                                              static_cast<std::uint64_t>(std::max<qint64>(FileSizeOf(FileName), 0)));
     if (Kind == LoaderKind::None || !RunLoad(Kind, Job, FileName, false))
         return false;
     FFragmentShown = false;
@@ -561,14 +566,14 @@ void TKavelin10_MainForm::Image1MouseDown(QMouseEvent* Event)
 {
     if (FBusy)
         return;
-    if (FDrag.Press(Event->button(), DevicePoint(Event), ClientPixels(), Picture().size(),
-                    HasPixelFormat(QImage::Format_Mono), FFragmentShown))
+    if (FDrag.Press(Event->button(), DevicePoint(Event), ClientPixels(), Picture().size(), MonoPicture(),
+                    FFragmentShown))
         ShowSelection();
 }
 
 void TKavelin10_MainForm::Image1MouseMove(QMouseEvent* Event)
 {
-    if (FDrag.Move(DevicePoint(Event), ClientPixels(), HasPixelFormat(QImage::Format_Mono), FFragmentShown))
+    if (FDrag.Move(DevicePoint(Event), ClientPixels(), MonoPicture(), FFragmentShown))
         ShowSelection();
 }
 
@@ -576,7 +581,7 @@ void TKavelin10_MainForm::Image1MouseUp()
 {
     const ImageGeometry Geometry = GeometryOf(FFileHeader, FInfoHeader);
     const SelectionEnd End =
-        FDrag.Release(HasPixelFormat(QImage::Format_Mono), FFragmentShown, Geometry.Width, Geometry.Height);
+        FDrag.Release(MonoPicture(), FFragmentShown, Geometry.Width, Geometry.Height);
     if (!End.Ended)
         return;
     ShowSelection();

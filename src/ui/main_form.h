@@ -59,6 +59,9 @@ public:
     bool FragmentShown() const { return FFragmentShown; }
     const QImage& Picture() const;
     bool HasPixelFormat(QImage::Format Format) const;
+    // The shown picture is of a 1-bit file (held whole, or fitted in grey
+    // levels): no selection and no filter.
+    bool MonoPicture() const;
     bool Loading() const { return FBusy; }
     ImageView* View() const { return Image1; }
 

@@ -137,7 +137,8 @@ bool TKavelin10_MainForm::TakeShortcut(QKeyEvent* Event)
 void TKavelin10_MainForm::UpdateMenus()
 {
     const bool ImageOpen = !FFileName.isEmpty();
-    const bool Filterable = HasPixelFormat(QImage::Format_BGR888) || HasPixelFormat(QImage::Format_Indexed8);
+    const bool Filterable =
+        (HasPixelFormat(QImage::Format_BGR888) || HasPixelFormat(QImage::Format_Indexed8)) && !MonoPicture();
     for (QAction* Item : {NSave, NCopy, NRefresh, NClose, NInfo})
         Item->setEnabled(ImageOpen);
     for (QAction* Item : {NAuto, NInc, NDec})

@@ -28,7 +28,7 @@ struct BusyCursor
 
 bool TKavelin10_MainForm::FilterPicture(bool (*Filter)(QImage&))
 {
-    if (HasPixelFormat(QImage::Format_Mono) || Picture().isNull())
+    if (MonoPicture() || Picture().isNull())
         return false;
     {
         BusyCursor Busy;

@@ -76,6 +76,17 @@ struct ImageGeometry
         const std::int64_t Stored = TopDown ? Height - 1 - Row : Row;
         return OffBits + static_cast<std::uint64_t>(Stored) * Stride;
     }
+
+    // How many rows, in the order they are stored, begin inside a file of
+    // FileSize bytes when a read of each starts Start bytes into the row.
+    std::int64_t StoredRowsHeld(std::uint64_t FileSize, std::uint64_t Start) const
+    {
+        const std::uint64_t First = OffBits + Start;
+        if (FileSize <= First || Stride == 0)
+            return 0;
+        const std::uint64_t Rows = (FileSize - First + Stride - 1) / Stride;
+        return Rows < static_cast<std::uint64_t>(Height) ? static_cast<std::int64_t>(Rows) : Height;
+    }
 };
 
 ImageGeometry GeometryOf(const BitmapFileHeader& File, const BitmapInfoHeader& Info);

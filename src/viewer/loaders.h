@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QSize>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -56,13 +57,25 @@ struct LoadJob
     QSize Client;
 };
 
-// Told after each display row; returns false to stop the load at once.
-// Percent is true for the fitting loaders, which show a percentage.
+// Told by a loader after each display row is complete. Reports reach RowDone
+// at most once per Interval, so that a load of millions of short rows does not
+// spend its time on them (an Interval of 0 passes every row on).
 class LoadProgress
 {
 public:
+    explicit LoadProgress(std::chrono::milliseconds Interval = std::chrono::milliseconds(4));
     virtual ~LoadProgress() = default;
+
+    // Called by the loaders; false stops the load at once.
+    bool Row(std::int64_t Y, std::int64_t Height, bool Percent);
+
+    // Display row Y of Height is complete; returns false to stop the load.
+    // Percent is true for the fitting loaders, which show a percentage.
     virtual bool RowDone(std::int64_t Y, std::int64_t Height, bool Percent) = 0;
+
+private:
+    std::chrono::steady_clock::duration FInterval;
+    std::chrono::steady_clock::time_point FLast;
 };
 
 enum class LoadResult { Done, Stopped, PaletteReadError };
@@ -83,8 +96,12 @@ using FilePalette = std::array<RgbQuad, 256>;
 // when the file fails or memory for the picture cannot be had.
 //
 // Every loader reads only the file rows of the part, and of each row only the
-// bytes of the part's columns (the fitting loaders one column more, which
-// smoothing reads with weight 0).
+// bytes of the part's columns; rows and bytes past the end of the file are not
+// read (what they would show stays white, or keeps what the row buffer held).
+// The fitting loaders read, of each row, the bytes around the columns they
+// sample (with the right-hand neighbour that smoothing reads with weight 0):
+// one read from the part's first to its last column where the sampled columns
+// lie close together, separate reads around each where they lie far apart.
 //
 // Direct: the part at full size, each row read straight into the display row.
 LoadResult LoadMono(const LoadJob& Job, RowSource& Source, QImage& Display, LoadProgress& Progress);
@@ -99,13 +116,31 @@ LoadResult LoadScaled24(const LoadJob& Job, RowSource& Source, QImage& Display, 
 LoadResult LoadSmooth8(const LoadJob& Job, RowSource& Source, QImage& Display, FilePalette& Palette,
                        LoadProgress& Progress);
 LoadResult LoadSmooth24(const LoadJob& Job, RowSource& Source, QImage& Display, LoadProgress& Progress);
+// A 1-bit picture too large to hold whole: fitted into an 8-bit display of
+// 256 grey levels, each display pixel the share of white in its area of the
+// picture (MonoAverager). The file's rows are read once, in the order they are
+// stored, several at a time where they are short.
+LoadResult LoadMonoFitted(const LoadJob& Job, RowSource& Source, QImage& Display, LoadProgress& Progress);
 
-enum class LoaderKind { None, Mono, Full8, Full24, Scaled8, Scaled24, Smooth8, Smooth24 };
+enum class LoaderKind { None, Mono, Full8, Full24, Scaled8, Scaled24, Smooth8, Smooth24, MonoFitted };
 
 // The loader for a picture of BitCount bits: direct when it fits the client
 // area, else sampling, or smoothing with antialiasing on. 1-bit pictures are
 // always loaded whole by LoadMono.
 LoaderKind ChooseLoader(int BitCount, bool Fits, bool Antialiasing);
+
+// Whether a 1-bit picture of geometry G is held whole at full size, from a
+// file of FileSize bytes: its bitmap must be about what the file really holds
+// (at most twice the file's pixel bytes, or 16 MiB whatever the file) and at
+// most MemoryLimit bytes. Otherwise it is shown fitted (LoadMonoFitted), so
+// that a tiny file claiming a huge picture costs nothing in proportion to the
+// claim, and a scan beyond memory is shown at all.
+bool HoldMonoWhole(const ImageGeometry& G, std::uint64_t FileSize, std::uint64_t MemoryLimit);
+
+// The loader of a whole picture: ChooseLoader's, except that a 1-bit picture
+// that is not held whole (HoldMonoWhole, with half the machine's memory as the
+// limit) is shown fitted by LoadMonoFitted.
+LoaderKind ChooseWholeLoader(const ImageGeometry& G, QSize Client, bool Antialiasing, std::uint64_t FileSize);
 
 // The loader for a fragment of a picture of BitCount bits, Fits telling
 // whether the fragment fits the client area: as ChooseLoader for 8 and 24
@@ -125,10 +160,11 @@ struct FileSpan
     bool operator==(const FileSpan&) const = default;
 };
 
-// The pixel rows that the loader of kind Kind reads for Job, in the order in
-// which it reads them (the palette not included); empty for None and for a
-// part that PartProblem refuses. The loaders announce these to their source
-// ahead of reading them, and the benchmark reads the same list.
+// The pixel reads of the loader of kind Kind for Job, in the order in which it
+// makes them (the palette not included), for a file that holds every row;
+// empty for None, for LoadMonoFitted, which reads the rows in blocks, and for a
+// part that PartProblem refuses. The fitting loaders announce these to their
+// source ahead of reading them, and the benchmark reads the same list.
 std::vector<FileSpan> LoadReads(LoaderKind Kind, const LoadJob& Job);
 
 // The colour table of an 8-bit display: 256 entries of 4 bytes read from

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -26,6 +27,9 @@ FileSource::FileSource(const QString& Path) : FPath(Path)
     while (FHandle < 0 && errno == EINTR);
     if (FHandle < 0)
         throw KavelinError(QStringLiteral("Cannot open file \"%1\". %2").arg(Path, SystemReason(errno)));
+    struct stat Status;
+    if (::fstat(FHandle, &Status) == 0 && Status.st_size > 0)
+        FSize = static_cast<std::uint64_t>(Status.st_size);
 }
 
 FileSource::~FileSource()
@@ -38,11 +42,14 @@ std::size_t FileSource::ReadAt(std::uint64_t Position, std::uint8_t* Buffer, std
 {
     std::size_t Done = 0;
     while (Done < Count) {
-        // A position past what a file can hold reads as the end of the file.
+        // A position past what a file can hold reads as the end of the file;
+        // so does the part of a read that would reach past it.
+        constexpr std::uint64_t Largest = static_cast<std::uint64_t>(INT64_MAX);
         const std::uint64_t At = Position + Done;
-        if (At < Position || At > static_cast<std::uint64_t>(INT64_MAX))
+        if (At < Position || At >= Largest)
             break;
-        const ssize_t Got = ::pread(FHandle, Buffer + Done, Count - Done, static_cast<off_t>(At));
+        const std::size_t Want = static_cast<std::size_t>(std::min<std::uint64_t>(Count - Done, Largest - At));
+        const ssize_t Got = ::pread(FHandle, Buffer + Done, Want, static_cast<off_t>(At));
         if (Got < 0) {
             if (errno == EINTR)
                 continue;
@@ -70,4 +77,11 @@ std::size_t MemorySource::ReadAt(std::uint64_t Position, std::uint8_t* Buffer, s
     const std::size_t Got = std::min<std::uint64_t>(Count, FBytes.size() - Position);
     std::memcpy(Buffer, FBytes.data() + Position, Got);
     return Got;
+}
+
+std::uint64_t PhysicalMemoryBytes()
+{
+    const long Pages = ::sysconf(_SC_PHYS_PAGES);
+    const long PageSize = ::sysconf(_SC_PAGESIZE);
+    return Pages > 0 && PageSize > 0 ? static_cast<std::uint64_t>(Pages) * static_cast<std::uint64_t>(PageSize) : 0;
 }

@@ -13,6 +13,9 @@ class RowSource
 public:
     virtual ~RowSource() = default;
     virtual std::size_t ReadAt(std::uint64_t Position, std::uint8_t* Buffer, std::size_t Count) = 0;
+    // The number of bytes the source holds: every read at or past it gets
+    // nothing, so a load skips such reads.
+    virtual std::uint64_t Size() const = 0;
     // A hint that Count bytes at Position will be read soon, so that a disk
     // can fetch them while earlier rows are processed. Not a read: it changes
     // no result and may be ignored.
@@ -30,10 +33,12 @@ public:
     FileSource& operator=(const FileSource&) = delete;
 
     std::size_t ReadAt(std::uint64_t Position, std::uint8_t* Buffer, std::size_t Count) override;
+    std::uint64_t Size() const override { return FSize; }
     void WillNeed(std::uint64_t Position, std::uint64_t Count) override;
 
 private:
     int FHandle = -1;
+    std::uint64_t FSize = 0; // when it was opened
     QString FPath;
 };
 
@@ -43,7 +48,11 @@ class MemorySource final : public RowSource
 public:
     explicit MemorySource(std::vector<std::uint8_t> Bytes) : FBytes(std::move(Bytes)) {}
     std::size_t ReadAt(std::uint64_t Position, std::uint8_t* Buffer, std::size_t Count) override;
+    std::uint64_t Size() const override { return FBytes.size(); }
 
 private:
     std::vector<std::uint8_t> FBytes;
 };
+
+// The physical memory of the machine in bytes (0 when it cannot be told).
+std::uint64_t PhysicalMemoryBytes();

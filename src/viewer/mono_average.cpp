@@ -1,0 +1,104 @@
+#include "viewer/mono_average.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace {
+
+// Set bits among bits From up to To of Bytes, bit 0 being the most
+// significant bit of Bytes[0].
+std::uint64_t CountOnes(const std::uint8_t* Bytes, std::uint64_t From, std::uint64_t To)
+{
+    if (From >= To)
+        return 0;
+    std::uint64_t I = From >> 3;
+    const std::uint64_t Last = (To - 1) >> 3;
+    const std::uint8_t Lead = static_cast<std::uint8_t>(0xFF >> (From & 7));
+    const std::uint8_t Tail = static_cast<std::uint8_t>(0xFF << (7 - ((To - 1) & 7)));
+    if (I == Last)
+        return std::popcount(static_cast<std::uint8_t>(Bytes[I] & Lead & Tail));
+    std::uint64_t Ones = std::popcount(static_cast<std::uint8_t>(Bytes[I] & Lead));
+    for (++I; I + 8 <= Last; I += 8) {
+        std::uint64_t Word;
+        std::memcpy(&Word, Bytes + I, 8);
+        Ones += std::popcount(Word);
+    }
+    for (; I < Last; ++I)
+        Ones += std::popcount(Bytes[I]);
+    return Ones + std::popcount(static_cast<std::uint8_t>(Bytes[Last] & Tail));
+}
+
+} // namespace
+
+std::uint8_t GreyLevel(std::uint64_t White, std::uint64_t Total)
+{
+    if (Total == 0)
+        return 255;
+    // 255 * White must not overflow: huge areas are counted a little coarser.
+    const int Shift = std::max(0, static_cast<int>(std::bit_width(Total)) - 55);
+    White >>= Shift;
+    Total >>= Shift;
+    return static_cast<std::uint8_t>((255 * White + Total / 2) / Total);
+}
+
+MonoAverager::MonoAverager(std::int64_t W, std::int64_t H, int Tw, int Th, bool OneIsWhite)
+    : FW(W), FH(H), FTw(Tw), FTh(Th), FOneIsWhite(OneIsWhite), FWhite(static_cast<std::size_t>(Tw))
+{
+}
+
+int MonoAverager::AreaRow(std::int64_t Y) const
+{
+    int Ty = static_cast<int>(std::min<std::int64_t>(Y * FTh / FH, FTh - 1));
+    while (Ty + 1 < FTh && Row(Ty + 1) <= Y)
+        ++Ty;
+    while (Ty > 0 && Row(Ty) > Y)
+        --Ty;
+    return Ty;
+}
+
+int MonoAverager::AreaColumn(std::int64_t X) const
+{
+    int Tx = static_cast<int>(std::min<std::int64_t>(X * FTw / FW, FTw - 1));
+    while (Tx + 1 < FTw && Column(Tx + 1) <= X)
+        ++Tx;
+    while (Tx > 0 && Column(Tx) > X)
+        --Tx;
+    return Tx;
+}
+
+void MonoAverager::AddBits(const std::uint8_t* Bytes, std::int64_t First, std::int64_t Count)
+{
+    const std::int64_t End = std::min(First + Count, FW);
+    for (std::int64_t X = First; X < End;) {
+        const int Tx = AreaColumn(X);
+        const std::int64_t Next = std::min(Column(Tx + 1), End);
+        const std::uint64_t Ones = CountOnes(Bytes, static_cast<std::uint64_t>(X - First),
+                                             static_cast<std::uint64_t>(Next - First));
+        FWhite[static_cast<std::size_t>(Tx)] += FOneIsWhite ? Ones : static_cast<std::uint64_t>(Next - X) - Ones;
+        X = Next;
+    }
+}
+
+void MonoAverager::EndRow(std::int64_t Seen)
+{
+    for (std::int64_t X = std::max<std::int64_t>(Seen, 0); X < FW;) {
+        const int Tx = AreaColumn(X);
+        const std::int64_t Next = Column(Tx + 1);
+        FWhite[static_cast<std::size_t>(Tx)] += static_cast<std::uint64_t>(Next - X);
+        X = Next;
+    }
+    ++FRowsAdded;
+}
+
+void MonoAverager::Finish(int Ty, std::uint8_t* Out)
+{
+    const std::uint64_t Rows = static_cast<std::uint64_t>(Row(Ty + 1) - Row(Ty));
+    const std::uint64_t Missing = Rows - std::min<std::uint64_t>(Rows, static_cast<std::uint64_t>(FRowsAdded));
+    for (int Tx = 0; Tx < FTw; ++Tx) {
+        const std::uint64_t Columns = static_cast<std::uint64_t>(Column(Tx + 1) - Column(Tx));
+        Out[Tx] = GreyLevel(FWhite[static_cast<std::size_t>(Tx)] + Missing * Columns, Rows * Columns);
+    }
+    std::fill(FWhite.begin(), FWhite.end(), 0);
+    FRowsAdded = 0;
+}

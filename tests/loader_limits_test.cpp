@@ -1,0 +1,449 @@
+// What a load costs: a file that claims far more than it holds, rows wider
+// than any screen, rows past the end of the file, and the progress reports;
+// and the 1-bit pictures shown fitted in grey levels, compared with the share
+// of white that each display pixel's area holds.
+
+#include "loader_checks.h"
+#include "viewer/bmp_header.h"
+#include "viewer/loaders.h"
+#include "viewer/mono_average.h"
+#include "viewer/row_source.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QFile>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <thread>
+
+using namespace checks;
+
+namespace {
+
+// The start of a file of W x H pixels (negative H: top-down) of Bits bits,
+// with the usual palette for 8 and 1 bits: the bytes before the pixels and
+// the first 4 pixel bytes (0).
+Bytes Header(std::int64_t W, std::int64_t H, int Bits)
+{
+    Picture P;
+    P.Bits = Bits;
+    Bytes File = P.Encode();
+    const ImageGeometry G = GeometryFromBytes(File);
+    File.resize(G.OffBits + 4);
+    for (int I = 0; I < 4; ++I) {
+        File[18 + I] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(W) >> (8 * I));
+        File[22 + I] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(H) >> (8 * I));
+    }
+    return File;
+}
+
+// A file of any claimed size whose bytes are worked out when read: the header,
+// then rows whose pixel (C, R) (R counted as stored) has the colour Of(C, R).
+// Records the reads.
+class PatternSource final : public RowSource
+{
+public:
+    PatternSource(std::int64_t W, std::int64_t H, std::function<QRgb(std::int64_t, std::int64_t)> Of)
+        : FHeader(Header(W, H, 24)), FGeometry(GeometryFromBytes(FHeader)), FOf(std::move(Of))
+    {
+    }
+
+    std::size_t ReadAt(std::uint64_t Position, std::uint8_t* Buffer, std::size_t Count) override
+    {
+        Reads.push_back({Position, Count});
+        const std::size_t Got = static_cast<std::size_t>(std::min<std::uint64_t>(Count, Position < Size() ? Size() - Position : 0));
+        for (std::size_t I = 0; I < Got; ++I)
+            Buffer[I] = ByteAt(Position + I);
+        return Got;
+    }
+
+    std::uint64_t Size() const override
+    {
+        return FGeometry.OffBits + FGeometry.Stride * static_cast<std::uint64_t>(FGeometry.Height);
+    }
+
+    const ImageGeometry& Geometry() const { return FGeometry; }
+    std::vector<RecordingSource::Read> Reads;
+
+private:
+    std::uint8_t ByteAt(std::uint64_t Position) const
+    {
+        if (Position < FGeometry.OffBits)
+            return FHeader[Position];
+        const std::uint64_t Into = Position - FGeometry.OffBits;
+        const std::uint64_t Column = Into % FGeometry.Stride / 3;
+        if (Column >= static_cast<std::uint64_t>(FGeometry.Width))
+            return 0;
+        const QRgb Colour = FOf(static_cast<std::int64_t>(Column), static_cast<std::int64_t>(Into / FGeometry.Stride));
+        const int Channel = static_cast<int>(Into % FGeometry.Stride % 3);
+        return static_cast<std::uint8_t>(Channel == 0 ? qBlue(Colour) : Channel == 1 ? qGreen(Colour) : qRed(Colour));
+    }
+
+    Bytes FHeader;
+    ImageGeometry FGeometry;
+    std::function<QRgb(std::int64_t, std::int64_t)> FOf;
+};
+
+class AllRows final : public LoadProgress
+{
+public:
+    AllRows() : LoadProgress(std::chrono::milliseconds(0)) {}
+    bool RowDone(std::int64_t, std::int64_t, bool) override { return true; }
+};
+
+// The grey level of display pixel (Tx, Ty) (Ty from the top) of a 1-bit
+// picture fitted into Tw x Th: the share of white in its area, where white is
+// a set bit and every pixel the file does not hold. Held tells whether the
+// file holds pixel (C, Y), Y counted from the top.
+int ExpectedGrey(const Picture& P, int Tw, int Th, int Tx, int Ty,
+                 const std::function<bool(std::int64_t C, std::int64_t Y)>& Held)
+{
+    std::uint64_t White = 0, Total = 0;
+    for (std::int64_t Y = std::int64_t{Ty} * P.H / Th; Y < std::int64_t{Ty + 1} * P.H / Th; ++Y)
+        for (std::int64_t C = std::int64_t{Tx} * P.W / Tw; C < std::int64_t{Tx + 1} * P.W / Tw; ++C) {
+            ++Total;
+            White += !Held(C, Y) || P.Of(C, P.H - 1 - Y) != 0;
+        }
+    return (255 * White + Total / 2) / Total;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// 1-bit pictures fitted in grey levels
+
+TEST(MonoFitted, EachDisplayPixelIsTheShareOfWhiteInItsArea)
+{
+    struct Case
+    {
+        const char* What;
+        int W, H;
+        QSize Client;
+        bool TopDown;
+        std::int64_t CutRows; // rows of the file kept (as stored), -1: all
+        int CutBytes;         // bytes of the next row kept
+    };
+    const Case Cases[] = {
+        {"exact thirds", 90, 60, {30, 30}, false, -1, 0},
+        {"uneven areas", 101, 77, {13, 40}, false, -1, 0},
+        {"top-down", 101, 77, {13, 40}, true, -1, 0},
+        {"wider than a byte's multiple, one display row", 333, 3, {40, 40}, false, -1, 0},
+        {"one column", 1, 500, {50, 50}, false, -1, 0},
+        {"cut after 20 rows and 3 bytes", 90, 60, {30, 30}, false, 20, 3},
+        {"top-down, cut after 20 rows and 3 bytes", 90, 60, {30, 30}, true, 20, 3},
+        {"no pixels", 90, 60, {30, 30}, false, 0, 0},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Picture P;
+        P.W = C.W;
+        P.H = C.H;
+        P.Bits = 1;
+        P.TopDown = C.TopDown;
+        P.Of = [](std::int64_t Col, std::int64_t R) { return static_cast<std::uint32_t>((Col * 3 + R * R) % 7 < 3); };
+        Bytes File = P.Encode();
+        const ImageGeometry G = GeometryFromBytes(File);
+        if (C.CutRows >= 0)
+            File.resize(G.OffBits + C.CutRows * G.Stride + C.CutBytes);
+        // Whether the file holds picture pixel (Col, Y), Y from the top.
+        auto Held = [&](std::int64_t Col, std::int64_t Y) {
+            if (C.CutRows < 0)
+                return true;
+            const std::int64_t Stored = C.TopDown ? Y : C.H - 1 - Y;
+            return Stored < C.CutRows || (Stored == C.CutRows && Col / 8 < C.CutBytes);
+        };
+        MemorySource Memory(File);
+        RecordingSource Source(Memory);
+        RowRecorder Progress;
+        QImage Display;
+        const LoadResult Result = LoadMonoFitted({G, WholeImage(G), C.Client}, Source, Display, Progress);
+        ASSERT_EQ(Result, LoadResult::Done);
+        const QSize Size = FitsClient(C.W, C.H, C.Client) ? QSize(C.W, C.H) : FitSize(C.W, C.H, C.Client);
+        ASSERT_EQ(Display.size(), Size);
+        ASSERT_EQ(Display.format(), QImage::Format_Indexed8);
+        EXPECT_EQ(Display.color(0), qRgb(0, 0, 0));
+        EXPECT_EQ(Display.color(255), qRgb(255, 255, 255));
+        int Wrong = 0;
+        for (int Ty = 0; Ty < Size.height(); ++Ty)
+            for (int Tx = 0; Tx < Size.width(); ++Tx) {
+                const int Want = ExpectedGrey(P, Size.width(), Size.height(), Tx, Ty, Held);
+                if (Display.pixelIndex(Tx, Ty) != Want && Wrong++ < 3)
+                    ADD_FAILURE() << "(" << Tx << ", " << Ty << ") is " << Display.pixelIndex(Tx, Ty) << ", expected "
+                                  << Want;
+            }
+        EXPECT_EQ(Wrong, 0);
+        // Every display row is reported, and the percentage rises.
+        ASSERT_EQ(static_cast<int>(Progress.Calls.size()), Size.height());
+        for (std::size_t I = 0; I < Progress.Calls.size(); ++I)
+            EXPECT_EQ(Progress.Calls[I].Y, Size.height() - 1 - static_cast<std::int64_t>(I));
+        // The file is read once, front to back, and never past its end.
+        std::uint64_t Next = G.OffBits;
+        for (const RecordingSource::Read& R : Source.Reads) {
+            EXPECT_EQ(R.Position, Next);
+            EXPECT_LT(R.Position, File.size());
+            Next = R.Position + R.Count;
+        }
+    }
+}
+
+TEST(MonoFitted, StopsWhenTheReportSaysSo)
+{
+    Picture P;
+    P.W = 64;
+    P.H = 400;
+    P.Bits = 1;
+    const Bytes File = P.Encode();
+    const ImageGeometry G = GeometryFromBytes(File);
+    MemorySource Source(File);
+    RowRecorder Progress(3);
+    QImage Display;
+    EXPECT_EQ(LoadMonoFitted({G, WholeImage(G), QSize(20, 20)}, Source, Display, Progress), LoadResult::Stopped);
+    EXPECT_EQ(Progress.Calls.size(), 3u);
+}
+
+TEST(MonoFitted, ALongRowIsReadInBlocks)
+{
+    // 2^23 + 5 pixels a row: more than a megabyte, read a block at a time;
+    // the last block ends inside the second row's last byte.
+    const std::int64_t W = (std::int64_t{1} << 23) + 5;
+    Bytes File = Header(W, 2, 1);
+    const ImageGeometry G = GeometryFromBytes(File);
+    File.assign(File.begin(), File.begin() + G.OffBits);
+    File.resize(G.OffBits + 2 * G.Stride, 0xFF); // white
+    // The first half of the row stored first, the bottom row, is black.
+    std::fill(File.begin() + G.OffBits, File.begin() + G.OffBits + G.Stride / 2, 0x00);
+    MemorySource Memory(File);
+    RecordingSource Source(Memory);
+    RowRecorder Progress;
+    QImage Display;
+    ASSERT_EQ(LoadMonoFitted({G, WholeImage(G), QSize(4, 4)}, Source, Display, Progress), LoadResult::Done);
+    ASSERT_EQ(Display.size(), QSize(4, 1));
+    EXPECT_EQ(Display.pixelIndex(0, 0), 128);
+    EXPECT_EQ(Display.pixelIndex(3, 0), 255);
+    for (const RecordingSource::Read& R : Source.Reads)
+        EXPECT_LE(R.Count, std::size_t{1} << 20);
+}
+
+TEST(MonoFitted, AveragerCountsHugeAreasWithoutOverflow)
+{
+    // One display pixel for 2^31 - 1 columns of 2^31 rows: all white but the
+    // rows added, which are black.
+    MonoAverager Average(INT32_MAX, std::int64_t{1} << 31, 1, 1);
+    const std::uint8_t Black[16] = {};
+    for (int Row = 0; Row < 1000; ++Row) {
+        Average.AddBits(Black, 0, 128);
+        Average.EndRow(128);
+    }
+    std::uint8_t Grey = 0;
+    Average.Finish(0, &Grey);
+    EXPECT_EQ(Grey, 255);
+    EXPECT_EQ(GreyLevel(0, UINT64_MAX), 0);
+    EXPECT_EQ(GreyLevel(std::uint64_t{1} << 62, std::uint64_t{1} << 63), 128);
+    EXPECT_EQ(GreyLevel(1, 2), 128);
+    EXPECT_EQ(GreyLevel(0, 0), 255);
+}
+
+TEST(HoldMonoWhole, OnlyWhatTheFileHoldsAndMemoryAllows)
+{
+    struct Case
+    {
+        const char* What;
+        std::int32_t W, H;
+        std::uint64_t FileSize;
+        std::uint64_t Memory;
+        bool Whole;
+    };
+    constexpr std::uint64_t GiB = std::uint64_t{1} << 30;
+    const Case Cases[] = {
+        {"a whole file", 100000, 100000, 62 + 1250000000ull, 16 * GiB, true},
+        {"a whole file beyond memory", 100000, 100000, 62 + 1250000000ull, GiB, false},
+        {"half of it", 100000, 100000, 62 + 625000000ull, 16 * GiB, true},
+        {"a third of it", 100000, 100000, 62 + 416666666ull, 16 * GiB, false},
+        {"126 bytes claiming 2147483616 x 4", 2147483616, 4, 126, 16 * GiB, false},
+        {"126 bytes claiming 1 x 500000000", 1, 500000000, 126, 16 * GiB, false},
+        {"126 bytes claiming 8 x -50000000", 8, -50000000, 126, 16 * GiB, false},
+        {"126 bytes claiming 4000 x 4000 (2 MB)", 4000, 4000, 126, 16 * GiB, true},
+        {"126 bytes claiming 16 MiB", 1024, 131072, 126, 16 * GiB, true},
+        {"126 bytes claiming more", 1024, 131073, 126, 16 * GiB, false},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        const ImageGeometry G = GeometryFromBytes(Header(C.W, C.H, 1));
+        EXPECT_EQ(HoldMonoWhole(G, C.FileSize, C.Memory), C.Whole);
+    }
+    // The whole loader follows: 1-bit pictures not held whole are fitted,
+    // every other choice is the one of the table.
+    const ImageGeometry Claim = GeometryFromBytes(Header(1, 500000000, 1));
+    EXPECT_EQ(ChooseWholeLoader(Claim, QSize(640, 480), false, 126), LoaderKind::MonoFitted);
+    const ImageGeometry Small = GeometryFromBytes(Header(1000, 1000, 1));
+    EXPECT_EQ(ChooseWholeLoader(Small, QSize(640, 480), true, 126), LoaderKind::Mono);
+    const ImageGeometry Colour = GeometryFromBytes(Header(1000, 1000, 24));
+    EXPECT_EQ(ChooseWholeLoader(Colour, QSize(640, 480), true, 126), LoaderKind::Smooth24);
+    EXPECT_EQ(ChooseWholeLoader(Colour, QSize(1000, 1000), true, 126), LoaderKind::Full24);
+}
+
+// ---------------------------------------------------------------------------
+// Rows past the end of the file
+
+TEST(RowsPastTheEnd, DirectLoadsReadOnlyTheRowsTheFileHoldsInEitherOrder)
+{
+    for (const bool TopDown : {false, true}) {
+        SCOPED_TRACE(TopDown ? "top-down" : "bottom-up");
+        Picture P;
+        P.W = 30;
+        P.H = 20;
+        P.TopDown = TopDown;
+        Bytes File = P.Encode();
+        const ImageGeometry G = GeometryFromBytes(File);
+        File.resize(G.OffBits + 7 * G.Stride + 3); // 7 rows and a pixel
+        MemorySource Memory(File);
+        RecordingSource Source(Memory);
+        RowRecorder Progress;
+        QImage Display;
+        ASSERT_EQ(LoadFull24({G, WholeImage(G), QSize(100, 100)}, Source, Display, Progress), LoadResult::Done);
+        EXPECT_EQ(Source.Reads.size(), 8u);
+        for (const RecordingSource::Read& R : Source.Reads)
+            EXPECT_LT(R.Position, File.size());
+        // Stored row S shows at picture row S from the top (top-down) or
+        // from the bottom; the rest is white.
+        EXPECT_TRUE(PixelsAre(Display, [&](int X, int K) {
+            const int Stored = TopDown ? P.H - 1 - K : K;
+            const bool Held = Stored < 7 || (Stored == 7 && X == 0);
+            return Held ? P.ColourAt(X, K) : qRgb(255, 255, 255);
+        }));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Rows wider than any screen
+
+TEST(WideRows, FittedLoadsReadAroundTheSampledColumnsOnly)
+{
+    // 24 bits, rows of 6 GB: each read takes the pixels one display pixel
+    // needs, and the pixels are those of a load that read the rows whole.
+    auto Of = [](std::int64_t C, std::int64_t R) {
+        return qRgb(static_cast<int>(C & 255), static_cast<int>((C >> 8) & 255), static_cast<int>((C >> 16) + R * 40) & 255);
+    };
+    for (const std::int64_t W : {std::int64_t{1} << 28, std::int64_t{INT32_MAX}})
+        for (const bool Smooth : {false, true}) {
+            SCOPED_TRACE(testing::Message() << W << " wide, " << (Smooth ? "smoothing" : "sampling"));
+            const int H = 3;
+            PatternSource Source(W, H, Of);
+            const ImageGeometry& G = Source.Geometry();
+            const QSize Client(1920, 1080);
+            const QSize Size = FitSize(W, H, Client);
+            ASSERT_EQ(Size, QSize(1920, 1));
+            AllRows Progress;
+            QImage Display;
+            FilePalette Palette;
+            const LoaderKind Kind = Smooth ? LoaderKind::Smooth24 : LoaderKind::Scaled24;
+            ASSERT_EQ(RunLoader(Kind, {G, WholeImage(G), Client}, Source, Display, Palette, Progress), LoadResult::Done);
+            std::uint64_t Bytes = 0;
+            for (const RecordingSource::Read& R : Source.Reads) {
+                EXPECT_LE(R.Count, Smooth ? 6u : 3u);
+                Bytes += R.Count;
+            }
+            EXPECT_EQ(Source.Reads.size(), std::size_t(Smooth ? 2 : 1) * 1920);
+            EXPECT_LE(Bytes, std::uint64_t(Smooth ? 2 * 6 : 3) * 1920);
+            const auto Colour = [&](std::int64_t C, std::int64_t R) { return Of(C, R); };
+            EXPECT_TRUE(PixelsAre(Display, [&](int X, int K) {
+                return Smooth ? Smoothed(X, K, W, H, Size.width(), Size.height(), Colour)
+                              : Of(Sampled(X, W, Size.width()), Sampled(K, H, Size.height()));
+            }));
+            // The reads the loader listed are the ones it made.
+            const std::vector<FileSpan> Listed = LoadReads(Kind, {G, WholeImage(G), Client});
+            ASSERT_EQ(Listed.size(), Source.Reads.size());
+            for (std::size_t I = 0; I < Listed.size(); ++I)
+                EXPECT_EQ(Listed[I], (FileSpan{Source.Reads[I].Position, Source.Reads[I].Count}));
+        }
+}
+
+TEST(WideRows, OrdinaryWidthsReadEachRowInOneRead)
+{
+    // The widths of pictures people have: one read a row, from the part's
+    // first column to the column past its last.
+    struct Case
+    {
+        std::int64_t W, H;
+        int Bits;
+        QSize Client;
+        Fragment Part;
+    };
+    const Case Cases[] = {
+        {40000, 30000, 24, {1920, 1080}, {0, 0, 40000, 30000}},
+        {60000, 30000, 24, {1920, 1080}, {0, 0, 60000, 30000}},
+        {60000, 30000, 8, {1920, 1080}, {0, 0, 60000, 30000}},
+        {40000, 30000, 24, {1920, 1080}, {10000, 7500, 30000, 22500}},
+        {40000, 30000, 24, {640, 480}, {0, 0, 40000, 30000}},
+    };
+    for (const Case& C : Cases)
+        for (const LoaderKind Kind : {LoaderKind::Scaled24, LoaderKind::Smooth24}) {
+            const ImageGeometry G = GeometryFromBytes(Header(C.W, C.H, C.Bits));
+            const int Bpp = C.Bits / 8;
+            const LoaderKind K = C.Bits == 8 ? (Kind == LoaderKind::Scaled24 ? LoaderKind::Scaled8 : LoaderKind::Smooth8) : Kind;
+            const std::vector<FileSpan> Reads = LoadReads(K, {G, C.Part, C.Client});
+            const int Hd = FitSize(C.Part.Width(), C.Part.Height(), C.Client).height();
+            ASSERT_EQ(Reads.size(), std::size_t(K == LoaderKind::Scaled24 || K == LoaderKind::Scaled8 ? 1 : 2) * Hd);
+            const std::uint64_t Start = static_cast<std::uint64_t>(C.Part.Left) * Bpp;
+            const std::uint64_t End = std::min<std::uint64_t>(G.Stride, static_cast<std::uint64_t>(C.Part.Right + 1) * Bpp);
+            for (const FileSpan& R : Reads) {
+                EXPECT_EQ((R.Position - G.OffBits) % G.Stride, Start);
+                EXPECT_EQ(R.Count, End - Start);
+            }
+        }
+}
+
+// ---------------------------------------------------------------------------
+// Progress reports
+
+TEST(LoadProgress, PassesReportsOnAtMostOncePerInterval)
+{
+    struct Counting final : LoadProgress
+    {
+        using LoadProgress::LoadProgress;
+        bool RowDone(std::int64_t, std::int64_t, bool) override { return ++Calls, true; }
+        int Calls = 0;
+    };
+    Counting Every(std::chrono::milliseconds(0));
+    for (int Y = 999; Y >= 0; --Y)
+        EXPECT_TRUE(Every.Row(Y, 1000, true));
+    EXPECT_EQ(Every.Calls, 1000);
+
+    Counting Throttled(std::chrono::milliseconds(4));
+    const auto Start = std::chrono::steady_clock::now();
+    for (int Y = 0; Y < 200000; ++Y)
+        Throttled.Row(Y, 200000, true);
+    const auto Elapsed = std::chrono::steady_clock::now() - Start;
+    EXPECT_LE(Throttled.Calls, Elapsed / std::chrono::milliseconds(4) + 1);
+
+    // A report that comes due is passed on.
+    Counting Later(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    Later.Row(0, 1, true);
+    EXPECT_EQ(Later.Calls, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Positions no file holds
+
+TEST(FileSource, PositionsNearTheLargestReadAsTheEnd)
+{
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath("small.bmp");
+    {
+        QFile File(Path);
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+        File.write(QByteArray(100, 'x'));
+    }
+    FileSource Source(Path);
+    EXPECT_EQ(Source.Size(), 100u);
+    std::uint8_t Buffer[64];
+    for (const std::uint64_t Position : {std::uint64_t{INT64_MAX} - 10, std::uint64_t{INT64_MAX},
+                                         std::uint64_t{1} << 63, UINT64_MAX - 3})
+        EXPECT_EQ(Source.ReadAt(Position, Buffer, sizeof Buffer), 0u) << Position;
+    EXPECT_EQ(Source.ReadAt(90, Buffer, sizeof Buffer), 10u);
+}
