@@ -2,6 +2,7 @@
 
 #include "folder/file_list.h"
 #include "folder/paths.h"
+#include "odd_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,6 +28,26 @@ TEST(ListBmpFiles, PlainFilesOfAnyCaseSortedAsFileManagersShowThem)
     EXPECT_TRUE(ListBmpFiles(Dir.filePath("missing")).isEmpty());
     EXPECT_TRUE(ListBmpFiles(QString()).isEmpty());
     EXPECT_TRUE(FirstBmpFile(Dir.filePath("note.txt")).isEmpty());
+}
+
+// A FIFO, a socket or a device named *.bmp, or a link to one, is no picture;
+// opening a FIFO would wait for a writer. A link to a regular file is listed.
+TEST(ListBmpFiles, RegularFilesAndLinksToThemOnly)
+{
+    QTemporaryDir Dir;
+    Touch(Dir.filePath("picture.bmp"));
+    ASSERT_TRUE(QFile::link(Dir.filePath("picture.bmp"), Dir.filePath("link.bmp")));
+    ASSERT_TRUE(fixture::MakeFifo(Dir.filePath("a-fifo.bmp")));
+    ASSERT_TRUE(QFile::link(Dir.filePath("a-fifo.bmp"), Dir.filePath("fifo-link.bmp")));
+    ASSERT_TRUE(fixture::MakeSocket(Dir.filePath("socket.bmp")));
+    ASSERT_TRUE(QFile::link("/dev/null", Dir.filePath("device.bmp")));
+    ASSERT_TRUE(QFile::link(Dir.filePath("gone.bmp"), Dir.filePath("dangling.bmp")));
+    EXPECT_EQ(ListBmpFiles(Dir.path()), QStringList({"link.bmp", "picture.bmp"}));
+    EXPECT_EQ(FirstBmpFile(Dir.path()), Dir.filePath("link.bmp"));
+    // The path tests keep their meaning: a FIFO is neither missing nor a folder.
+    EXPECT_TRUE(IsFile(Dir.filePath("a-fifo.bmp")));
+    EXPECT_FALSE(FileMissing(Dir.filePath("a-fifo.bmp")));
+    EXPECT_FALSE(IsDirectory(Dir.filePath("a-fifo.bmp")));
 }
 
 TEST(NameOrder, IgnoresCaseAndComparesDigitsAsNumbers)

@@ -4,6 +4,7 @@
 
 #include "folder/file_list.h"
 #include "gui_fixture.h"
+#include "odd_files.h"
 #include "texts/texts.h"
 #include "ui/guard.h"
 #include "ui/image_view.h"
@@ -13,11 +14,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -83,6 +87,51 @@ TEST_F(MainFormTest, ARefusedOrMissingFileKeepsThePictureShown)
     // The reload still reloads the file that is shown.
     Form->NRefreshClick();
     EXPECT_EQ(Form->Picture().pixel(9, 9), fixture::Pattern(9, 9));
+}
+
+// A FIFO, a socket or a device given as a file is refused at once, from any
+// source, and the picture shown stays; so is a FIFO that took the place of a
+// listed file before the step onto it.
+TEST_F(MainFormTest, WhatIsNotARegularFileIsRefusedAtOnce)
+{
+    const QString Good = Write("good.bmp", Picture(10, 10));
+    const QString Next = Write("next.bmp", Picture(10, 10));
+    ASSERT_TRUE(fixture::MakeFifo(Dir.filePath("fifo.bmp")));
+    ASSERT_TRUE(fixture::MakeSocket(Dir.filePath("socket.bmp")));
+    ASSERT_TRUE(QFile::link("/dev/null", Dir.filePath("device.bmp")));
+    const fixture::HangGuard Guard;
+    Form->OpenImage(Good);
+    ASSERT_EQ(FileList, QStringList({"good.bmp", "next.bmp"}));
+    ASSERT_TRUE(QFile::remove(Next));
+    ASSERT_TRUE(fixture::MakeFifo(Next));
+    const struct
+    {
+        std::function<void()> Open;
+        QString Name;
+    } Cases[] = {
+        {[&] { Form->OpenImage(Dir.filePath("fifo.bmp")); }, "fifo.bmp"},
+        {[&] { Form->OpenImage(Dir.filePath("socket.bmp")); }, "socket.bmp"},
+        {[&] { Form->OpenImage(Dir.filePath("device.bmp")); }, "device.bmp"},
+        {[&] { Form->NextImage(); }, "next.bmp"},
+        {[&] { Form->OpenHandedOver({Dir.filePath("fifo.bmp")}); }, "fifo.bmp"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name.toStdString());
+        Errors.clear();
+        Messages.clear();
+        Case.Open();
+        ASSERT_EQ(Errors.size(), 1u);
+        EXPECT_EQ(Errors[0], QString("\"%1\" is not a regular file.").arg(Case.Name));
+        EXPECT_TRUE(Messages.empty());
+        EXPECT_EQ(Form->FileName(), Good);
+        EXPECT_EQ(Form->Picture().size(), QSize(10, 10));
+        EXPECT_EQ(FileList, QStringList({"good.bmp", "next.bmp"}));
+    }
+    // The same from the command line.
+    Errors.clear();
+    NewForm({Dir.filePath("socket.bmp")});
+    QTRY_COMPARE(Errors.size(), std::size_t(1));
+    EXPECT_EQ(Errors[0], "\"socket.bmp\" is not a regular file.");
 }
 
 TEST_F(MainFormTest, AFailedLoadLeavesNoPicture)

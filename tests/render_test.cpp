@@ -2,6 +2,7 @@
 // and the files they write.
 
 #include "bmp_fixture.h"
+#include "odd_files.h"
 #include "viewer/bmp_header.h"
 #include "viewer/loaders.h"
 #include "viewer/row_source.h"
@@ -400,6 +401,10 @@ TEST_F(RenderTest, RefusedInputGivesTheMessageAndExitOne)
     std::vector<std::uint8_t> NotBmp = fixture::Encode(Picture24(4, 4));
     NotBmp[0] = 'P';
     QDir(FDir.path()).mkdir("folder.bmp");
+    // Not regular files: opening the FIFO would wait for a writer.
+    ASSERT_TRUE(fixture::MakeFifo(PathOf("fifo.bmp")));
+    ASSERT_TRUE(fixture::MakeSocket(PathOf("socket.bmp")));
+    ASSERT_TRUE(QFile::link("/dev/null", PathOf("device.bmp")));
 
     struct Case
     {
@@ -420,13 +425,17 @@ TEST_F(RenderTest, RefusedInputGivesTheMessageAndExitOne)
         {"missing.bmp", {}, {}, "File \"missing.bmp\" not found."},
         {"folder.bmp", {}, {}, "File \"folder.bmp\" not found."},
         {"nopalette.bmp", fixture::Encode(NoPalette), {"--smooth", "--client", "2x2"}, "BMP palette reading error."},
+        {"fifo.bmp", {}, {}, "\"fifo.bmp\" is not a regular file."},
+        {"socket.bmp", {}, {}, "\"socket.bmp\" is not a regular file."},
+        {"device.bmp", {}, {}, "\"device.bmp\" is not a regular file."},
     };
     const QString Output = PathOf("out.bmp");
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name.toStdString());
         if (!C.Bytes.empty())
             fixture::WriteFile(PathOf(C.Name), C.Bytes);
-        const Outcome Result = Render(QStringList(C.Options) << PathOf(C.Name) << Output);
+        // A program that waits for ever is ended, and fails the case.
+        const Outcome Result = Render(QStringList(C.Options) << PathOf(C.Name) << Output, [] { ::alarm(120); });
         EXPECT_EQ(Result.Exit, 1);
         EXPECT_EQ(Result.Err, C.Message + "\n");
         EXPECT_FALSE(QFile::exists(Output));

@@ -87,6 +87,7 @@ const std::vector<Entry>& Expected()
         {&sOpenFilter, "sOpenFilter", "Windows Bitmap (*.bmp)|*.bmp|All Files (*.*)|*.*",
          "Точечный рисунок (*.bmp)|*.bmp|Все файлы (*.*)|*.*"},
         {&sSaveFilter, "sSaveFilter", "Windows Bitmap (*.bmp)|*.bmp", "Точечный рисунок (*.bmp)|*.bmp"},
+        {&sNotRegularFile, "sNotRegularFile", "\"%S\" is not a regular file.", "\"%S\" не является обычным файлом."},
     };
     return Table;
 }
@@ -125,11 +126,11 @@ void ExpectVersion(bool Russian)
 
 } // namespace
 
-TEST(TextTable, HasSixtyEntriesInTableOrder)
+TEST(TextTable, HasEveryEntryInTableOrder)
 {
-    ASSERT_EQ(DeclaredOrder().size(), 60u);
-    ASSERT_EQ(Expected().size(), 60u);
-    for (std::size_t I = 0; I < 60; ++I) {
+    ASSERT_EQ(DeclaredOrder().size(), 61u);
+    ASSERT_EQ(Expected().size(), 61u);
+    for (std::size_t I = 0; I < Expected().size(); ++I) {
         SCOPED_TRACE(Expected()[I].Name);
         EXPECT_EQ(DeclaredOrder()[I], Expected()[I].Text);
     }

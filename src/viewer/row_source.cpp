@@ -1,12 +1,16 @@
 #include "viewer/row_source.h"
 
+#include "texts/texts.h"
 #include "viewer/kavelin_error.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -16,16 +20,33 @@ QString SystemReason(int Code)
     return QString::fromLocal8Bit(std::strerror(Code));
 }
 
+KavelinError NotRegularFile(const QString& Path)
+{
+    return KavelinError(FormatText(sNotRegularFile, QFileInfo(Path).fileName()));
+}
+
 } // namespace
 
 FileSource::FileSource(const QString& Path) : FPath(Path)
 {
-    const QByteArray Native = Path.toLocal8Bit();
+    const QByteArray NativePath = QFile::encodeName(Path);
+    // Opening a FIFO waits for a writer, a socket cannot be opened, and opening
+    // a device may act on it: what is not a regular file is not opened. The
+    // open itself does not wait, and the file opened is checked again, in case
+    // something else took the name's place in between.
+    struct stat Info;
+    if (::stat(NativePath.constData(), &Info) == 0 && !S_ISREG(Info.st_mode))
+        throw NotRegularFile(FPath);
     do
-        FHandle = ::open(Native.constData(), O_RDONLY | O_CLOEXEC);
+        FHandle = ::open(NativePath.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     while (FHandle < 0 && errno == EINTR);
     if (FHandle < 0)
-        throw KavelinError(QStringLiteral("Cannot open file \"%1\". %2").arg(Path, SystemReason(errno)));
+        throw KavelinError(QStringLiteral("Cannot open file \"%1\". %2").arg(FPath, SystemReason(errno)));
+    if (::fstat(FHandle, &Info) != 0 || !S_ISREG(Info.st_mode)) {
+        ::close(FHandle);
+        throw NotRegularFile(FPath);
+    }
+    ::fcntl(FHandle, F_SETFL, ::fcntl(FHandle, F_GETFL) & ~O_NONBLOCK); // reads wait for the disk again
 }
 
 FileSource::~FileSource()

@@ -19,8 +19,10 @@ public:
     virtual void WillNeed(std::uint64_t Position, std::uint64_t Count) { (void)Position, (void)Count; }
 };
 
-// A read-only file with 64-bit positions (pread). Opening failure raises
-// KavelinError with the system's reason.
+// A read-only file with 64-bit positions (pread). Only a regular file (or a
+// link to one) is opened: anything else at the path, a FIFO, a socket or a
+// device, raises KavelinError with sNotRegularFile at once, without waiting.
+// Other opening failures raise KavelinError with the system's reason.
 class FileSource final : public RowSource
 {
 public:
