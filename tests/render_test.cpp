@@ -562,6 +562,32 @@ TEST_F(RenderTest, FailedWriteKeepsTheExistingOutput)
     EXPECT_NE(NoFolder.Err.find("Cannot write"), std::string::npos);
 }
 
+// An output that is not a regular file, or a link to one, is left as it is.
+// A device made by the test stands for /dev/null, which a faulty write would
+// otherwise replace.
+TEST_F(RenderTest, OutputThatIsNotARegularFileIsLeftAlone)
+{
+    const QString Input = Write("in.bmp", Picture24(10, 10));
+    ASSERT_TRUE(fixture::MakeFifo(PathOf("fifo.bmp")));
+    QStringList Outputs = {PathOf("fifo.bmp")};
+    if (fixture::MakeNullDevice(PathOf("null"))) {
+        ASSERT_TRUE(QFile::link(PathOf("null"), PathOf("null.bmp")));
+        Outputs << PathOf("null.bmp");
+    }
+    const auto Everything = QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
+    const QStringList Before = QDir(FDir.path()).entryList(Everything);
+    for (const QString& Output : Outputs) {
+        SCOPED_TRACE(Output.toStdString());
+        const mode_t Type = fixture::TypeAt(Output);
+        const Outcome Result = Render({Input, Output});
+        EXPECT_EQ(Result.Exit, 1);
+        EXPECT_EQ(Result.Err, "Cannot write \"" + Output.toStdString() + "\". It is not a regular file.\n");
+        EXPECT_EQ(fixture::TypeAt(Output), Type);
+        EXPECT_EQ(QDir(FDir.path()).entryList(Everything), Before);
+    }
+    EXPECT_EQ(fixture::TypeAt(PathOf("fifo.bmp")), mode_t(S_IFIFO));
+}
+
 TEST_F(RenderTest, MakeBmpWritesThePictureItIsAskedFor)
 {
     struct Case

@@ -88,6 +88,8 @@ const std::vector<Entry>& Expected()
          "Точечный рисунок (*.bmp)|*.bmp|Все файлы (*.*)|*.*"},
         {&sSaveFilter, "sSaveFilter", "Windows Bitmap (*.bmp)|*.bmp", "Точечный рисунок (*.bmp)|*.bmp"},
         {&sNotRegularFile, "sNotRegularFile", "\"%S\" is not a regular file.", "\"%S\" не является обычным файлом."},
+        {&sWriteNotRegularFile, "sWriteNotRegularFile", "Cannot write \"%S\". It is not a regular file.",
+         "Невозможно записать \"%S\". Это не обычный файл."},
     };
     return Table;
 }
@@ -128,8 +130,8 @@ void ExpectVersion(bool Russian)
 
 TEST(TextTable, HasEveryEntryInTableOrder)
 {
-    ASSERT_EQ(DeclaredOrder().size(), 61u);
-    ASSERT_EQ(Expected().size(), 61u);
+    ASSERT_EQ(DeclaredOrder().size(), 62u);
+    ASSERT_EQ(Expected().size(), 62u);
     for (std::size_t I = 0; I < Expected().size(); ++I) {
         SCOPED_TRACE(Expected()[I].Name);
         EXPECT_EQ(DeclaredOrder()[I], Expected()[I].Text);
