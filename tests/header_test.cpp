@@ -269,6 +269,20 @@ TEST(FileSource, RefusesWhatIsNotARegularFileWithoutWaiting)
     EXPECT_EQ(CheckHeader(Linked).Refusal, HeaderRefusal::None);
 }
 
+// Names are bytes: one that is no valid text is opened by its bytes, not by
+// the text Qt reads it as.
+TEST(FileSource, OpensByTheFileSystemsBytes)
+{
+    SetEnglishTexts();
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    const fixture::BadNamedFile BadName(Dir.path(), Tiny());
+    ASSERT_TRUE(BadName.Written());
+    FileSource Source(BadName.NativePath());
+    EXPECT_EQ(CheckHeader(Source).Refusal, HeaderRefusal::None);
+    EXPECT_THROW(FileSource{BadName.Path()}, KavelinError);
+}
+
 TEST(RefusalMessage, FollowsTheActiveLanguage)
 {
     HeaderCheck NotValid;

@@ -14,11 +14,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -62,6 +65,8 @@ TEST_F(MainFormTest, ARefusedOrMissingFileKeepsThePictureShown)
     Form->OpenImage(Good);
     fixture::Bmp Rle = Picture(4, 4);
     Rle.Compression = 1;
+    const fixture::BadNamedFile BadName(Dir.path(), fixture::Encode(Picture(4, 4)));
+    ASSERT_TRUE(BadName.Written());
     const struct
     {
         QString Path;
@@ -72,6 +77,9 @@ TEST_F(MainFormTest, ARefusedOrMissingFileKeepsThePictureShown)
          "\"text.bmp\" is not valid BMP file."},
         {Dir.filePath("gone.bmp"), "File \"gone.bmp\" not found."},
         {Dir.path(), QString("File \"%1\" not found.").arg(QDir(Dir.path()).dirName())},
+        // The file exists, but its name, no valid text, reached the window
+        // with U+FFFD in place of its bytes.
+        {BadName.Path(), QString("File name \"%1\" cannot be read.").arg(BadName.Path())},
     };
     for (const auto& Case : Cases) {
         Messages.clear();
@@ -130,8 +138,41 @@ TEST_F(MainFormTest, WhatIsNotARegularFileIsRefusedAtOnce)
     // The same from the command line.
     Errors.clear();
     NewForm({Dir.filePath("socket.bmp")});
-    QTRY_COMPARE(Errors.size(), std::size_t(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Errors.empty(); }, 10000));
+    ASSERT_EQ(Errors.size(), 1u);
     EXPECT_EQ(Errors[0], "\"socket.bmp\" is not a regular file.");
+}
+
+// The name of a file that is no valid text reaches the window from the
+// command line, a hand-over or a drop with U+FFFD in place of its bytes: the
+// window says that the name cannot be read, not that the file is missing.
+TEST_F(MainFormTest, ANameThatIsNoValidTextIsReportedAsSuch)
+{
+    const fixture::BadNamedFile BadName(Dir.path(), fixture::Encode(Picture(4, 4)));
+    ASSERT_TRUE(BadName.Written());
+    const QString Expected = QString("File name \"%1\" cannot be read.").arg(BadName.Path());
+    NewForm({BadName.Path()});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Messages.empty(); }, 10000));
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0].Text, Expected);
+
+    Messages.clear();
+    Form->OpenHandedOver({BadName.Path()});
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0].Text, Expected);
+
+    // A drop carries the name's bytes percent-encoded.
+    Messages.clear();
+    QMimeData Data;
+    Data.setUrls({QUrl::fromEncoded("file://" + BadName.NativePath().toPercentEncoding("/"))});
+    QDragEnterEvent Enter(QPoint(10, 10), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Form.get(), &Enter);
+    QDropEvent Drop(QPointF(10, 10), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Form.get(), &Drop);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Messages.empty(); }, 10000));
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0].Text, Expected);
+    EXPECT_TRUE(Form->FileName().isEmpty());
 }
 
 TEST_F(MainFormTest, AFailedLoadLeavesNoPicture)

@@ -1,13 +1,14 @@
 #pragma once
 
 // Things at a path that are not regular files, made by the tests themselves:
-// a FIFO, a socket, a character device; and a guard that turns a test that
-// would block for ever into a failing one.
+// a FIFO, a socket, a character device; a file whose name is no valid text;
+// and a guard that turns a test that would block for ever into a failing one.
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -51,6 +52,35 @@ inline mode_t TypeAt(const QString& Path)
     struct stat Info;
     return ::lstat(QFile::encodeName(Path).constData(), &Info) == 0 ? (Info.st_mode & S_IFMT) : 0;
 }
+
+// A file named "bad\xff.bmp", bytes that are no valid UTF-8, in Folder;
+// removed again at the end of its scope (Qt does not see the name, so a
+// QTemporaryDir cannot remove it).
+class BadNamedFile
+{
+public:
+    BadNamedFile(const QString& Folder, const std::vector<std::uint8_t>& Bytes)
+        : FPath(QFile::encodeName(Folder) + "/bad\xff.bmp")
+    {
+        std::FILE* File = std::fopen(FPath.constData(), "wb");
+        if (File) {
+            FWritten = std::fwrite(Bytes.data(), 1, Bytes.size(), File) == Bytes.size();
+            FWritten = std::fclose(File) == 0 && FWritten;
+        }
+    }
+    ~BadNamedFile() { ::unlink(FPath.constData()); }
+    BadNamedFile(const BadNamedFile&) = delete;
+    BadNamedFile& operator=(const BadNamedFile&) = delete;
+
+    bool Written() const { return FWritten; }
+    // The path in the file system's bytes, and as Qt reads it.
+    const QByteArray& NativePath() const { return FPath; }
+    QString Path() const { return QFile::decodeName(FPath); }
+
+private:
+    QByteArray FPath;
+    bool FWritten = false;
+};
 
 // Ends the process with SIGALRM unless the scope is left within Seconds: an
 // open that waits for ever fails the test instead of hanging it. The limit is

@@ -42,9 +42,10 @@ std::string ReadAll(const QString& Path)
     return File.readAll().toStdString();
 }
 
-// Runs Program with Args, standard output and error going to files in
-// LogFolder; InChild runs in the child just before the program starts.
-Outcome RunProgram(const char* Program, const QStringList& Args, const QString& LogFolder,
+// Runs Program with Args (the bytes the program gets), standard output and
+// error going to files in LogFolder; InChild runs in the child just before the
+// program starts.
+Outcome RunProgram(const char* Program, const QList<QByteArray>& Args, const QString& LogFolder,
             const std::function<void()>& InChild = {})
 {
     const QString OutPath = LogFolder + "/stdout";
@@ -52,8 +53,8 @@ Outcome RunProgram(const char* Program, const QStringList& Args, const QString& 
     const QByteArray OutNative = OutPath.toLocal8Bit();
     const QByteArray ErrNative = ErrPath.toLocal8Bit();
     std::vector<QByteArray> Strings{QByteArray(Program)};
-    for (const QString& Arg : Args)
-        Strings.push_back(Arg.toLocal8Bit());
+    for (const QByteArray& Arg : Args)
+        Strings.push_back(Arg);
     std::vector<char*> Argv;
     for (QByteArray& S : Strings)
         Argv.push_back(S.data());
@@ -188,10 +189,19 @@ protected:
 
     Outcome Render(const QStringList& Args, const std::function<void()>& InChild = {}) const
     {
-        return RunProgram(KAVELIN_RENDER, Args, FLogs.path(), InChild);
+        return RunProgram(KAVELIN_RENDER, Native(Args), FLogs.path(), InChild);
     }
+    Outcome RenderNative(const QList<QByteArray>& Args) const { return RunProgram(KAVELIN_RENDER, Args, FLogs.path()); }
 
-    Outcome MakeBmp(const QStringList& Args) const { return RunProgram(KAVELIN_MAKE_BMP, Args, FLogs.path()); }
+    Outcome MakeBmp(const QStringList& Args) const { return RunProgram(KAVELIN_MAKE_BMP, Native(Args), FLogs.path()); }
+
+    static QList<QByteArray> Native(const QStringList& Args)
+    {
+        QList<QByteArray> Bytes;
+        for (const QString& Arg : Args)
+            Bytes << QFile::encodeName(Arg);
+        return Bytes;
+    }
 
     QTemporaryDir FDir;
     QTemporaryDir FLogs;
@@ -586,6 +596,27 @@ TEST_F(RenderTest, OutputThatIsNotARegularFileIsLeftAlone)
         EXPECT_EQ(QDir(FDir.path()).entryList(Everything), Before);
     }
     EXPECT_EQ(fixture::TypeAt(PathOf("fifo.bmp")), mode_t(S_IFIFO));
+}
+
+// Names are the file system's bytes: an input whose name is no valid text is
+// read; an output name that Qt cannot write by is refused, and nothing is
+// written under another name.
+TEST_F(RenderTest, NamesThatAreNoValidTextAreBytes)
+{
+    const fixture::BadNamedFile Input(FDir.path(), fixture::Encode(Picture24(10, 10)));
+    ASSERT_TRUE(Input.Written());
+    const QString Output = PathOf("out.bmp");
+    const Outcome Rendered = RenderNative({Input.NativePath(), QFile::encodeName(Output)});
+    EXPECT_EQ(Rendered.Exit, 0) << Rendered.Err;
+    ExpectSamePixels(QImage(Output), LoadInProcess(Write("good.bmp", Picture24(10, 10)), {1920, 1080}, false));
+
+    const QByteArray BadOutput = QFile::encodeName(FDir.path()) + "/out\xfe.bmp";
+    const QStringList Before = QDir(FDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const Outcome Refused = RenderNative({QFile::encodeName(Output), BadOutput});
+    EXPECT_EQ(Refused.Exit, 1);
+    EXPECT_EQ(Refused.Err, "File name \"" + QFile::decodeName(BadOutput).toStdString() + "\" cannot be read.\n");
+    EXPECT_EQ(QDir(FDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), Before);
+    EXPECT_NE(::access(BadOutput.constData(), F_OK), 0);
 }
 
 TEST_F(RenderTest, MakeBmpWritesThePictureItIsAskedFor)

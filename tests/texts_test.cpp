@@ -90,6 +90,8 @@ const std::vector<Entry>& Expected()
         {&sNotRegularFile, "sNotRegularFile", "\"%S\" is not a regular file.", "\"%S\" не является обычным файлом."},
         {&sWriteNotRegularFile, "sWriteNotRegularFile", "Cannot write \"%S\". It is not a regular file.",
          "Невозможно записать \"%S\". Это не обычный файл."},
+        {&sFileNameUnreadable, "sFileNameUnreadable", "File name \"%S\" cannot be read.",
+         "Не удаётся прочитать имя файла \"%S\"."},
     };
     return Table;
 }
@@ -130,8 +132,8 @@ void ExpectVersion(bool Russian)
 
 TEST(TextTable, HasEveryEntryInTableOrder)
 {
-    ASSERT_EQ(DeclaredOrder().size(), 62u);
-    ASSERT_EQ(Expected().size(), 62u);
+    ASSERT_EQ(DeclaredOrder().size(), 63u);
+    ASSERT_EQ(Expected().size(), 63u);
     for (std::size_t I = 0; I < Expected().size(); ++I) {
         SCOPED_TRACE(Expected()[I].Name);
         EXPECT_EQ(DeclaredOrder()[I], Expected()[I].Text);

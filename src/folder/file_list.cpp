@@ -52,7 +52,8 @@ QStringList ListBmpFiles(const QString& Folder)
     QDir Dir(Folder);
     Dir.setNameFilters({QStringLiteral("*.bmp")});
     // Regular files and links to them only: a FIFO, a socket or a device is no
-    // picture, and a link to one passes Qt's filter.
+    // picture, and a link to one passes Qt's filter. (Names that are no valid
+    // text Qt leaves out itself; they could not be opened by the text it has.)
     QStringList Names;
     for (const QFileInfo& Entry : Dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::NoSort))
         if (Entry.isFile())
@@ -88,5 +89,5 @@ int StepTarget(Step Direction, int Current, int Count)
 
 QString FileOrFirstBmp(const QString& Path)
 {
-    return IsFile(Path) ? Path : FirstBmpFile(Path);
+    return IsFile(Path) || NameUnreadable(Path) ? Path : FirstBmpFile(Path);
 }

@@ -26,6 +26,7 @@ enum class Step { Next, Previous, First, Last };
 // no wrap-around; first and last open their entry even when it is shown.
 int StepTarget(Step Direction, int Current, int Count);
 
-// What opening Path opens: Path itself when it is a file, else the first BMP
-// file of the folder it names; empty when there is none.
+// What opening Path opens: Path itself when it is a file or when its name
+// cannot be read (so that opening it says so), else the first BMP file of the
+// folder it names; empty when there is none.
 QString FileOrFirstBmp(const QString& Path);

@@ -27,9 +27,10 @@ KavelinError NotRegularFile(const QString& Path)
 
 } // namespace
 
-FileSource::FileSource(const QString& Path) : FPath(Path)
+FileSource::FileSource(const QString& Path) : FileSource(QFile::encodeName(Path)) {}
+
+FileSource::FileSource(const QByteArray& NativePath) : FPath(QFile::decodeName(NativePath))
 {
-    const QByteArray NativePath = QFile::encodeName(Path);
     // Opening a FIFO waits for a writer, a socket cannot be opened, and opening
     // a device may act on it: what is not a regular file is not opened. The
     // open itself does not wait, and the file opened is checked again, in case
