@@ -122,6 +122,11 @@ TEST_F(MainFormTest, WhatIsNotARegularFileIsRefusedAtOnce)
         {[&] { Form->OpenImage(Dir.filePath("device.bmp")); }, "device.bmp"},
         {[&] { Form->NextImage(); }, "next.bmp"},
         {[&] { Form->OpenHandedOver({Dir.filePath("fifo.bmp")}); }, "fifo.bmp"},
+        {[&] {
+             Form->OpenDialogHook = [&] { return Dir.filePath("fifo.bmp"); };
+             Form->NOpenClick();
+         },
+         "fifo.bmp"},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name.toStdString());
