@@ -2,6 +2,7 @@
 
 #include "folder/file_list.h"
 #include "folder/paths.h"
+#include "odd_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,6 +28,31 @@ TEST(ListBmpFiles, PlainFilesOfAnyCaseSortedAsFileManagersShowThem)
     EXPECT_TRUE(ListBmpFiles(Dir.filePath("missing")).isEmpty());
     EXPECT_TRUE(ListBmpFiles(QString()).isEmpty());
     EXPECT_TRUE(FirstBmpFile(Dir.filePath("note.txt")).isEmpty());
+}
+
+// A FIFO, a socket or a device named *.bmp, or a link to one, is no picture;
+// opening a FIFO would wait for a writer. A link to a regular file is listed.
+TEST(ListBmpFiles, RegularFilesAndLinksToThemOnly)
+{
+    QTemporaryDir Dir;
+    Touch(Dir.filePath("picture.bmp"));
+    ASSERT_TRUE(QFile::link(Dir.filePath("picture.bmp"), Dir.filePath("link.bmp")));
+    ASSERT_TRUE(fixture::MakeFifo(Dir.filePath("a-fifo.bmp")));
+    ASSERT_TRUE(QFile::link(Dir.filePath("a-fifo.bmp"), Dir.filePath("fifo-link.bmp")));
+    ASSERT_TRUE(fixture::MakeSocket(Dir.filePath("socket.bmp")));
+    ASSERT_TRUE(QFile::link("/dev/null", Dir.filePath("device.bmp")));
+    ASSERT_TRUE(QFile::link(Dir.filePath("gone.bmp"), Dir.filePath("dangling.bmp")));
+    // A name that is no valid text could not be opened by the text Qt reads
+    // it as, so it is not listed either: a step onto it could only fail, and
+    // every Next from the file before it would stop there again.
+    const fixture::BadNamedFile BadName(Dir.path(), {'x'});
+    ASSERT_TRUE(BadName.Written());
+    EXPECT_EQ(ListBmpFiles(Dir.path()), QStringList({"link.bmp", "picture.bmp"}));
+    EXPECT_EQ(FirstBmpFile(Dir.path()), Dir.filePath("link.bmp"));
+    // The path tests keep their meaning: a FIFO is neither missing nor a folder.
+    EXPECT_TRUE(IsFile(Dir.filePath("a-fifo.bmp")));
+    EXPECT_FALSE(FileMissing(Dir.filePath("a-fifo.bmp")));
+    EXPECT_FALSE(IsDirectory(Dir.filePath("a-fifo.bmp")));
 }
 
 TEST(NameOrder, IgnoresCaseAndComparesDigitsAsNumbers)
@@ -60,6 +86,26 @@ TEST(FileOrFirstBmp, AFileItselfOrTheFirstBmpFileOfAFolder)
     EXPECT_EQ(FileOrFirstBmp(Dir.path() + "/"), Dir.filePath("a.bmp"));
     EXPECT_TRUE(FileOrFirstBmp(Dir.filePath("empty")).isEmpty());
     EXPECT_TRUE(FileOrFirstBmp(Dir.filePath("missing")).isEmpty());
+}
+
+// A name that is no valid text reaches the program with U+FFFD in place of
+// its bytes (command line, drop, hand-over) and names nothing: it is opened,
+// so that the open says that the name cannot be read.
+TEST(NameUnreadable, APathReadWithReplacementCharactersThatNamesNothing)
+{
+    QTemporaryDir Dir;
+    const fixture::BadNamedFile BadName(Dir.path(), {'x'});
+    ASSERT_TRUE(BadName.Written());
+    const QString Replaced = Dir.filePath(QString::fromUtf16(u"real\uFFFD.bmp")); // a name that holds U+FFFD itself
+    Touch(Replaced);
+    Touch(Dir.filePath("plain.bmp"));
+    EXPECT_TRUE(NameUnreadable(BadName.Path()));
+    EXPECT_TRUE(FileMissing(BadName.Path()));
+    EXPECT_FALSE(NameUnreadable(Replaced));
+    EXPECT_FALSE(NameUnreadable(Dir.filePath("plain.bmp")));
+    EXPECT_FALSE(NameUnreadable(Dir.filePath("missing.bmp")));
+    EXPECT_EQ(FileOrFirstBmp(BadName.Path()), BadName.Path());
+    EXPECT_EQ(FileOrFirstBmp(Replaced), Replaced);
 }
 
 TEST(FindName, IgnoresCaseAndTakesTheFirstMatch)

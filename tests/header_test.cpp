@@ -2,13 +2,16 @@
 // of precedence; and where a file's rows and palette are.
 
 #include "bmp_fixture.h"
+#include "odd_files.h"
 #include "texts/texts.h"
+#include "viewer/kavelin_error.h"
 #include "viewer/bmp_header.h"
 #include "viewer/row_source.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdint>
@@ -237,6 +240,47 @@ TEST(CheckHeader, FileSourceGivesTheSameVerdicts)
     }
     QFile::remove(Good);
     QFile::remove(Short);
+}
+
+// Only a regular file is opened, at once: a FIFO would wait for a writer.
+TEST(FileSource, RefusesWhatIsNotARegularFileWithoutWaiting)
+{
+    SetEnglishTexts();
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    ASSERT_TRUE(fixture::MakeFifo(Dir.filePath("fifo.bmp")));
+    ASSERT_TRUE(fixture::MakeSocket(Dir.filePath("socket.bmp")));
+    ASSERT_TRUE(QFile::link("/dev/null", Dir.filePath("device.bmp")));
+    ASSERT_TRUE(QFile::link(Dir.filePath("fifo.bmp"), Dir.filePath("fifo-link.bmp")));
+    const fixture::HangGuard Guard;
+    for (const char* Name : {"fifo.bmp", "socket.bmp", "device.bmp", "fifo-link.bmp"}) {
+        SCOPED_TRACE(Name);
+        try {
+            FileSource Source(Dir.filePath(Name));
+            ADD_FAILURE() << "opened";
+        } catch (const KavelinError& Error) {
+            EXPECT_EQ(Error.Text(), QStringLiteral("\"%1\" is not a regular file.").arg(Name));
+        }
+    }
+    // A link to a regular file is read through.
+    fixture::WriteFile(Dir.filePath("tiny.bmp"), Tiny());
+    ASSERT_TRUE(QFile::link(Dir.filePath("tiny.bmp"), Dir.filePath("link.bmp")));
+    FileSource Linked(Dir.filePath("link.bmp"));
+    EXPECT_EQ(CheckHeader(Linked).Refusal, HeaderRefusal::None);
+}
+
+// Names are bytes: one that is no valid text is opened by its bytes, not by
+// the text Qt reads it as.
+TEST(FileSource, OpensByTheFileSystemsBytes)
+{
+    SetEnglishTexts();
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    const fixture::BadNamedFile BadName(Dir.path(), Tiny());
+    ASSERT_TRUE(BadName.Written());
+    FileSource Source(BadName.NativePath());
+    EXPECT_EQ(CheckHeader(Source).Refusal, HeaderRefusal::None);
+    EXPECT_THROW(FileSource{BadName.Path()}, KavelinError);
 }
 
 TEST(RefusalMessage, FollowsTheActiveLanguage)

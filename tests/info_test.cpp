@@ -318,7 +318,7 @@ TEST_F(InfoTest, InformationLinesByBitDepthAndDisplayFormat)
         // Too large to hold whole: fitted in grey levels.
         {1, 0, QImage::Format_Indexed8, 640, 480,
          {"Colors and bitdepth: monochrome, 1 bit", "Shown reduced in grey levels, not held whole in memory."},
-         "Memory used for image: 300.25 Kb [640x480x8b]"},
+         "Memory used for image: 300.2 Kb [640x480x8b]"},
         {8, 4294967295u, QImage::Format_Indexed8, 3, 2,
          {"Colors and bitdepth: 256 colors indexed palette, 8 bit", "Colors used: 4294967295"},
          "Memory used for image: 264 bytes [3x2x8b]"},

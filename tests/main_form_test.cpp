@@ -4,6 +4,7 @@
 
 #include "folder/file_list.h"
 #include "gui_fixture.h"
+#include "odd_files.h"
 #include "texts/texts.h"
 #include "ui/guard.h"
 #include "ui/image_view.h"
@@ -13,11 +14,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -58,6 +65,8 @@ TEST_F(MainFormTest, ARefusedOrMissingFileKeepsThePictureShown)
     Form->OpenImage(Good);
     fixture::Bmp Rle = Picture(4, 4);
     Rle.Compression = 1;
+    const fixture::BadNamedFile BadName(Dir.path(), fixture::Encode(Picture(4, 4)));
+    ASSERT_TRUE(BadName.Written());
     const struct
     {
         QString Path;
@@ -68,6 +77,9 @@ TEST_F(MainFormTest, ARefusedOrMissingFileKeepsThePictureShown)
          "\"text.bmp\" is not valid BMP file."},
         {Dir.filePath("gone.bmp"), "File \"gone.bmp\" not found."},
         {Dir.path(), QString("File \"%1\" not found.").arg(QDir(Dir.path()).dirName())},
+        // The file exists, but its name, no valid text, reached the window
+        // with U+FFFD in place of its bytes.
+        {BadName.Path(), QString("File name \"%1\" cannot be read.").arg(BadName.Path())},
     };
     for (const auto& Case : Cases) {
         Messages.clear();
@@ -83,6 +95,89 @@ TEST_F(MainFormTest, ARefusedOrMissingFileKeepsThePictureShown)
     // The reload still reloads the file that is shown.
     Form->NRefreshClick();
     EXPECT_EQ(Form->Picture().pixel(9, 9), fixture::Pattern(9, 9));
+}
+
+// A FIFO, a socket or a device given as a file is refused at once, from any
+// source, and the picture shown stays; so is a FIFO that took the place of a
+// listed file before the step onto it.
+TEST_F(MainFormTest, WhatIsNotARegularFileIsRefusedAtOnce)
+{
+    const QString Good = Write("good.bmp", Picture(10, 10));
+    const QString Next = Write("next.bmp", Picture(10, 10));
+    ASSERT_TRUE(fixture::MakeFifo(Dir.filePath("fifo.bmp")));
+    ASSERT_TRUE(fixture::MakeSocket(Dir.filePath("socket.bmp")));
+    ASSERT_TRUE(QFile::link("/dev/null", Dir.filePath("device.bmp")));
+    const fixture::HangGuard Guard;
+    Form->OpenImage(Good);
+    ASSERT_EQ(FileList, QStringList({"good.bmp", "next.bmp"}));
+    ASSERT_TRUE(QFile::remove(Next));
+    ASSERT_TRUE(fixture::MakeFifo(Next));
+    const struct
+    {
+        std::function<void()> Open;
+        QString Name;
+    } Cases[] = {
+        {[&] { Form->OpenImage(Dir.filePath("fifo.bmp")); }, "fifo.bmp"},
+        {[&] { Form->OpenImage(Dir.filePath("socket.bmp")); }, "socket.bmp"},
+        {[&] { Form->OpenImage(Dir.filePath("device.bmp")); }, "device.bmp"},
+        {[&] { Form->NextImage(); }, "next.bmp"},
+        {[&] { Form->OpenHandedOver({Dir.filePath("fifo.bmp")}); }, "fifo.bmp"},
+        {[&] {
+             Form->OpenDialogHook = [&] { return Dir.filePath("fifo.bmp"); };
+             Form->NOpenClick();
+         },
+         "fifo.bmp"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name.toStdString());
+        Errors.clear();
+        Messages.clear();
+        Case.Open();
+        ASSERT_EQ(Errors.size(), 1u);
+        EXPECT_EQ(Errors[0], QString("\"%1\" is not a regular file.").arg(Case.Name));
+        EXPECT_TRUE(Messages.empty());
+        EXPECT_EQ(Form->FileName(), Good);
+        EXPECT_EQ(Form->Picture().size(), QSize(10, 10));
+        EXPECT_EQ(FileList, QStringList({"good.bmp", "next.bmp"}));
+    }
+    // The same from the command line.
+    Errors.clear();
+    NewForm({Dir.filePath("socket.bmp")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Errors.empty(); }, 10000));
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(Errors[0], "\"socket.bmp\" is not a regular file.");
+}
+
+// The name of a file that is no valid text reaches the window from the
+// command line, a hand-over or a drop with U+FFFD in place of its bytes: the
+// window says that the name cannot be read, not that the file is missing.
+TEST_F(MainFormTest, ANameThatIsNoValidTextIsReportedAsSuch)
+{
+    const fixture::BadNamedFile BadName(Dir.path(), fixture::Encode(Picture(4, 4)));
+    ASSERT_TRUE(BadName.Written());
+    const QString Expected = QString("File name \"%1\" cannot be read.").arg(BadName.Path());
+    NewForm({BadName.Path()});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Messages.empty(); }, 10000));
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0].Text, Expected);
+
+    Messages.clear();
+    Form->OpenHandedOver({BadName.Path()});
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0].Text, Expected);
+
+    // A drop carries the name's bytes percent-encoded.
+    Messages.clear();
+    QMimeData Data;
+    Data.setUrls({QUrl::fromEncoded("file://" + BadName.NativePath().toPercentEncoding("/"))});
+    QDragEnterEvent Enter(QPoint(10, 10), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Form.get(), &Enter);
+    QDropEvent Drop(QPointF(10, 10), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Form.get(), &Drop);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Messages.empty(); }, 10000));
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0].Text, Expected);
+    EXPECT_TRUE(Form->FileName().isEmpty());
 }
 
 TEST_F(MainFormTest, AFailedLoadLeavesNoPicture)

@@ -9,9 +9,11 @@
 // (RLIMIT_FSIZE, with SIGXFSZ ignored, so that writes fail with EFBIG).
 
 #include "gui_fixture.h"
+#include "odd_files.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QSettings>
 
 #include <optional>
@@ -203,6 +205,52 @@ TEST_F(NothingLostTest, SaveOntoAFullDiskKeepsTheFileThere)
             ExpectNothingLost(Target, Before, FolderBefore);
         }
     }
+}
+
+// A save onto something that is not a regular file, or onto a link to one, is
+// refused and leaves it as it was, without a temporary file. A device made by
+// the test stands for /dev/null: a save that replaced it would otherwise
+// replace the system's own.
+TEST_F(NothingLostTest, SaveOntoWhatIsNotARegularFileLeavesItThere)
+{
+    const QString Folder = Dir.filePath("odd");
+    ASSERT_TRUE(QDir().mkpath(Folder));
+    auto In = [&](const QString& Name) { return QDir(Folder).filePath(Name); };
+    ASSERT_TRUE(fixture::MakeFifo(In("fifo.bmp")));
+    ASSERT_TRUE(QFile::link(In("fifo.bmp"), In("fifo-link.bmp")));
+    ASSERT_TRUE(fixture::MakeSocket(In("socket.bmp")));
+    QStringList Targets = {"fifo.bmp", "fifo-link.bmp", "socket.bmp"};
+    const bool Device = fixture::MakeNullDevice(In("null"));
+    if (Device) {
+        ASSERT_TRUE(QFile::link(In("null"), In("null-link.bmp")));
+        Targets << "null" << "null-link.bmp";
+    }
+    const auto Everything = QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
+    const QStringList FolderBefore = QDir(Folder).entryList(Everything);
+    for (const QString& Name : Targets) {
+        SCOPED_TRACE(Name.toStdString());
+        const QString Target = In(Name);
+        const mode_t Type = fixture::TypeAt(Target);
+        const QString LinkTarget = QFileInfo(Target).symLinkTarget();
+        SaveShownPictureTo(Target);
+        ASSERT_EQ(Errors.size(), 1u);
+        EXPECT_EQ(Errors[0], QString("Cannot write \"%1\". It is not a regular file.").arg(Target));
+        EXPECT_EQ(fixture::TypeAt(Target), Type);
+        EXPECT_EQ(QFileInfo(Target).symLinkTarget(), LinkTarget);
+        EXPECT_EQ(QDir(Folder).entryList(Everything), FolderBefore) << "no temporary file is left behind";
+    }
+    EXPECT_EQ(fixture::TypeAt(In("fifo.bmp")), mode_t(S_IFIFO));
+    if (Device) {
+        EXPECT_EQ(fixture::TypeAt(In("null")), mode_t(S_IFCHR));
+    }
+
+    // A link to a regular file is followed: the file is replaced, the link stays.
+    const QString Old = fixture::WriteFile(In("old.bmp"), {'o', 'l', 'd'});
+    ASSERT_TRUE(QFile::link(Old, In("old-link.bmp")));
+    SaveShownPictureTo(In("old-link.bmp"));
+    EXPECT_TRUE(Errors.empty());
+    EXPECT_EQ(QFileInfo(In("old-link.bmp")).symLinkTarget(), Old);
+    EXPECT_EQ(QImage(Old).size(), QSize(200, 100));
 }
 
 // The program starts and closes normally, without a message, whatever the

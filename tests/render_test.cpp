@@ -2,6 +2,7 @@
 // and the files they write.
 
 #include "bmp_fixture.h"
+#include "odd_files.h"
 #include "viewer/bmp_header.h"
 #include "viewer/loaders.h"
 #include "viewer/row_source.h"
@@ -41,9 +42,10 @@ std::string ReadAll(const QString& Path)
     return File.readAll().toStdString();
 }
 
-// Runs Program with Args, standard output and error going to files in
-// LogFolder; InChild runs in the child just before the program starts.
-Outcome RunProgram(const char* Program, const QStringList& Args, const QString& LogFolder,
+// Runs Program with Args (the bytes the program gets), standard output and
+// error going to files in LogFolder; InChild runs in the child just before the
+// program starts.
+Outcome RunProgram(const char* Program, const QList<QByteArray>& Args, const QString& LogFolder,
             const std::function<void()>& InChild = {})
 {
     const QString OutPath = LogFolder + "/stdout";
@@ -51,8 +53,8 @@ Outcome RunProgram(const char* Program, const QStringList& Args, const QString& 
     const QByteArray OutNative = OutPath.toLocal8Bit();
     const QByteArray ErrNative = ErrPath.toLocal8Bit();
     std::vector<QByteArray> Strings{QByteArray(Program)};
-    for (const QString& Arg : Args)
-        Strings.push_back(Arg.toLocal8Bit());
+    for (const QByteArray& Arg : Args)
+        Strings.push_back(Arg);
     std::vector<char*> Argv;
     for (QByteArray& S : Strings)
         Argv.push_back(S.data());
@@ -187,10 +189,19 @@ protected:
 
     Outcome Render(const QStringList& Args, const std::function<void()>& InChild = {}) const
     {
-        return RunProgram(KAVELIN_RENDER, Args, FLogs.path(), InChild);
+        return RunProgram(KAVELIN_RENDER, Native(Args), FLogs.path(), InChild);
     }
+    Outcome RenderNative(const QList<QByteArray>& Args) const { return RunProgram(KAVELIN_RENDER, Args, FLogs.path()); }
 
-    Outcome MakeBmp(const QStringList& Args) const { return RunProgram(KAVELIN_MAKE_BMP, Args, FLogs.path()); }
+    Outcome MakeBmp(const QStringList& Args) const { return RunProgram(KAVELIN_MAKE_BMP, Native(Args), FLogs.path()); }
+
+    static QList<QByteArray> Native(const QStringList& Args)
+    {
+        QList<QByteArray> Bytes;
+        for (const QString& Arg : Args)
+            Bytes << QFile::encodeName(Arg);
+        return Bytes;
+    }
 
     QTemporaryDir FDir;
     QTemporaryDir FLogs;
@@ -400,6 +411,10 @@ TEST_F(RenderTest, RefusedInputGivesTheMessageAndExitOne)
     std::vector<std::uint8_t> NotBmp = fixture::Encode(Picture24(4, 4));
     NotBmp[0] = 'P';
     QDir(FDir.path()).mkdir("folder.bmp");
+    // Not regular files: opening the FIFO would wait for a writer.
+    ASSERT_TRUE(fixture::MakeFifo(PathOf("fifo.bmp")));
+    ASSERT_TRUE(fixture::MakeSocket(PathOf("socket.bmp")));
+    ASSERT_TRUE(QFile::link("/dev/null", PathOf("device.bmp")));
 
     struct Case
     {
@@ -420,13 +435,17 @@ TEST_F(RenderTest, RefusedInputGivesTheMessageAndExitOne)
         {"missing.bmp", {}, {}, "File \"missing.bmp\" not found."},
         {"folder.bmp", {}, {}, "File \"folder.bmp\" not found."},
         {"nopalette.bmp", fixture::Encode(NoPalette), {"--smooth", "--client", "2x2"}, "BMP palette reading error."},
+        {"fifo.bmp", {}, {}, "\"fifo.bmp\" is not a regular file."},
+        {"socket.bmp", {}, {}, "\"socket.bmp\" is not a regular file."},
+        {"device.bmp", {}, {}, "\"device.bmp\" is not a regular file."},
     };
     const QString Output = PathOf("out.bmp");
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name.toStdString());
         if (!C.Bytes.empty())
             fixture::WriteFile(PathOf(C.Name), C.Bytes);
-        const Outcome Result = Render(QStringList(C.Options) << PathOf(C.Name) << Output);
+        // A program that waits for ever is ended, and fails the case.
+        const Outcome Result = Render(QStringList(C.Options) << PathOf(C.Name) << Output, [] { ::alarm(120); });
         EXPECT_EQ(Result.Exit, 1);
         EXPECT_EQ(Result.Err, C.Message + "\n");
         EXPECT_FALSE(QFile::exists(Output));
@@ -553,6 +572,53 @@ TEST_F(RenderTest, FailedWriteKeepsTheExistingOutput)
     EXPECT_NE(NoFolder.Err.find("Cannot write"), std::string::npos);
 }
 
+// An output that is not a regular file, or a link to one, is left as it is.
+// A device made by the test stands for /dev/null, which a faulty write would
+// otherwise replace.
+TEST_F(RenderTest, OutputThatIsNotARegularFileIsLeftAlone)
+{
+    const QString Input = Write("in.bmp", Picture24(10, 10));
+    ASSERT_TRUE(fixture::MakeFifo(PathOf("fifo.bmp")));
+    QStringList Outputs = {PathOf("fifo.bmp")};
+    if (fixture::MakeNullDevice(PathOf("null"))) {
+        ASSERT_TRUE(QFile::link(PathOf("null"), PathOf("null.bmp")));
+        Outputs << PathOf("null.bmp");
+    }
+    const auto Everything = QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
+    const QStringList Before = QDir(FDir.path()).entryList(Everything);
+    for (const QString& Output : Outputs) {
+        SCOPED_TRACE(Output.toStdString());
+        const mode_t Type = fixture::TypeAt(Output);
+        const Outcome Result = Render({Input, Output});
+        EXPECT_EQ(Result.Exit, 1);
+        EXPECT_EQ(Result.Err, "Cannot write \"" + Output.toStdString() + "\". It is not a regular file.\n");
+        EXPECT_EQ(fixture::TypeAt(Output), Type);
+        EXPECT_EQ(QDir(FDir.path()).entryList(Everything), Before);
+    }
+    EXPECT_EQ(fixture::TypeAt(PathOf("fifo.bmp")), mode_t(S_IFIFO));
+}
+
+// Names are the file system's bytes: an input whose name is no valid text is
+// read; an output name that Qt cannot write by is refused, and nothing is
+// written under another name.
+TEST_F(RenderTest, NamesThatAreNoValidTextAreBytes)
+{
+    const fixture::BadNamedFile Input(FDir.path(), fixture::Encode(Picture24(10, 10)));
+    ASSERT_TRUE(Input.Written());
+    const QString Output = PathOf("out.bmp");
+    const Outcome Rendered = RenderNative({Input.NativePath(), QFile::encodeName(Output)});
+    EXPECT_EQ(Rendered.Exit, 0) << Rendered.Err;
+    ExpectSamePixels(QImage(Output), LoadInProcess(Write("good.bmp", Picture24(10, 10)), {1920, 1080}, false));
+
+    const QByteArray BadOutput = QFile::encodeName(FDir.path()) + "/out\xfe.bmp";
+    const QStringList Before = QDir(FDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const Outcome Refused = RenderNative({QFile::encodeName(Output), BadOutput});
+    EXPECT_EQ(Refused.Exit, 1);
+    EXPECT_EQ(Refused.Err, "File name \"" + QFile::decodeName(BadOutput).toStdString() + "\" cannot be read.\n");
+    EXPECT_EQ(QDir(FDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), Before);
+    EXPECT_NE(::access(BadOutput.constData(), F_OK), 0);
+}
+
 TEST_F(RenderTest, MakeBmpWritesThePictureItIsAskedFor)
 {
     struct Case
@@ -666,8 +732,9 @@ TEST_F(RenderTest, ClaimsFarBeyondTheFileCostNothing)
     for (const Case& C : Cases)
         for (const char* Smooth : {"", "--smooth"}) {
             SCOPED_TRACE(testing::Message() << C.What << " " << Smooth);
-            if (C.Bits == 1)
+            if (C.Bits == 1) {
                 ASSERT_EQ(Claim(C.W, C.H, C.Bits).size(), 126u);
+            }
             const QString Input = fixture::WriteFile(PathOf("claim.bmp"), Claim(C.W, C.H, C.Bits));
             const QString Output = PathOf("out.bmp");
             QStringList Args = {Input, Output};

@@ -89,6 +89,11 @@ const std::vector<Entry>& Expected()
         {&sSaveFilter, "sSaveFilter", "Windows Bitmap (*.bmp)|*.bmp", "Точечный рисунок (*.bmp)|*.bmp"},
         {&sShownReduced, "sShownReduced", "Shown reduced in grey levels, not held whole in memory.",
          "Показано уменьшенным в оттенках серого, не загружено в память целиком."},
+        {&sNotRegularFile, "sNotRegularFile", "\"%S\" is not a regular file.", "\"%S\" не является обычным файлом."},
+        {&sWriteNotRegularFile, "sWriteNotRegularFile", "Cannot write \"%S\". It is not a regular file.",
+         "Невозможно записать \"%S\". Это не обычный файл."},
+        {&sFileNameUnreadable, "sFileNameUnreadable", "File name \"%S\" cannot be read.",
+         "Не удаётся прочитать имя файла \"%S\"."},
     };
     return Table;
 }

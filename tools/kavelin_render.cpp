@@ -17,6 +17,7 @@
 #include "viewer/loaders.h"
 #include "viewer/row_source.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QString>
@@ -27,6 +28,7 @@
 #include <cstdio>
 #include <new>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -76,8 +78,10 @@ struct Options
     bool Levels = false;
     std::optional<int> Contrast;
     bool Help = false;
-    QString Input;
-    QString Output;
+    // The file system's bytes of the names, as given: a name need not be
+    // valid text.
+    QByteArray Input;
+    QByteArray Output;
     OutputKind Kind = OutputKind::Bmp;
 };
 
@@ -113,14 +117,14 @@ std::optional<Fragment> ParseFragment(const QString& Text)
 
 // Reads the command line into Opts; returns an empty text when it is valid,
 // else the reason of the usage error.
-QString ParseOptions(const QStringList& Args, Options& Opts)
+QString ParseOptions(const QList<QByteArray>& Args, Options& Opts)
 {
-    QStringList Positional;
+    QList<QByteArray> Positional;
     bool OptionsEnded = false;
     for (qsizetype I = 1; I < Args.size(); ++I) {
-        const QString& Arg = Args[I];
+        const QString Arg = QFile::decodeName(Args[I]);
         if (OptionsEnded || !Arg.startsWith(QLatin1Char('-')) || Arg == QLatin1String("-")) {
-            Positional << Arg;
+            Positional << Args[I];
             continue;
         }
         if (Arg == QLatin1String("--")) {
@@ -145,7 +149,7 @@ QString ParseOptions(const QStringList& Args, Options& Opts)
             return QStringLiteral("unknown option %1").arg(Arg);
         if (I + 1 >= Args.size())
             return QStringLiteral("%1 needs a value").arg(Arg);
-        const QString Value = Args[++I];
+        const QString Value = QFile::decodeName(Args[++I]);
         if (Arg == QLatin1String("--client")) {
             const std::optional<QSize> Client = ParseClient(Value);
             if (!Client)
@@ -168,13 +172,14 @@ QString ParseOptions(const QStringList& Args, Options& Opts)
         return QStringLiteral("INPUT and OUTPUT are needed");
     Opts.Input = Positional[0];
     Opts.Output = Positional[1];
-    const QString Suffix = QFileInfo(Opts.Output).suffix().toLower();
+    const QString Output = QFile::decodeName(Opts.Output);
+    const QString Suffix = QFileInfo(Output).suffix().toLower();
     if (Suffix == QLatin1String("bmp"))
         Opts.Kind = OutputKind::Bmp;
     else if (Suffix == QLatin1String("png"))
         Opts.Kind = OutputKind::Png;
     else
-        return QStringLiteral("OUTPUT must end in .bmp or .png: \"%1\"").arg(Opts.Output);
+        return QStringLiteral("OUTPUT must end in .bmp or .png: \"%1\"").arg(Output);
     // The tone filters are not part of this program yet.
     return {};
 }
@@ -226,9 +231,17 @@ private:
 
 int Render(const Options& Opts)
 {
-    const QFileInfo Input(Opts.Input);
-    if (!Input.exists() || Input.isDir()) {
-        PrintError(FormatText(sFileNotFound, Input.fileName()));
+    const QString InputName = QFileInfo(QFile::decodeName(Opts.Input)).fileName();
+    struct stat Info;
+    if (::stat(Opts.Input.constData(), &Info) != 0 || S_ISDIR(Info.st_mode)) {
+        PrintError(FormatText(sFileNotFound, InputName));
+        return ExitFailed;
+    }
+    // The input is read by its bytes; the output is written through Qt, which
+    // names files by text, so its name must be one.
+    const QString Output = QFile::decodeName(Opts.Output);
+    if (QFile::encodeName(Output) != Opts.Output) {
+        PrintError(FormatText(sFileNameUnreadable, Output));
         return ExitFailed;
     }
     QImage Display;
@@ -236,7 +249,7 @@ int Render(const Options& Opts)
         FileSource Source(Opts.Input);
         const HeaderCheck Check = CheckHeader(Source);
         if (Check.Refusal != HeaderRefusal::None) {
-            PrintError(RefusalMessage(Check, Input.fileName()));
+            PrintError(RefusalMessage(Check, InputName));
             return ExitFailed;
         }
         const ImageGeometry Geometry = GeometryOf(Check.File, Check.Info);
@@ -258,7 +271,7 @@ int Render(const Options& Opts)
             if (Result == LoadResult::PaletteReadError)
                 PrintError(sPaletteReadError);
             else if (Result != LoadResult::Done || Display.isNull())
-                PrintError(QStringLiteral("\"%1\" could not be loaded.").arg(Input.fileName()));
+                PrintError(QStringLiteral("\"%1\" could not be loaded.").arg(InputName));
             return Result == LoadResult::Done && !Display.isNull();
         };
         // The whole picture first, as the viewer shows it; then the fragment,
@@ -278,7 +291,7 @@ int Render(const Options& Opts)
         AutoLevels(Display);
     for (int Step = 0; Step < std::abs(Opts.Contrast.value_or(0)); ++Step)
         (*Opts.Contrast > 0 ? IncreaseContrast : DecreaseContrast)(Display);
-    SaveImageFile(Display, Opts.Output, Opts.Kind == OutputKind::Bmp ? "BMP" : "PNG");
+    SaveImageFile(Display, Output, Opts.Kind == OutputKind::Bmp ? "BMP" : "PNG");
     return ExitOk;
 }
 
@@ -287,9 +300,9 @@ int Render(const Options& Opts)
 int main(int argc, char** argv)
 {
     SetEnglishTexts();
-    QStringList Args;
+    QList<QByteArray> Args;
     for (int I = 0; I < argc; ++I)
-        Args << QString::fromLocal8Bit(argv[I]);
+        Args << QByteArray(argv[I]);
     Options Opts;
     const QString Problem = ParseOptions(Args, Opts);
     if (Opts.Help) {

@@ -3,6 +3,7 @@
 #include "folder/paths.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 
 namespace {
@@ -50,7 +51,13 @@ QStringList ListBmpFiles(const QString& Folder)
         return {};
     QDir Dir(Folder);
     Dir.setNameFilters({QStringLiteral("*.bmp")});
-    QStringList Names = Dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    // Regular files and links to them only: a FIFO, a socket or a device is no
+    // picture, and a link to one passes Qt's filter. (Names that are no valid
+    // text Qt leaves out itself; they could not be opened by the text it has.)
+    QStringList Names;
+    for (const QFileInfo& Entry : Dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::NoSort))
+        if (Entry.isFile())
+            Names << Entry.fileName();
     std::stable_sort(Names.begin(), Names.end(), [](const QString& A, const QString& B) { return NameOrder(A, B) < 0; });
     return Names;
 }
@@ -82,5 +89,5 @@ int StepTarget(Step Direction, int Current, int Count)
 
 QString FileOrFirstBmp(const QString& Path)
 {
-    return IsFile(Path) ? Path : FirstBmpFile(Path);
+    return IsFile(Path) || NameUnreadable(Path) ? Path : FirstBmpFile(Path);
 }

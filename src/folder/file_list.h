@@ -7,10 +7,10 @@
 // compared as numbers ("img9" before "img10"); negative when A comes first.
 int NameOrder(const QString& A, const QString& B);
 
-// The names (without folder) of the BMP files in Folder: plain files only,
-// hidden ones included, the name matched against "*.bmp" without regard to
-// case; sorted as file managers show them (case ignored, digits compared as
-// numbers). A missing folder gives an empty list.
+// The names (without folder) of the BMP files in Folder: regular files and
+// links to them only, hidden ones included, the name matched against "*.bmp"
+// without regard to case; sorted as file managers show them (case ignored,
+// digits compared as numbers). A missing folder gives an empty list.
 QStringList ListBmpFiles(const QString& Folder);
 
 // The first BMP file of Folder as a full path, or empty when it has none.
@@ -26,6 +26,7 @@ enum class Step { Next, Previous, First, Last };
 // no wrap-around; first and last open their entry even when it is shown.
 int StepTarget(Step Direction, int Current, int Count);
 
-// What opening Path opens: Path itself when it is a file, else the first BMP
-// file of the folder it names; empty when there is none.
+// What opening Path opens: Path itself when it is a file or when its name
+// cannot be read (so that opening it says so), else the first BMP file of the
+// folder it names; empty when there is none.
 QString FileOrFirstBmp(const QString& Path);

@@ -33,6 +33,11 @@ bool FileMissing(const QString& Path) { return !IsFile(Path); }
 
 bool IsDirectory(const QString& Path) { return !Path.isEmpty() && QFileInfo(Path).isDir(); }
 
+bool NameUnreadable(const QString& Path)
+{
+    return Path.contains(QChar::ReplacementCharacter) && !QFileInfo::exists(Path);
+}
+
 QString AddBackslash(const QString& Path)
 {
     if (Path.isEmpty() || IsDelimiter(Path.back()))

@@ -184,7 +184,9 @@ void TKavelin10_MainForm::DoOpenImage(const QString& FileName)
 {
     BringToFront();
     if (FileMissing(FileName)) {
-        ShowMessageBox(FormatText(sFileNotFound, NamePart(FileName)), QMessageBox::Critical);
+        ShowMessageBox(NameUnreadable(FileName) ? FormatText(sFileNameUnreadable, FileName)
+                                                : FormatText(sFileNotFound, NamePart(FileName)),
+                       QMessageBox::Critical);
         return;
     }
     if (!ReadHeader(FileName))

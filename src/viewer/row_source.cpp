@@ -1,8 +1,11 @@
 #include "viewer/row_source.h"
 
+#include "texts/texts.h"
 #include "viewer/kavelin_error.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -17,19 +20,35 @@ QString SystemReason(int Code)
     return QString::fromLocal8Bit(std::strerror(Code));
 }
 
+KavelinError NotRegularFile(const QString& Path)
+{
+    return KavelinError(FormatText(sNotRegularFile, QFileInfo(Path).fileName()));
+}
+
 } // namespace
 
-FileSource::FileSource(const QString& Path) : FPath(Path)
+FileSource::FileSource(const QString& Path) : FileSource(QFile::encodeName(Path)) {}
+
+FileSource::FileSource(const QByteArray& NativePath) : FPath(QFile::decodeName(NativePath))
 {
-    const QByteArray Native = Path.toLocal8Bit();
+    // Opening a FIFO waits for a writer, a socket cannot be opened, and opening
+    // a device may act on it: what is not a regular file is not opened. The
+    // open itself does not wait, and the file opened is checked again, in case
+    // something else took the name's place in between.
+    struct stat Info;
+    if (::stat(NativePath.constData(), &Info) == 0 && !S_ISREG(Info.st_mode))
+        throw NotRegularFile(FPath);
     do
-        FHandle = ::open(Native.constData(), O_RDONLY | O_CLOEXEC);
+        FHandle = ::open(NativePath.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     while (FHandle < 0 && errno == EINTR);
     if (FHandle < 0)
-        throw KavelinError(QStringLiteral("Cannot open file \"%1\". %2").arg(Path, SystemReason(errno)));
-    struct stat Status;
-    if (::fstat(FHandle, &Status) == 0 && Status.st_size > 0)
-        FSize = static_cast<std::uint64_t>(Status.st_size);
+        throw KavelinError(QStringLiteral("Cannot open file \"%1\". %2").arg(FPath, SystemReason(errno)));
+    if (::fstat(FHandle, &Info) != 0 || !S_ISREG(Info.st_mode)) {
+        ::close(FHandle);
+        throw NotRegularFile(FPath);
+    }
+    FSize = static_cast<std::uint64_t>(Info.st_size);
+    ::fcntl(FHandle, F_SETFL, ::fcntl(FHandle, F_GETFL) & ~O_NONBLOCK); // reads wait for the disk again
 }
 
 FileSource::~FileSource()

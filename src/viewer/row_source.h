@@ -22,12 +22,17 @@ public:
     virtual void WillNeed(std::uint64_t Position, std::uint64_t Count) { (void)Position, (void)Count; }
 };
 
-// A read-only file with 64-bit positions (pread). Opening failure raises
-// KavelinError with the system's reason.
+// A read-only file with 64-bit positions (pread). Only a regular file (or a
+// link to one) is opened: anything else at the path, a FIFO, a socket or a
+// device, raises KavelinError with sNotRegularFile at once, without waiting.
+// Other opening failures raise KavelinError with the system's reason. The path
+// is a text, or the file system's own bytes, which hold any name, also one
+// that is no valid text.
 class FileSource final : public RowSource
 {
 public:
     explicit FileSource(const QString& Path);
+    explicit FileSource(const QByteArray& NativePath);
     ~FileSource() override;
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
