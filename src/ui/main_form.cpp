@@ -132,10 +132,10 @@ int TKavelin10_MainForm::ShowMessageBox(const QString& Message, QMessageBox::Ico
     }
     QString Text = Message;
     Text.replace(QLatin1String("\n\r"), QLatin1String("\n"));
-    QMessageBox Box(Kind, QStringLiteral("Kavelin"), Text, QMessageBox::Ok, this);
+    const std::unique_ptr<QMessageBox> Box = NewMessageBox(this, Kind, Text);
     if (Kind == QMessageBox::Critical)
         QApplication::beep();
-    return RunModal([&] { return Box.exec(); });
+    return RunModal([&] { return Box->exec(); });
 }
 
 void TKavelin10_MainForm::Request(std::function<void()> Body)
