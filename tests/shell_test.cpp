@@ -198,7 +198,14 @@ TEST_F(ShellTest, DroppedFilesAndFolders)
         QApplication::sendEvent(Form.get(), &Enter);
         ASSERT_TRUE(Enter.isAccepted());
         QDropEvent Event(QPointF(10, 10), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+        const QString Shown = Form->FileName();
         QApplication::sendEvent(Form.get(), &Event);
+        EXPECT_TRUE(Event.isAccepted());
+        // The drop returns before anything is opened or refused; the item
+        // opens when the window next handles its events.
+        EXPECT_EQ(Form->FileName(), Shown);
+        EXPECT_TRUE(Messages.empty());
+        QCoreApplication::processEvents();
     };
     const QString Before = QDir::currentPath();
     Drop({First, Second, Inside});

@@ -510,7 +510,8 @@ void TKavelin10_MainForm::dragEnterEvent(QDragEnterEvent* Event)
 }
 
 // The first dropped item opens: a file as it is, a folder by its first BMP
-// file; the others are ignored.
+// file; the others are ignored. It opens after the drop has returned, so that
+// the application it was dragged from is not held for the load.
 void TKavelin10_MainForm::dropEvent(QDropEvent* Event)
 {
     Guarded(this, [&] {
@@ -519,9 +520,16 @@ void TKavelin10_MainForm::dropEvent(QDropEvent* Event)
             return;
         Event->acceptProposedAction();
         const QString Path = Urls.first().toLocalFile();
-        const QString Target = IsDirectory(Path) ? FirstBmpFile(Path) : Path;
-        if (!Target.isEmpty())
-            OpenImage(Target);
+        QMetaObject::invokeMethod(
+            this,
+            [this, Path] {
+                Guarded(this, [&] {
+                    const QString Target = IsDirectory(Path) ? FirstBmpFile(Path) : Path;
+                    if (!Target.isEmpty())
+                        OpenImage(Target);
+                });
+            },
+            Qt::QueuedConnection);
     });
 }
 
