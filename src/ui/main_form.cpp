@@ -500,6 +500,9 @@ void TKavelin10_MainForm::resizeEvent(QResizeEvent* Event)
 
 void TKavelin10_MainForm::contextMenuEvent(QContextMenuEvent* Event)
 {
+    // The click that ended a drag opens no menu.
+    if (std::exchange(FDragEndedByMenuButton, false))
+        return;
     Guarded(this, [&] { PopupMenu1->exec(Event->globalPos()); });
 }
 
@@ -544,6 +547,7 @@ bool TKavelin10_MainForm::eventFilter(QObject* Watched, QEvent* Event)
     if (Watched == Image1) {
         switch (Event->type()) {
         case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: // the second press of a double click is a press too
             Guarded(this, [&] { Image1MouseDown(static_cast<QMouseEvent*>(Event)); });
             break;
         case QEvent::MouseMove:
@@ -567,8 +571,16 @@ void TKavelin10_MainForm::ShowSelection()
 
 void TKavelin10_MainForm::Image1MouseDown(QMouseEvent* Event)
 {
+    FDragEndedByMenuButton = false;
     if (FBusy)
         return;
+    // The right button during a drag ends it as a release would; the popup
+    // menu it would open would take the release that ends the drag.
+    if (Event->button() == Qt::RightButton && FDrag.Selecting()) {
+        FDragEndedByMenuButton = true;
+        Image1MouseUp();
+        return;
+    }
     if (FDrag.Press(Event->button(), DevicePoint(Event), ClientPixels(), Picture().size(),
                     HasPixelFormat(QImage::Format_Mono), FFragmentShown))
         ShowSelection();

@@ -157,6 +157,7 @@ private:
     bool FFragmentShown = false;
     Fragment FFragment;   // the selected fragment in file pixels
     SelectionDrag FDrag;  // the selection being dragged over the picture
+    bool FDragEndedByMenuButton = false; // the right press that ended a drag opens no popup menu
     QString FFileName;
     QString FOpening; // the file whose picture is being built by an open
 
