@@ -85,7 +85,7 @@ private:
 static void InitResources() { Q_INIT_RESOURCE(kavelin); }
 
 TKavelin10_MainForm::TKavelin10_MainForm(QStringList Params, QWidget* Parent)
-    : QWidget(Parent), FParams(std::move(Params))
+    : QWidget(Parent), KeyCodes(NativeKeyCodesOf(QGuiApplication::platformName())), FParams(std::move(Params))
 {
     InitResources();
     setWindowIcon(QIcon(QStringLiteral(":/kavelin.svg")));
@@ -431,7 +431,8 @@ void TKavelin10_MainForm::closeEvent(QCloseEvent* Event)
 
 // A key goes through three layers, and a layer that takes it ends it: the menu
 // items' shortcuts (a disabled item takes its key without acting), the key
-// code whatever the modifiers, then the character it types.
+// code whatever the modifiers, then the character it types, unless Ctrl or
+// Alt is held with it.
 void TKavelin10_MainForm::keyPressEvent(QKeyEvent* Event)
 {
     Guarded(this, [&] {
@@ -471,7 +472,7 @@ void TKavelin10_MainForm::keyPressEvent(QKeyEvent* Event)
             {u't', u'е', &TKavelin10_MainForm::NTop},
         };
         const QString Text = Event->text();
-        if (Text.size() != 1)
+        if (Text.size() != 1 || (Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
             return;
         for (const auto& Letter : Letters)
             if (Text[0] == QChar(Letter.Latin) || (Letter.Cyrillic && Text[0] == QChar(Letter.Cyrillic))) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "folder/file_list.h"
+#include "ui/shortcut_keys.h"
 #include "viewer/bmp_header.h"
 #include "viewer/loaders.h"
 #include "viewer/selection.h"
@@ -85,6 +86,10 @@ public:
     std::function<QString()> OpenDialogHook;
     std::function<QString()> SaveDialogHook;
     std::function<QString()> FolderDialogHook;
+
+    // The native key codes that the menu shortcuts read letters by: the
+    // platform's; tests set those of another platform.
+    NativeKeyCodes KeyCodes;
 
     // Where the settings are kept; tests point it at a file of their own.
     static void SetSettingsFile(const QString& Path);
