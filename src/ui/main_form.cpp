@@ -395,16 +395,37 @@ bool TKavelin10_MainForm::event(QEvent* Event)
     return QWidget::event(Event);
 }
 
+// The smallest window and the stored size are outer sizes, frame included.
+// Under X11 the frame is not known at the first show: the window manager
+// frames the window after it is mapped, and the window learns the frame with
+// the move or resize that follows. So the window is fitted again whenever its
+// frame changes, and the stored size is applied until a window manager's
+// frame has been taken off it; without a window manager the frame stays 0.
+void TKavelin10_MainForm::FitToFrame()
+{
+    const QSize Frame = frameGeometry().size() - size();
+    if (Frame == FFrame)
+        return;
+    FFrame = Frame;
+    setMinimumSize(std::max(1, 150 - Frame.width()), std::max(1, 150 - Frame.height()));
+    if (FStoredSize.isValid() && windowState() == Qt::WindowNoState) {
+        resize(FStoredSize - Frame);
+        if (Frame != QSize(0, 0))
+            FStoredSize = QSize();
+    }
+}
+
+void TKavelin10_MainForm::moveEvent(QMoveEvent* Event)
+{
+    QWidget::moveEvent(Event);
+    if (isVisible())
+        FitToFrame();
+}
+
 void TKavelin10_MainForm::showEvent(QShowEvent* Event)
 {
     QWidget::showEvent(Event);
-    // The smallest window is 150 x 150 pixels with its frame.
-    const QSize Frame = frameGeometry().size() - size();
-    setMinimumSize(std::max(1, 150 - Frame.width()), std::max(1, 150 - Frame.height()));
-    if (FStoredSize.isValid()) {
-        resize(FStoredSize - Frame);
-        FStoredSize = QSize();
-    }
+    FitToFrame();
     // Without a window manager the window may never be activated; the
     // command-line target still opens once.
     QTimer::singleShot(300, this, [this] {
@@ -497,6 +518,8 @@ void TKavelin10_MainForm::resizeEvent(QResizeEvent* Event)
 {
     QWidget::resizeEvent(Event);
     Image1->setGeometry(rect());
+    if (isVisible())
+        FitToFrame();
 }
 
 void TKavelin10_MainForm::contextMenuEvent(QContextMenuEvent* Event)

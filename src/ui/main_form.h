@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class ImageView;
 class QAction;
@@ -105,6 +106,7 @@ protected:
     void keyPressEvent(QKeyEvent* Event) override;
     void paintEvent(QPaintEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
+    void moveEvent(QMoveEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
 
 private:
@@ -116,6 +118,7 @@ private:
     void FormCreate();
     void CreateMenu();
     void SaveSettings();
+    void FitToFrame();
     void FormActivate();
     void BringToFront();
     void DoOpenImage(const QString& FileName);
@@ -174,7 +177,8 @@ private:
     bool FCloseRequested = false; // closing waits for the running request
     std::function<void()> FPending;
     int FProgressPercent = -1; // the percentage shown during a fitting load
-    QSize FStoredSize;         // outer size from the settings, set at the first show
+    QSize FStoredSize;         // outer size from the settings, until the window manager's frame is known
+    std::optional<QSize> FFrame; // the frame the window was last fitted to
 };
 
 // Every modal dialog of the window goes through here.
