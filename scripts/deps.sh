@@ -13,6 +13,7 @@ packages=(
 
   qt6-qpa-plugins libqt6svg6       # platform plugins (offscreen, xcb) and the SVG icons at run time
   xvfb x11-apps xauth xdotool      # the end-to-end test under a virtual X server
+  openbox x11-xkb-utils            # ... with a window manager, and setxkbmap for other layouts
   fonts-dejavu-core                # a font for the offscreen and Xvfb runs
 )
 

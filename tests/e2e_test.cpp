@@ -1,28 +1,41 @@
 // The real program in a real window: started under a virtual X server with a
 // file on its command line, its window must show the fitted picture; Delete
-// must leave it grey; Esc must end it. Skipped where Xvfb or xdotool is
-// missing.
+// must leave it grey; Esc must end it. Started again and again, with and
+// without a window manager, it keeps its stored size; in a Russian keyboard
+// layout its letter shortcuts act by the physical key. Skipped where Xvfb or
+// xdotool is missing (and the parts that need them where openbox or
+// setxkbmap is).
 
 #include "bmp_fixture.h"
 #include "viewer/loaders.h"
 #include "viewer/row_source.h"
 #include "viewer/view_geometry.h"
 
+#include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <optional>
 
 namespace {
 
 bool HaveDisplay = false;
+
+// Started with this option, the program prints the size of the picture on
+// the clipboard and ends.
+const char ClipboardOption[] = "--print-clipboard-image-size";
 
 // Runs xdotool with Args and gives what it printed.
 QString XDoTool(const QStringList& Args, int TimeoutMs = 10000)
@@ -31,6 +44,49 @@ QString XDoTool(const QStringList& Args, int TimeoutMs = 10000)
     Tool.start("xdotool", Args);
     Tool.waitForFinished(TimeoutMs);
     return QString::fromLocal8Bit(Tool.readAllStandardOutput()).trimmed();
+}
+
+// Runs a program to its end; false when it could not run or failed.
+bool RunTool(const QString& Program, const QStringList& Args)
+{
+    QProcess Tool;
+    Tool.start(Program, Args);
+    return Tool.waitForFinished(10000) && Tool.exitStatus() == QProcess::NormalExit && Tool.exitCode() == 0;
+}
+
+// Tries Done every 100 ms until it holds or about 10 s have passed.
+bool WaitFor(const std::function<bool()>& Done)
+{
+    for (int Try = 0; Try < 100; ++Try) {
+        if (Done())
+            return true;
+        QThread::msleep(100);
+    }
+    return Done();
+}
+
+// Starts the viewer with its settings and runtime files in Dir.
+void StartViewer(QProcess& Viewer, const QTemporaryDir& Dir, const QStringList& Args)
+{
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.insert("XDG_CONFIG_HOME", Dir.filePath("config"));
+    Environment.insert("XDG_RUNTIME_DIR", Dir.path());
+    Environment.insert("QT_QPA_PLATFORM", "xcb");
+    Viewer.setProcessEnvironment(Environment);
+    Viewer.start(KAVELIN_VIEWER, Args);
+}
+
+// The first shown window whose name matches Pattern, or an empty text.
+QString ShownWindow(const QString& Pattern)
+{
+    return XDoTool({"search", "--sync", "--onlyvisible", "--name", Pattern}, 20000).split('\n').first();
+}
+
+// Focuses Window and presses Keys (xdotool key names) there.
+void PressKeys(const QString& Window, const QStringList& Keys)
+{
+    XDoTool({"windowfocus", "--sync", Window});
+    XDoTool(QStringList{"key"} + Keys);
 }
 
 QImage Grab(WId Window)
@@ -66,16 +122,11 @@ TEST(RealWindow, ShowsTheFittedPictureAndClosesIt)
     const QRect Place = PlacePicture(Expected.size(), Client).Rect;
 
     QProcess Viewer;
-    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
-    Environment.insert("XDG_CONFIG_HOME", Dir.filePath("config"));
-    Environment.insert("XDG_RUNTIME_DIR", Dir.path());
-    Environment.insert("QT_QPA_PLATFORM", "xcb");
-    Viewer.setProcessEnvironment(Environment);
-    Viewer.start(KAVELIN_VIEWER, {Path});
+    StartViewer(Viewer, Dir, {Path});
     ASSERT_TRUE(Viewer.waitForStarted());
-    const QString Found = XDoTool({"search", "--sync", "--name", "^Kavelin - \\[e2e\\.bmp\\]$"}, 20000);
+    const QString Found = ShownWindow("^Kavelin - \\[e2e\\.bmp\\]$");
     ASSERT_FALSE(Found.isEmpty()) << "no window showed the file";
-    const WId Window = Found.split('\n').first().toULongLong();
+    const WId Window = Found.toULongLong();
 
     // Pixels that differ from the fitted picture, and from plain grey; the
     // window is looked at until it shows what it must (or 10 s have passed).
@@ -110,23 +161,159 @@ TEST(RealWindow, ShowsTheFittedPictureAndClosesIt)
     EXPECT_EQ(qRed(Screen.pixel(2, 2)), 128) << "grey above the picture";
 
     // Delete closes the file: the window is grey again.
-    XDoTool({"windowfocus", "--sync", Found.split('\n').first()});
-    XDoTool({"key", "Delete"});
+    PressKeys(Found, {"Delete"});
     Screen = Settle([&](const QImage& S) { return NotGrey(S) == 0; });
     EXPECT_EQ(NotGrey(Screen), 0);
-    EXPECT_EQ(XDoTool({"getwindowname", Found.split('\n').first()}), "Kavelin");
+    EXPECT_EQ(XDoTool({"getwindowname", Found}), "Kavelin");
 
     // Esc ends the program, which keeps its settings.
-    XDoTool({"key", "Escape"});
+    PressKeys(Found, {"Escape"});
     ASSERT_TRUE(Viewer.waitForFinished(10000));
     EXPECT_EQ(Viewer.exitCode(), 0);
     EXPECT_TRUE(QFile::exists(Dir.filePath("config/Norvast/Kavelin.conf")));
+}
+
+// The size of the picture on the clipboard, as "WxH", read by a new process
+// (this one's own idea of the server time may be too old for the owner).
+QString ClipboardImageSize()
+{
+    QProcess Reader;
+    Reader.start(QCoreApplication::applicationFilePath(), {ClipboardOption});
+    Reader.waitForFinished(10000);
+    return QString::fromLocal8Bit(Reader.readAllStandardOutput()).trimmed();
+}
+
+// A window manager on the test's X server while it lives.
+class WindowManager
+{
+public:
+    explicit WindowManager(const QTemporaryDir& Dir)
+    {
+        QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+        Environment.insert("HOME", Dir.path());
+        Environment.insert("XDG_CONFIG_HOME", Dir.filePath("wm-config"));
+        Environment.insert("XDG_CACHE_HOME", Dir.filePath("wm-cache"));
+        FProcess.setProcessEnvironment(Environment);
+        // openbox runs its start-up command once it manages the screen.
+        const QString Started = Dir.filePath("wm-started");
+        FProcess.start("openbox", {"--startup", "touch " + Started});
+        FRunning = FProcess.waitForStarted() && WaitFor([&] { return QFile::exists(Started); });
+    }
+    ~WindowManager()
+    {
+        FProcess.terminate();
+        if (!FProcess.waitForFinished(5000))
+            FProcess.kill();
+        FProcess.waitForFinished(5000);
+    }
+    bool Running() const { return FRunning; }
+
+private:
+    QProcess FProcess;
+    bool FRunning = false;
+};
+
+// The outer size is stored: the window manager's frame must not be added to
+// it at every start (800 x 600 became 802 x 625, then 804 x 650 under openbox).
+TEST(RealWindow, KeepsItsStoredSizeStartAfterStart)
+{
+    if (!HaveDisplay)
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    for (const bool Managed : {false, true}) {
+        SCOPED_TRACE(Managed ? "under openbox" : "without a window manager");
+        QTemporaryDir Dir;
+        std::optional<WindowManager> Manager;
+        if (Managed) {
+            if (QStandardPaths::findExecutable("openbox").isEmpty()) {
+                std::printf("openbox is not installed: the window manager case is skipped\n");
+                continue;
+            }
+            Manager.emplace(Dir);
+            ASSERT_TRUE(Manager->Running());
+        }
+        const QString SettingsPath = Dir.filePath("config/Norvast/Kavelin.conf");
+        {
+            QSettings Settings(SettingsPath, QSettings::IniFormat);
+            Settings.setValue("width", 800);
+            Settings.setValue("height", 600);
+        }
+        for (int Start = 1; Start <= 3; ++Start) {
+            SCOPED_TRACE(Start);
+            QProcess Viewer;
+            StartViewer(Viewer, Dir, {});
+            ASSERT_TRUE(Viewer.waitForStarted());
+            const QString Window = ShownWindow("^Kavelin$");
+            ASSERT_FALSE(Window.isEmpty()) << "no window showed";
+            // The client area: the whole window, or less its frame.
+            const bool Fitted = WaitFor([&] {
+                const QString Geometry = XDoTool({"getwindowgeometry", Window});
+                return Managed ? !Geometry.contains("Geometry: 800x600") && Geometry.contains("Geometry: ")
+                               : Geometry.contains("Geometry: 800x600");
+            });
+            EXPECT_TRUE(Fitted) << XDoTool({"getwindowgeometry", Window}).toStdString();
+            PressKeys(Window, {"Escape"});
+            ASSERT_TRUE(Viewer.waitForFinished(10000));
+            QSettings Settings(SettingsPath, QSettings::IniFormat);
+            EXPECT_EQ(Settings.value("width").toInt(), 800);
+            EXPECT_EQ(Settings.value("height").toInt(), 600);
+        }
+    }
+}
+
+// In a Russian layout the letters act by their physical key: Ctrl+С copies,
+// and with Caps Lock on, the key of E runs the histogram equalization. Ctrl+-
+// is no contrast step.
+TEST(RealWindow, ShortcutsActInTheRussianLayout)
+{
+    if (!HaveDisplay)
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    if (QStandardPaths::findExecutable("setxkbmap").isEmpty())
+        GTEST_SKIP() << "setxkbmap is not installed";
+    QTemporaryDir Dir;
+    fixture::Bmp Spec;
+    Spec.Width = 40;
+    Spec.Height = 30;
+    Spec.Pixel = [](int X, int Y) { return fixture::Pattern(X, Y); };
+    const QString Path = fixture::WriteFile(Dir.filePath("keys.bmp"), fixture::Encode(Spec));
+
+    ASSERT_TRUE(RunTool("setxkbmap", {"ru"}));
+    struct LatinAgain
+    {
+        ~LatinAgain() { RunTool("setxkbmap", {"us"}); }
+    } Restore;
+    QProcess Viewer;
+    StartViewer(Viewer, Dir, {Path});
+    ASSERT_TRUE(Viewer.waitForStarted());
+    const QString Window = ShownWindow("^Kavelin - \\[keys\\.bmp\\]$");
+    ASSERT_FALSE(Window.isEmpty()) << "no window showed the file";
+
+    PressKeys(Window, {"ctrl+minus", "ctrl+Cyrillic_es"});
+    EXPECT_TRUE(WaitFor([] { return ClipboardImageSize() == "40x30"; })) << "Ctrl+С did not copy the picture";
+    // Ctrl+- came before the copy and changed nothing.
+    EXPECT_EQ(XDoTool({"getwindowname", Window}), "Kavelin - [keys.bmp]");
+
+    // From a picture without filters (Backspace reloads it).
+    PressKeys(Window, {"BackSpace"});
+    ASSERT_TRUE(WaitFor([&] { return XDoTool({"getwindowname", Window}) == "Kavelin - [keys.bmp]"; }));
+    PressKeys(Window, {"Caps_Lock", "Cyrillic_u", "Caps_Lock"});
+    EXPECT_TRUE(WaitFor([&] { return XDoTool({"getwindowname", Window}) == "Kavelin - [keys.bmp*]"; }))
+        << "Caps Lock with the key of E did not equalize: " << XDoTool({"getwindowname", Window}).toStdString();
+
+    PressKeys(Window, {"Escape"});
+    ASSERT_TRUE(Viewer.waitForFinished(10000));
+    EXPECT_EQ(Viewer.exitCode(), 0);
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    if (argc == 2 && std::strcmp(argv[1], ClipboardOption) == 0) {
+        QGuiApplication App(argc, argv);
+        const QSize Size = QGuiApplication::clipboard()->image().size();
+        std::printf("%dx%d\n", Size.width(), Size.height());
+        return 0;
+    }
     ::testing::InitGoogleTest(&argc, argv);
     // A virtual X server of our own, on a display it picks itself.
     QProcess Server;

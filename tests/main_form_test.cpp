@@ -17,6 +17,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -275,6 +276,63 @@ TEST_F(MainFormTest, ErrorsRaisedInsideARequestReachTheErrorBox)
     Guarded(Form.get(), [] { throw KavelinError("Cannot open file \"x.bmp\". Permission denied"); });
     ASSERT_EQ(Errors.size(), 1u);
     EXPECT_EQ(Errors[0], "Cannot open file \"x.bmp\". Permission denied");
+}
+
+// What a message box showed: its text and how it was read.
+struct SeenBox
+{
+    bool Seen = false;
+    QString Text;
+    Qt::TextFormat Format = Qt::AutoText;
+};
+
+// Runs Show, answering the first message box it opens: notes what the box
+// showed and closes it with OK.
+SeenBox AnswerMessageBox(const std::function<void()>& Show)
+{
+    SeenBox Box;
+    QTimer Poll;
+    QObject::connect(&Poll, &QTimer::timeout, [&] {
+        auto* Shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!Shown || Box.Seen)
+            return;
+        Box = {true, Shown->text(), Shown->textFormat()};
+        Shown->accept();
+    });
+    Poll.start(10);
+    Show();
+    return Box;
+}
+
+TEST_F(MainFormTest, MessageBoxesShowTheirTextAsItIs)
+{
+    // A name that reads as markup, in the message of a refused file, of the
+    // information box and of an error raised inside a request.
+    const QString Text = fixture::WriteFile(Dir.filePath("x<b>y.bmp"), {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c',
+                                                                      't', 'u', 'r', 'e', ' ', 'a', 't', ' ', 'a', 'l'});
+    const QString Good = Write("c<i>d.bmp", Picture(4, 4));
+    Form->MessageBoxHook = nullptr;
+    SetErrorBoxHook(nullptr);
+    const struct
+    {
+        std::function<void()> Show;
+        QString Expected; // the start of the text shown
+    } Cases[] = {
+        {[&] { Form->OpenImage(Text); }, "\"x<b>y.bmp\" is not valid BMP file."},
+        {[&] {
+             Form->OpenImage(Good);
+             Form->NInfo->trigger();
+         },
+         "File name: c<i>d.bmp\n"},
+        {[&] { Guarded(Form.get(), [] { throw KavelinError("Cannot open file \"x<b>y.bmp\"."); }); },
+         "Cannot open file \"x<b>y.bmp\"."},
+    };
+    for (const auto& Case : Cases) {
+        const SeenBox Box = AnswerMessageBox(Case.Show);
+        ASSERT_TRUE(Box.Seen) << Case.Expected.toStdString();
+        EXPECT_TRUE(Box.Text.startsWith(Case.Expected)) << Box.Text.toStdString();
+        EXPECT_EQ(Box.Format, Qt::PlainText) << Case.Expected.toStdString();
+    }
 }
 
 TEST_F(MainFormTest, KavelinRenderBuildsTheSamePicture)

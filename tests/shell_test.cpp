@@ -4,8 +4,10 @@
 #include "folder/file_list.h"
 #include "gui_fixture.h"
 #include "texts/texts.h"
+#include "ui/shortcut_keys.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -115,6 +117,129 @@ TEST_F(ShellTest, KeysReachTheirCommandsThroughThreeLayers)
     EXPECT_TRUE(Errors.empty());
 }
 
+TEST(ShortcutKeys, LettersActByThePhysicalKey)
+{
+    using enum NativeKeyCodes;
+    const struct
+    {
+        int Key;
+        NativeKeyCodes Codes;
+        std::uint32_t ScanCode, VirtualKey;
+        int Expected;
+    } Cases[] = {
+        // Russian layout, X11: the XKB key code gives the US letter.
+        {0x424 /* Ф */, Xkb, 38, 0, Qt::Key_A},
+        {0x421 /* С */, Xkb, 54, 0, Qt::Key_C},
+        {0x423 /* У */, Xkb, 26, 0, Qt::Key_E},
+        {0x42B /* Ы */, Xkb, 39, 0, Qt::Key_S},
+        {0x412 /* В */, Xkb, 40, 0, Qt::Key_D},
+        {0x410 /* А */, Xkb, 41, 0, Qt::Key_F},
+        {0x41A /* К */, Xkb, 27, 0, Qt::Key_R},
+        {0x415 /* Е */, Xkb, 28, 0, Qt::Key_T},
+        {0x419 /* Й */, Xkb, 24, 0, Qt::Key_Q},
+        {0x42F /* Я */, Xkb, 52, 0, Qt::Key_Z},
+        {0x42C /* Ь */, Xkb, 58, 0, Qt::Key_M},
+        {0x3A3 /* Greek Σ */, Xkb, 39, 0, Qt::Key_S},
+        {Qt::Key_unknown, Xkb, 38, 0, Qt::Key_A},
+        // Keys that are no letter in the US layout stay as they are.
+        {0x416 /* Ж, on ; */, Xkb, 47, 0, 0x416},
+        {0x425 /* Х, on [ */, Xkb, 34, 0, 0x425},
+        {0x411 /* Б, on , */, Xkb, 59, 0, 0x411},
+        // Latin layouts keep their letters: AZERTY's A and Q, Dvorak's O.
+        {Qt::Key_Q, Xkb, 38, 0, Qt::Key_Q},
+        {Qt::Key_A, Xkb, 24, 0, Qt::Key_A},
+        {Qt::Key_O, Xkb, 39, 0, Qt::Key_O},
+        // Keys that type no letter keep theirs wherever they are.
+        {Qt::Key_Period, Xkb, 26, 0, Qt::Key_Period}, // Dvorak's . on the US E key
+        {Qt::Key_Minus, Xkb, 20, 0, Qt::Key_Minus},
+        {0xC9 /* É */, Xkb, 26, 0, 0xC9},
+        {Qt::Key_Escape, Xkb, 9, 0, Qt::Key_Escape},
+        {Qt::Key_F3, Xkb, 69, 0, Qt::Key_F3},
+        // Windows: the virtual key of a letter key is its US letter.
+        {0x421 /* С */, Windows, 0x2E, 'C', Qt::Key_C},
+        {0x424 /* Ф */, Windows, 0x1E, 'A', Qt::Key_A},
+        {0x416 /* Ж */, Windows, 0x27, 0xBA, 0x416},
+        {Qt::Key_Q, Windows, 0x1E, 'Q', Qt::Key_Q},
+        // No native codes known: the key as Qt gives it.
+        {0x421 /* С */, None, 54, 'C', 0x421},
+    };
+    for (const auto& Case : Cases)
+        EXPECT_EQ(ShortcutKey(Case.Key, Case.Codes, Case.ScanCode, Case.VirtualKey), Case.Expected)
+            << std::hex << Case.Key << " " << std::dec << Case.ScanCode << " " << Case.VirtualKey;
+
+    EXPECT_EQ(NativeKeyCodesOf("xcb"), Xkb);
+    EXPECT_EQ(NativeKeyCodesOf("wayland"), Xkb);
+    EXPECT_EQ(NativeKeyCodesOf("wayland-egl"), Xkb);
+    EXPECT_EQ(NativeKeyCodesOf("windows"), Windows);
+    EXPECT_EQ(NativeKeyCodesOf("offscreen"), None);
+}
+
+TEST_F(ShellTest, ShortcutsActInAnyKeyboardLayout)
+{
+    Form->OpenImage(Write("a.bmp", Picture(8, 8)));
+    Form->UpdateMenus();
+    Form->SaveDialogHook = [] { return QString(); };
+    Form->FolderDialogHook = [] { return QString(); };
+    // The commands that the keys reach.
+    QList<QAction*> Triggered;
+    for (QAction* Item : {Form->NCopy, Form->NAuto, Form->NSave, Form->NFolder, Form->NTop, Form->NDoAuto, Form->NAnti,
+                          Form->NRam, Form->NInc, Form->NDec})
+        QObject::connect(Item, &QAction::triggered, Form.get(), [&, Item] { Triggered << Item; });
+    const struct
+    {
+        NativeKeyCodes Codes;
+        int Key;
+        Qt::KeyboardModifiers Modifiers;
+        std::uint32_t ScanCode, VirtualKey;
+        QString Text;
+        QAction* Item; // none: no command
+    } Cases[] = {
+        // Russian layout on X11: Ctrl+C, and the letters with Caps Lock on.
+        {NativeKeyCodes::Xkb, 0x421, Qt::ControlModifier, 54, 0x6d3, "\x03", Form->NCopy},
+        {NativeKeyCodes::Xkb, 0x423, Qt::NoModifier, 26, 0x6f5, "У", Form->NAuto},
+        {NativeKeyCodes::Xkb, 0x42B, Qt::NoModifier, 39, 0x6f9, "Ы", Form->NSave},
+        {NativeKeyCodes::Xkb, 0x410, Qt::NoModifier, 41, 0x6e1, "А", Form->NFolder},
+        {NativeKeyCodes::Xkb, 0x415, Qt::NoModifier, 28, 0x6e5, "Е", Form->NTop},
+        {NativeKeyCodes::Xkb, 0x412, Qt::NoModifier, 40, 0x6f7, "В", Form->NDoAuto},
+        {NativeKeyCodes::Xkb, 0x424, Qt::NoModifier, 38, 0x6e6, "Ф", Form->NAnti},
+        {NativeKeyCodes::Xkb, 0x41A, Qt::NoModifier, 27, 0x6eb, "К", Form->NRam},
+        // Shift makes it no shortcut, in either layout; Shift with Caps Lock
+        // types the small letter, which acts.
+        {NativeKeyCodes::Xkb, 0x424, Qt::ShiftModifier, 38, 0x6e6, "Ф", nullptr},
+        {NativeKeyCodes::Xkb, 0x424, Qt::ShiftModifier, 38, 0x6c6, "ф", Form->NAnti},
+        {NativeKeyCodes::Xkb, Qt::Key_A, Qt::ShiftModifier, 38, 0x41, "A", nullptr},
+        // AZERTY keeps its own letters: Q on the US A key is no shortcut.
+        {NativeKeyCodes::Xkb, Qt::Key_Q, Qt::NoModifier, 38, 0x71, "q", nullptr},
+        {NativeKeyCodes::Xkb, Qt::Key_A, Qt::NoModifier, 24, 0x61, "a", Form->NAnti},
+        // Windows: the virtual key.
+        {NativeKeyCodes::Windows, 0x421, Qt::ControlModifier, 0x2E, 'C', "\x03", Form->NCopy},
+        {NativeKeyCodes::Windows, 0x424, Qt::NoModifier, 0x1E, 'A', "Ф", Form->NAnti},
+        // Ctrl or Alt chords never reach the typed characters.
+        {NativeKeyCodes::Xkb, Qt::Key_Minus, Qt::ControlModifier, 20, 0x2d, "-", nullptr},
+        {NativeKeyCodes::Xkb, Qt::Key_Equal, Qt::AltModifier, 21, 0x3d, "=", nullptr},
+        {NativeKeyCodes::Xkb, Qt::Key_A, Qt::AltModifier, 38, 0x61, "a", nullptr},
+        {NativeKeyCodes::Xkb, 0x424, Qt::ControlModifier, 38, 0x6c6, "ф", nullptr},
+        // Without them they do.
+        {NativeKeyCodes::Xkb, Qt::Key_Minus, Qt::NoModifier, 20, 0x2d, "-", Form->NDec},
+        {NativeKeyCodes::Xkb, Qt::Key_Equal, Qt::NoModifier, 21, 0x3d, "=", Form->NInc},
+    };
+    for (const auto& Case : Cases) {
+        Triggered.clear();
+        QGuiApplication::clipboard()->clear();
+        Form->KeyCodes = Case.Codes;
+        QKeyEvent Press(QEvent::KeyPress, Case.Key, Case.Modifiers, Case.ScanCode, Case.VirtualKey, 0, Case.Text);
+        QApplication::sendEvent(Form.get(), &Press);
+        const QString Name = QString("%1 %2").arg(Case.Text).arg(Case.ScanCode);
+        // (Autocontrast switched on runs the histogram equalization too.)
+        EXPECT_TRUE(Case.Item ? Triggered.contains(Case.Item) : Triggered.isEmpty()) << Name.toStdString();
+        if (Case.Item == Form->NCopy) {
+            EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(8, 8));
+        }
+    }
+    EXPECT_TRUE(Errors.empty());
+    EXPECT_TRUE(Messages.empty());
+}
+
 TEST_F(ShellTest, ADisabledShortcutTakesItsKey)
 {
     // A file whose name is not in its folder's list of one: Next is disabled,
@@ -198,7 +323,14 @@ TEST_F(ShellTest, DroppedFilesAndFolders)
         QApplication::sendEvent(Form.get(), &Enter);
         ASSERT_TRUE(Enter.isAccepted());
         QDropEvent Event(QPointF(10, 10), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+        const QString Shown = Form->FileName();
         QApplication::sendEvent(Form.get(), &Event);
+        EXPECT_TRUE(Event.isAccepted());
+        // The drop returns before anything is opened or refused; the item
+        // opens when the window next handles its events.
+        EXPECT_EQ(Form->FileName(), Shown);
+        EXPECT_TRUE(Messages.empty());
+        QCoreApplication::processEvents();
     };
     const QString Before = QDir::currentPath();
     Drop({First, Second, Inside});

@@ -5,6 +5,8 @@
 #include "ui/image_view.h"
 
 #include <QAction>
+#include <QMenu>
+#include <QTimer>
 
 namespace {
 
@@ -72,6 +74,58 @@ TEST_F(ZoomTest, SmallDragsAndOneBitPicturesShowNoFragment)
     Drag({120, 70}, {180, 130});
     EXPECT_FALSE(Form->FragmentShown());
     EXPECT_EQ(Form->Picture().size(), QSize(64, 64));
+}
+
+TEST_F(ZoomTest, TheSecondPressOfADoubleClickStartsADrag)
+{
+    Form->OpenImage(Write("map.bmp", Picture(600, 400)));
+    QWidget* View = Form->View();
+    const QPoint From(50, 40), To(150, 120);
+    QTest::mouseClick(View, Qt::LeftButton, Qt::NoModifier, From);
+    ASSERT_FALSE(Form->FragmentShown());
+    // Qt reports a press soon after a click at the same place as the second
+    // half of a double click, not as a press.
+    auto Send = [&](QEvent::Type Type, QPoint At, Qt::MouseButtons Buttons) {
+        QMouseEvent Event(Type, At, View->mapToGlobal(At), Type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          Buttons, Qt::NoModifier);
+        QApplication::sendEvent(View, &Event);
+    };
+    Send(QEvent::MouseButtonDblClick, From, Qt::LeftButton);
+    Send(QEvent::MouseMove, To, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, To, Qt::NoButton);
+    ASSERT_TRUE(Form->FragmentShown());
+    EXPECT_EQ(Form->Picture().size(), QSize(200, 160));
+}
+
+TEST_F(ZoomTest, TheRightButtonDuringADragEndsItWithoutTheMenu)
+{
+    Form->OpenImage(Write("map.bmp", Picture(600, 400)));
+    int Popups = 0;
+    QObject::connect(Form->PopupMenu1, &QMenu::aboutToShow, Form->PopupMenu1, [&] {
+        ++Popups;
+        QTimer::singleShot(0, Form->PopupMenu1, &QMenu::close);
+    });
+    // Through the window, as the platform delivers them: the context menu
+    // event follows the right press.
+    QWindow* Window = Form->windowHandle();
+    ASSERT_EQ(Form->View()->geometry(), Form->rect());
+    QTest::mousePress(Window, Qt::LeftButton, Qt::NoModifier, {50, 40});
+    QTest::mouseMove(Window, {150, 120});
+    // The right press ends the drag with its last rectangle, as a release
+    // would, and opens no menu over it.
+    QTest::mousePress(Window, Qt::RightButton, Qt::NoModifier, {150, 120});
+    EXPECT_EQ(Popups, 0);
+    ASSERT_TRUE(Form->FragmentShown());
+    EXPECT_EQ(Form->Picture().size(), QSize(200, 160));
+    EXPECT_EQ(Form->Picture().pixel(0, 0), fixture::Pattern(100, 80));
+    QTest::mouseRelease(Window, Qt::RightButton, Qt::NoModifier, {150, 120});
+    QTest::mouseRelease(Window, Qt::LeftButton, Qt::NoModifier, {150, 120});
+    EXPECT_EQ(Popups, 0);
+    EXPECT_EQ(Form->windowTitle(), "Kavelin - [map.bmp+]");
+
+    // Without a drag the right button opens the menu as ever.
+    QTest::mouseClick(Window, Qt::RightButton, Qt::NoModifier, {100, 100});
+    EXPECT_EQ(Popups, 1);
 }
 
 TEST_F(ZoomTest, AutocontrastMarksAFragmentAsFiltered)

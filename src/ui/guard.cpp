@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QUrl>
-#include <QMessageBox>
 #include <exception>
 #include <new>
 
@@ -25,6 +24,13 @@ std::function<void(const QUrl&)>& UrlHook()
 
 } // namespace
 
+std::unique_ptr<QMessageBox> NewMessageBox(QWidget* Parent, QMessageBox::Icon Kind, const QString& Text)
+{
+    auto Box = std::make_unique<QMessageBox>(Kind, QStringLiteral("Kavelin"), Text, QMessageBox::Ok, Parent);
+    Box->setTextFormat(Qt::PlainText);
+    return Box;
+}
+
 void SetErrorBoxHook(std::function<void(const QString&)> NewHook) { Hook() = std::move(NewHook); }
 
 void ShowErrorBox(QWidget* Parent, const QString& Text)
@@ -34,8 +40,7 @@ void ShowErrorBox(QWidget* Parent, const QString& Text)
         return;
     }
     QApplication::beep();
-    QMessageBox Box(QMessageBox::Critical, QStringLiteral("Kavelin"), Text, QMessageBox::Ok, Parent);
-    Box.exec();
+    NewMessageBox(Parent, QMessageBox::Critical, Text)->exec();
 }
 
 void Guarded(QWidget* Parent, const std::function<void()>& Body) noexcept

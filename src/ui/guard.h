@@ -1,10 +1,17 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QUrl;
 class QWidget;
+
+// A message box of the program: titled "Kavelin", one OK button, Text shown
+// as it is written. Never as markup: a file name such as "x<b>y.bmp" would
+// otherwise turn the box into rich text.
+std::unique_ptr<QMessageBox> NewMessageBox(QWidget* Parent, QMessageBox::Icon Kind, const QString& Text);
 
 // The application's top-level error handler: shows Text in a box titled
 // "Kavelin". Tests replace the box with a hook.

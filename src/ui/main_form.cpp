@@ -84,7 +84,7 @@ private:
 static void InitResources() { Q_INIT_RESOURCE(kavelin); }
 
 TKavelin10_MainForm::TKavelin10_MainForm(QStringList Params, QWidget* Parent)
-    : QWidget(Parent), FParams(std::move(Params))
+    : QWidget(Parent), KeyCodes(NativeKeyCodesOf(QGuiApplication::platformName())), FParams(std::move(Params))
 {
     InitResources();
     setWindowIcon(QIcon(QStringLiteral(":/kavelin.svg")));
@@ -137,10 +137,10 @@ int TKavelin10_MainForm::ShowMessageBox(const QString& Message, QMessageBox::Ico
     }
     QString Text = Message;
     Text.replace(QLatin1String("\n\r"), QLatin1String("\n"));
-    QMessageBox Box(Kind, QStringLiteral("Kavelin"), Text, QMessageBox::Ok, this);
+    const std::unique_ptr<QMessageBox> Box = NewMessageBox(this, Kind, Text);
     if (Kind == QMessageBox::Critical)
         QApplication::beep();
-    return RunModal([&] { return Box.exec(); });
+    return RunModal([&] { return Box->exec(); });
 }
 
 void TKavelin10_MainForm::Request(std::function<void()> Body)
@@ -402,16 +402,37 @@ bool TKavelin10_MainForm::event(QEvent* Event)
     return QWidget::event(Event);
 }
 
+// The smallest window and the stored size are outer sizes, frame included.
+// Under X11 the frame is not known at the first show: the window manager
+// frames the window after it is mapped, and the window learns the frame with
+// the move or resize that follows. So the window is fitted again whenever its
+// frame changes, and the stored size is applied until a window manager's
+// frame has been taken off it; without a window manager the frame stays 0.
+void TKavelin10_MainForm::FitToFrame()
+{
+    const QSize Frame = frameGeometry().size() - size();
+    if (Frame == FFrame)
+        return;
+    FFrame = Frame;
+    setMinimumSize(std::max(1, 150 - Frame.width()), std::max(1, 150 - Frame.height()));
+    if (FStoredSize.isValid() && windowState() == Qt::WindowNoState) {
+        resize(FStoredSize - Frame);
+        if (Frame != QSize(0, 0))
+            FStoredSize = QSize();
+    }
+}
+
+void TKavelin10_MainForm::moveEvent(QMoveEvent* Event)
+{
+    QWidget::moveEvent(Event);
+    if (isVisible())
+        FitToFrame();
+}
+
 void TKavelin10_MainForm::showEvent(QShowEvent* Event)
 {
     QWidget::showEvent(Event);
-    // The smallest window is 150 x 150 pixels with its frame.
-    const QSize Frame = frameGeometry().size() - size();
-    setMinimumSize(std::max(1, 150 - Frame.width()), std::max(1, 150 - Frame.height()));
-    if (FStoredSize.isValid()) {
-        resize(FStoredSize - Frame);
-        FStoredSize = QSize();
-    }
+    FitToFrame();
     // Without a window manager the window may never be activated; the
     // command-line target still opens once.
     QTimer::singleShot(300, this, [this] {
@@ -438,7 +459,8 @@ void TKavelin10_MainForm::closeEvent(QCloseEvent* Event)
 
 // A key goes through three layers, and a layer that takes it ends it: the menu
 // items' shortcuts (a disabled item takes its key without acting), the key
-// code whatever the modifiers, then the character it types.
+// code whatever the modifiers, then the character it types, unless Ctrl or
+// Alt is held with it.
 void TKavelin10_MainForm::keyPressEvent(QKeyEvent* Event)
 {
     Guarded(this, [&] {
@@ -478,7 +500,7 @@ void TKavelin10_MainForm::keyPressEvent(QKeyEvent* Event)
             {u't', u'е', &TKavelin10_MainForm::NTop},
         };
         const QString Text = Event->text();
-        if (Text.size() != 1)
+        if (Text.size() != 1 || (Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
             return;
         for (const auto& Letter : Letters)
             if (Text[0] == QChar(Letter.Latin) || (Letter.Cyrillic && Text[0] == QChar(Letter.Cyrillic))) {
@@ -503,10 +525,15 @@ void TKavelin10_MainForm::resizeEvent(QResizeEvent* Event)
 {
     QWidget::resizeEvent(Event);
     Image1->setGeometry(rect());
+    if (isVisible())
+        FitToFrame();
 }
 
 void TKavelin10_MainForm::contextMenuEvent(QContextMenuEvent* Event)
 {
+    // The click that ended a drag opens no menu.
+    if (std::exchange(FDragEndedByMenuButton, false))
+        return;
     Guarded(this, [&] { PopupMenu1->exec(Event->globalPos()); });
 }
 
@@ -517,7 +544,8 @@ void TKavelin10_MainForm::dragEnterEvent(QDragEnterEvent* Event)
 }
 
 // The first dropped item opens: a file as it is, a folder by its first BMP
-// file; the others are ignored.
+// file; the others are ignored. It opens after the drop has returned, so that
+// the application it was dragged from is not held for the load.
 void TKavelin10_MainForm::dropEvent(QDropEvent* Event)
 {
     Guarded(this, [&] {
@@ -526,9 +554,16 @@ void TKavelin10_MainForm::dropEvent(QDropEvent* Event)
             return;
         Event->acceptProposedAction();
         const QString Path = Urls.first().toLocalFile();
-        const QString Target = IsDirectory(Path) ? FirstBmpFile(Path) : Path;
-        if (!Target.isEmpty())
-            OpenImage(Target);
+        QMetaObject::invokeMethod(
+            this,
+            [this, Path] {
+                Guarded(this, [&] {
+                    const QString Target = IsDirectory(Path) ? FirstBmpFile(Path) : Path;
+                    if (!Target.isEmpty())
+                        OpenImage(Target);
+                });
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -543,6 +578,7 @@ bool TKavelin10_MainForm::eventFilter(QObject* Watched, QEvent* Event)
     if (Watched == Image1) {
         switch (Event->type()) {
         case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: // the second press of a double click is a press too
             Guarded(this, [&] { Image1MouseDown(static_cast<QMouseEvent*>(Event)); });
             break;
         case QEvent::MouseMove:
@@ -566,8 +602,16 @@ void TKavelin10_MainForm::ShowSelection()
 
 void TKavelin10_MainForm::Image1MouseDown(QMouseEvent* Event)
 {
+    FDragEndedByMenuButton = false;
     if (FBusy)
         return;
+    // The right button during a drag ends it as a release would; the popup
+    // menu it would open would take the release that ends the drag.
+    if (Event->button() == Qt::RightButton && FDrag.Selecting()) {
+        FDragEndedByMenuButton = true;
+        Image1MouseUp();
+        return;
+    }
     if (FDrag.Press(Event->button(), DevicePoint(Event), ClientPixels(), Picture().size(), MonoPicture(),
                     FFragmentShown))
         ShowSelection();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "folder/file_list.h"
+#include "ui/shortcut_keys.h"
 #include "viewer/bmp_header.h"
 #include "viewer/loaders.h"
 #include "viewer/selection.h"
@@ -10,6 +11,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class ImageView;
 class QAction;
@@ -89,6 +91,10 @@ public:
     std::function<QString()> SaveDialogHook;
     std::function<QString()> FolderDialogHook;
 
+    // The native key codes that the menu shortcuts read letters by: the
+    // platform's; tests set those of another platform.
+    NativeKeyCodes KeyCodes;
+
     // Where the settings are kept; tests point it at a file of their own.
     static void SetSettingsFile(const QString& Path);
     QString FInitialDir; // starting folder of the open dialog, from the settings
@@ -103,6 +109,7 @@ protected:
     void keyPressEvent(QKeyEvent* Event) override;
     void paintEvent(QPaintEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
+    void moveEvent(QMoveEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
 
 private:
@@ -114,6 +121,7 @@ private:
     void FormCreate();
     void CreateMenu();
     void SaveSettings();
+    void FitToFrame();
     void FormActivate();
     void BringToFront();
     void DoOpenImage(const QString& FileName);
@@ -160,6 +168,7 @@ private:
     bool FFragmentShown = false;
     Fragment FFragment;   // the selected fragment in file pixels
     SelectionDrag FDrag;  // the selection being dragged over the picture
+    bool FDragEndedByMenuButton = false; // the right press that ended a drag opens no popup menu
     QString FFileName;
     QString FOpening; // the file whose picture is being built by an open
 
@@ -171,7 +180,8 @@ private:
     bool FCloseRequested = false; // closing waits for the running request
     std::function<void()> FPending;
     int FProgressPercent = -1; // the percentage shown during a fitting load
-    QSize FStoredSize;         // outer size from the settings, set at the first show
+    QSize FStoredSize;         // outer size from the settings, until the window manager's frame is known
+    std::optional<QSize> FFrame; // the frame the window was last fitted to
 };
 
 // Every modal dialog of the window goes through here.

@@ -7,6 +7,7 @@
 #include "ui/image_view.h"
 #include "ui/main_form.h"
 #include "ui/memory.h"
+#include "ui/shortcut_keys.h"
 #include "viewer/image_file.h"
 
 #include <QAction>
@@ -121,9 +122,12 @@ void TKavelin10_MainForm::AssignShortcuts()
         Shortcut.Item->setShortcut(Shortcut.Key);
 }
 
+// Letters are matched by their physical key, so the shortcuts act in any
+// keyboard layout.
 bool TKavelin10_MainForm::TakeShortcut(QKeyEvent* Event)
 {
-    const QKeyCombination Pressed = Normalized(Event->modifiers(), Event->key());
+    const int Key = ShortcutKey(Event->key(), KeyCodes, Event->nativeScanCode(), Event->nativeVirtualKey());
+    const QKeyCombination Pressed = Normalized(Event->modifiers(), Key);
     for (QAction* Item : AllItems(PopupMenu1)) {
         const QKeySequence Shortcut = Item->shortcut();
         if (Shortcut.isEmpty() || Normalized(Shortcut[0].keyboardModifiers(), Shortcut[0].key()) != Pressed)
