@@ -13,14 +13,13 @@
 #include "viewer/loaders.h"
 #include "viewer/row_source.h"
 
-#include <QString>
-#include <QStringList>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -48,37 +47,35 @@ void ReadRows(RowSource& Source, const std::vector<FileSpan>& Reads, std::atomic
 
 int main(int Argc, char** Argv)
 {
-    QSize Client(1920, 1080);
+    Size Client{1920, 1080};
     bool Smooth = false;
     std::optional<Fragment> Zoom;
     int Parallel = 1;
-    QString Input;
+    std::string Input;
     for (int I = 1; I < Argc; ++I) {
-        const QString Arg = QString::fromLocal8Bit(Argv[I]);
+        const std::string Arg = Argv[I];
         const bool HasValue = I + 1 < Argc;
         if (Arg == "--smooth") {
             Smooth = true;
         } else if (Arg == "--client" && HasValue) {
-            const QStringList Sides = QString::fromLocal8Bit(Argv[++I]).split('x');
-            if (Sides.size() != 2 || Sides[0].toInt() <= 0 || Sides[1].toInt() <= 0)
+            if (std::sscanf(Argv[++I], "%dx%d", &Client.Width, &Client.Height) != 2 || Client.IsEmpty())
                 return Usage();
-            Client = QSize(Sides[0].toInt(), Sides[1].toInt());
         } else if (Arg == "--fragment" && HasValue) {
-            const QStringList V = QString::fromLocal8Bit(Argv[++I]).split(',');
-            if (V.size() != 4)
+            long long V[4];
+            if (std::sscanf(Argv[++I], "%lld,%lld,%lld,%lld", &V[0], &V[1], &V[2], &V[3]) != 4)
                 return Usage();
-            Zoom = Fragment{V[0].toLongLong(), V[1].toLongLong(), V[2].toLongLong(), V[3].toLongLong()};
+            Zoom = Fragment{V[0], V[1], V[2], V[3]};
         } else if (Arg == "--parallel" && HasValue) {
-            Parallel = QString::fromLocal8Bit(Argv[++I]).toInt();
+            Parallel = std::atoi(Argv[++I]);
             if (Parallel < 1)
                 return Usage();
-        } else if (!Arg.startsWith("--") && Input.isEmpty()) {
+        } else if (Arg.rfind("--", 0) != 0 && Input.empty()) {
             Input = Arg;
         } else {
             return Usage();
         }
     }
-    if (Input.isEmpty())
+    if (Input.empty())
         return Usage();
     try {
         FileSource Source(Input);

@@ -15,6 +15,7 @@
 
 #include "ui/guard.h"
 #include "ui/main_form.h"
+#include "ui/qt_core.h"
 #include "viewer/bmp_header.h"
 #include "viewer/kavelin_error.h"
 #include "viewer/loaders.h"
@@ -55,23 +56,23 @@ QString WarmUpFile(const QTemporaryDir& Dir, QSize Client)
 int RunCore(const QString& File, QSize Client, bool Smooth, bool Print)
 {
     try {
-        FileSource Source(File);
+        FileSource Source(NativePath(File));
         const HeaderCheck Check = CheckHeader(Source);
         if (Check.Refusal != HeaderRefusal::None)
             return 1;
         const ImageGeometry G = GeometryOf(Check.File, Check.Info);
-        const LoadJob Job{G, WholeImage(G), Client};
-        const LoaderKind Kind = ChooseWholeLoader(G, Client, Smooth, Source.Size());
+        const LoadJob Job{G, WholeImage(G), ToSize(Client)};
+        const LoaderKind Kind = ChooseWholeLoader(G, ToSize(Client), Smooth, Source.Size());
         const auto Start = std::chrono::steady_clock::now();
-        FileSource Rows(File);
-        QImage Display;
+        FileSource Rows(NativePath(File));
+        Picture Display;
         FilePalette Palette{};
         NoProgress Progress;
         if (RunLoader(Kind, Job, Rows, Display, Palette, Progress) != LoadResult::Done)
             return 1;
         const double Ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
         if (Print)
-            std::printf("core ms %.2f display %dx%d\n", Ms, Display.width(), Display.height());
+            std::printf("core ms %.2f display %dx%d\n", Ms, Display.Width(), Display.Height());
         return 0;
     } catch (const KavelinError& Error) {
         std::fprintf(stderr, "kavelin-bench-viewer: %s\n", Error.what());

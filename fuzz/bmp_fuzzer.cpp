@@ -32,17 +32,17 @@ constexpr std::int64_t MaxMonoBytes = 8 << 20;
 
 void Load(LoaderKind Kind, const LoadJob& Job, RowSource& Source)
 {
-    QImage Display;
+    Picture Display;
     FilePalette Palette;
     RunToEnd Progress;
     try {
         const LoadResult Result = RunLoader(Kind, Job, Source, Display, Palette, Progress);
         if (Result == LoadResult::Done && Kind != LoaderKind::None) {
-            if (Display.isNull())
+            if (Display.IsNull())
                 __builtin_trap();
             // A fitted display never exceeds the client area.
             const bool Direct = Kind == LoaderKind::Mono || Kind == LoaderKind::Full8 || Kind == LoaderKind::Full24;
-            if (!Direct && (Display.width() > Job.Client.width() || Display.height() > Job.Client.height()))
+            if (!Direct && (Display.Width() > Job.Client.Width || Display.Height() > Job.Client.Height))
                 __builtin_trap();
         }
     } catch (const KavelinError&) {
@@ -55,14 +55,14 @@ void Load(LoaderKind Kind, const LoadJob& Job, RowSource& Source)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
 {
     FuzzedDataProvider In(Data, Size);
-    const QSize Client(In.ConsumeIntegralInRange<int>(1, 1024), In.ConsumeIntegralInRange<int>(1, 1024));
+    const Size Client{In.ConsumeIntegralInRange<int>(1, 1024), In.ConsumeIntegralInRange<int>(1, 1024)};
     const bool Antialiasing = In.ConsumeBool();
     const std::uint32_t Corners[4] = {In.ConsumeIntegral<std::uint32_t>(), In.ConsumeIntegral<std::uint32_t>(),
                                       In.ConsumeIntegral<std::uint32_t>(), In.ConsumeIntegral<std::uint32_t>()};
     MemorySource Source(In.ConsumeRemainingBytes<std::uint8_t>());
 
     const HeaderCheck Check = CheckHeader(Source);
-    (void)RefusalMessage(Check, QStringLiteral("fuzz.bmp"));
+    (void)RefusalMessage(Check, "fuzz.bmp");
     if (Check.Refusal != HeaderRefusal::None)
         return 0;
     const ImageGeometry Geometry = GeometryOf(Check.File, Check.Info);

@@ -1,6 +1,6 @@
 #include "bmp_fixture.h"
 
-#include <QFile>
+#include <fstream>
 #include <stdexcept>
 
 namespace fixture {
@@ -23,13 +23,13 @@ void Put32(std::vector<std::uint8_t>& B, std::size_t At, std::uint32_t V)
 
 std::vector<std::uint8_t> Encode(const Bmp& Spec)
 {
-    std::vector<QRgb> Palette = Spec.Palette;
+    std::vector<Rgb> Palette = Spec.Palette;
     if (Palette.empty() && Spec.DefaultPalette) {
         if (Spec.Bits == 8)
             for (int I = 0; I < 256; ++I)
-                Palette.push_back(qRgb(I, I, I));
+                Palette.push_back(MakeRgb(I, I, I));
         else if (Spec.Bits == 1)
-            Palette = {qRgb(0, 0, 0), qRgb(255, 255, 255)};
+            Palette = {MakeRgb(0, 0, 0), MakeRgb(255, 255, 255)};
     }
     const std::size_t Width = static_cast<std::size_t>(Spec.Width);
     const std::size_t Height = static_cast<std::size_t>(Spec.Height < 0 ? -Spec.Height : Spec.Height);
@@ -52,9 +52,9 @@ std::vector<std::uint8_t> Encode(const Bmp& Spec)
     Put32(B, 46, Spec.ClrUsed);
     for (std::size_t I = 0; I < Palette.size(); ++I) {
         const std::size_t At = 14 + Spec.InfoSize + I * 4;
-        B[At] = qBlue(Palette[I]);
-        B[At + 1] = qGreen(Palette[I]);
-        B[At + 2] = qRed(Palette[I]);
+        B[At] = static_cast<std::uint8_t>(BlueOf(Palette[I]));
+        B[At + 1] = static_cast<std::uint8_t>(GreenOf(Palette[I]));
+        B[At + 2] = static_cast<std::uint8_t>(RedOf(Palette[I]));
     }
     for (std::size_t Y = 0; Y < Height; ++Y) {
         const std::size_t Stored = Spec.Height < 0 ? Y : Height - 1 - Y;
@@ -62,9 +62,9 @@ std::vector<std::uint8_t> Encode(const Bmp& Spec)
         for (std::size_t X = 0; X < Width; ++X) {
             const std::uint32_t V = Spec.Pixel(static_cast<int>(X), static_cast<int>(Y));
             if (Spec.Bits == 24) {
-                Row[3 * X] = qBlue(V);
-                Row[3 * X + 1] = qGreen(V);
-                Row[3 * X + 2] = qRed(V);
+                Row[3 * X] = static_cast<std::uint8_t>(BlueOf(V));
+                Row[3 * X + 1] = static_cast<std::uint8_t>(GreenOf(V));
+                Row[3 * X + 2] = static_cast<std::uint8_t>(RedOf(V));
             } else if (Spec.Bits == 8) {
                 Row[X] = V & 255;
             } else if (Spec.Bits == 1) {
@@ -76,12 +76,12 @@ std::vector<std::uint8_t> Encode(const Bmp& Spec)
     return B;
 }
 
-QString WriteFile(const QString& Path, const std::vector<std::uint8_t>& Bytes)
+std::string WriteFile(const std::string& Path, const std::vector<std::uint8_t>& Bytes)
 {
-    QFile File(Path);
-    if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw std::runtime_error("cannot write " + Path.toStdString());
-    File.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<qint64>(Bytes.size()));
+    std::ofstream File(Path, std::ios::binary | std::ios::trunc);
+    File.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
+    if (!File)
+        throw std::runtime_error("cannot write " + Path);
     return Path;
 }
 

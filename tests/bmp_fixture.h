@@ -1,18 +1,14 @@
 #pragma once
 
-// Small BMP files written by the tests themselves.
+// Small BMP files written by the tests themselves. No GUI library: the core's
+// tests build without one (qt_fixture.h adds Qt's types for the window's).
 
-#include <QRgb>
-#include <QString>
-#include <QStringList>
+#include "viewer/picture.h"
+
 #include <cstdint>
 #include <functional>
-#include <ostream>
+#include <string>
 #include <vector>
-
-// Test failures show texts as texts.
-inline void PrintTo(const QString& Text, std::ostream* Out) { *Out << '"' << Text.toStdString() << '"'; }
-inline void PrintTo(const QStringList& List, std::ostream* Out) { *Out << List.join(", ").toStdString(); }
 
 namespace fixture {
 
@@ -26,7 +22,7 @@ struct Bmp
     std::uint32_t ClrUsed = 0;
     // Written right after the info header, 4 bytes an entry. Empty: 256 grey
     // levels for 8 bits, black and white for 1 bit, nothing for 24 bits.
-    std::vector<QRgb> Palette;
+    std::vector<Rgb> Palette;
     bool DefaultPalette = true;
     // The pixel at column X of picture row Y (0 is the top row): a colour for
     // 24 bits, an index for 8 and 1 bits.
@@ -37,9 +33,9 @@ struct Bmp
 std::vector<std::uint8_t> Encode(const Bmp& Spec);
 
 // Writes Bytes to Path; returns Path.
-QString WriteFile(const QString& Path, const std::vector<std::uint8_t>& Bytes);
+std::string WriteFile(const std::string& Path, const std::vector<std::uint8_t>& Bytes);
 
 // A colour that differs for every pixel of a picture up to 4096 pixels wide.
-inline QRgb Pattern(int X, int Y) { return qRgb(X & 255, Y & 255, ((X >> 8) * 16 + (Y >> 8)) & 255); }
+inline Rgb Pattern(int X, int Y) { return MakeRgb(X & 255, Y & 255, ((X >> 8) * 16 + (Y >> 8)) & 255); }
 
 } // namespace fixture

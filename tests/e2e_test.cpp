@@ -6,7 +6,7 @@
 // xdotool is missing (and the parts that need them where openbox or
 // setxkbmap is).
 
-#include "bmp_fixture.h"
+#include "qt_fixture.h"
 #include "viewer/loaders.h"
 #include "viewer/row_source.h"
 #include "viewer/view_geometry.h"

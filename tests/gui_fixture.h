@@ -3,7 +3,7 @@
 // A main window under the offscreen platform, with its settings in a
 // temporary folder and the modal boxes and dialogs replaced by hooks.
 
-#include "bmp_fixture.h"
+#include "qt_fixture.h"
 #include "ui/guard.h"
 #include "ui/main_form.h"
 

@@ -2,7 +2,7 @@
 // use, the file information text, and the about box under the offscreen
 // platform.
 
-#include "bmp_fixture.h"
+#include "qt_fixture.h"
 #include "texts/texts.h"
 #include "ui/about_form.h"
 #include "ui/file_info.h"

@@ -14,8 +14,8 @@ ImageGeometry GeometryFromBytes(const Bytes& File)
 
 std::int64_t Sampled(std::int64_t I, std::int64_t S, std::int64_t D) { return (I * ((S << 16) / D)) >> 16; }
 
-QRgb Smoothed(std::int64_t X, std::int64_t K, std::int64_t W, std::int64_t H, std::int64_t Wd, std::int64_t Hd,
-              const std::function<QRgb(std::int64_t, std::int64_t)>& Colour)
+Rgb Smoothed(std::int64_t X, std::int64_t K, std::int64_t W, std::int64_t H, std::int64_t Wd, std::int64_t Hd,
+              const std::function<Rgb(std::int64_t, std::int64_t)>& Colour)
 {
     const std::int64_t PosX = X * (((W - 1) << 15) / Wd);
     const std::int64_t PosY = K * (((H - 1) << 15) / Hd);
@@ -26,21 +26,21 @@ QRgb Smoothed(std::int64_t X, std::int64_t K, std::int64_t W, std::int64_t H, st
     const std::int64_t A = (Fx * Gy) >> 15, W1 = Gy - A, B = (Fx * Fy) >> 15, W2 = Fy - B;
     // The right-hand neighbour past a 1-pixel-wide picture weighs nothing.
     auto At = [&](std::int64_t Col, std::int64_t Row) { return Col < W ? Colour(Col, Row) : 0u; };
-    const QRgb P1 = At(C, R0), P2 = At(C + 1, R0), P3 = At(C, R1), P4 = At(C + 1, R1);
-    auto Mix = [&](int (*Channel)(QRgb)) {
+    const Rgb P1 = At(C, R0), P2 = At(C + 1, R0), P3 = At(C, R1), P4 = At(C + 1, R1);
+    auto Mix = [&](int (*Channel)(Rgb)) {
         return static_cast<int>((Channel(P1) * W1 + Channel(P2) * A + Channel(P3) * W2 + Channel(P4) * B) >> 15);
     };
-    return qRgb(Mix(qRed), Mix(qGreen), Mix(qBlue));
+    return MakeRgb(Mix(RedOf), Mix(GreenOf), Mix(BlueOf));
 }
 
-::testing::AssertionResult PixelsAre(const QImage& Display, const std::function<QRgb(int X, int K)>& Expected)
+::testing::AssertionResult PixelsAre(const ::Picture& Display, const std::function<Rgb(int X, int K)>& Expected)
 {
     int Wrong = 0;
     std::ostringstream First;
-    for (int K = 0; K < Display.height(); ++K)
-        for (int X = 0; X < Display.width(); ++X) {
-            const QRgb Got = Display.pixel(X, Display.height() - 1 - K);
-            const QRgb Want = Expected(X, K);
+    for (int K = 0; K < Display.Height(); ++K)
+        for (int X = 0; X < Display.Width(); ++X) {
+            const Rgb Got = Display.Pixel(X, Display.Height() - 1 - K);
+            const Rgb Want = Expected(X, K);
             if (Got != Want && Wrong++ == 0)
                 First << "display pixel (" << X << ", " << K << " from the bottom) is " << std::hex << Got
                       << ", expected " << Want;
@@ -50,13 +50,13 @@ QRgb Smoothed(std::int64_t X, std::int64_t K, std::int64_t W, std::int64_t H, st
     return ::testing::AssertionFailure() << Wrong << " pixels differ; " << First.str();
 }
 
-::testing::AssertionResult IndicesAre(const QImage& Display, const std::function<int(int X, int K)>& Expected)
+::testing::AssertionResult IndicesAre(const ::Picture& Display, const std::function<int(int X, int K)>& Expected)
 {
     int Wrong = 0;
     std::ostringstream First;
-    for (int K = 0; K < Display.height(); ++K)
-        for (int X = 0; X < Display.width(); ++X) {
-            const int Got = Display.pixelIndex(X, Display.height() - 1 - K);
+    for (int K = 0; K < Display.Height(); ++K)
+        for (int X = 0; X < Display.Width(); ++X) {
+            const int Got = Display.Index(X, Display.Height() - 1 - K);
             const int Want = Expected(X, K);
             if (Got != Want && Wrong++ == 0)
                 First << "display pixel (" << X << ", " << K << " from the bottom) has index " << Got
@@ -67,14 +67,14 @@ QRgb Smoothed(std::int64_t X, std::int64_t K, std::int64_t W, std::int64_t H, st
     return ::testing::AssertionFailure() << Wrong << " pixels differ; " << First.str();
 }
 
-std::vector<QRgb> LoudPalette(int Size)
+std::vector<Rgb> LoudPalette(int Size)
 {
-    std::vector<QRgb> P;
+    std::vector<Rgb> P;
     for (int I = 0; I < Size; ++I)
-        P.push_back(qRgb((I * 97 + 13) & 255, (I * 59 + 200) & 255, I % 2 ? 240 - I / 2 : I / 3));
+        P.push_back(MakeRgb((I * 97 + 13) & 255, (I * 59 + 200) & 255, I % 2 ? 240 - I / 2 : I / 3));
     return P;
 }
 
-QRgb Pattern(std::int64_t C, std::int64_t R) { return fixture::Pattern(static_cast<int>(C), static_cast<int>(R)); }
+Rgb Pattern(std::int64_t C, std::int64_t R) { return fixture::Pattern(static_cast<int>(C), static_cast<int>(R)); }
 
 } // namespace checks

@@ -13,8 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QImage>
-#include <QRgb>
 
 #include <cstdint>
 #include <functional>
@@ -33,22 +31,22 @@ struct Picture
     int H = 1;
     int Bits = 24;
     Value Of = [](std::int64_t C, std::int64_t R) { return fixture::Pattern(static_cast<int>(C), static_cast<int>(R)); };
-    std::vector<QRgb> Palette; // empty: the fixture's grey scale or black, white
+    std::vector<Rgb> Palette; // empty: the fixture's grey scale or black, white
     bool TopDown = false;
     std::uint32_t InfoSize = 40;
     std::uint32_t ClrUsed = 0;
 
     // The colour the file gives the pixel.
-    QRgb ColourAt(std::int64_t C, std::int64_t R) const
+    Rgb ColourAt(std::int64_t C, std::int64_t R) const
     {
         const std::uint32_t V = Of(C, R);
         if (Bits == 24)
-            return qRgb(qRed(V), qGreen(V), qBlue(V));
+            return MakeRgb(RedOf(V), GreenOf(V), BlueOf(V));
         if (!Palette.empty())
             return Palette.at(V);
         if (Bits == 8)
-            return qRgb(V, V, V);
-        return V ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+            return MakeRgb(V, V, V);
+        return V ? MakeRgb(255, 255, 255) : MakeRgb(0, 0, 0);
     }
 
     Bytes Encode() const
@@ -134,19 +132,19 @@ std::int64_t Sampled(std::int64_t I, std::int64_t S, std::int64_t D);
 // display. Sample point (X * stepX, K * stepY) in 15-bit fixed point with
 // stepX = (W - 1) * 32768 div w; weights as the loaders define them; the
 // upper row of the pair is the lower one again when it would be row H - 1.
-QRgb Smoothed(std::int64_t X, std::int64_t K, std::int64_t W, std::int64_t H, std::int64_t Wd, std::int64_t Hd,
-              const std::function<QRgb(std::int64_t, std::int64_t)>& Colour);
+Rgb Smoothed(std::int64_t X, std::int64_t K, std::int64_t W, std::int64_t H, std::int64_t Wd, std::int64_t Hd,
+              const std::function<Rgb(std::int64_t, std::int64_t)>& Colour);
 
 // Compares every display pixel with Expected(x, k), k counted up from the
 // bottom; reports the number of differences and the first one.
-::testing::AssertionResult PixelsAre(const QImage& Display, const std::function<QRgb(int X, int K)>& Expected);
+::testing::AssertionResult PixelsAre(const ::Picture& Display, const std::function<Rgb(int X, int K)>& Expected);
 
 // The same for the indices of an 8-bit or 1-bit display.
-::testing::AssertionResult IndicesAre(const QImage& Display, const std::function<int(int X, int K)>& Expected);
+::testing::AssertionResult IndicesAre(const ::Picture& Display, const std::function<int(int X, int K)>& Expected);
 
 // A palette whose neighbouring entries have very different colours.
-std::vector<QRgb> LoudPalette(int Size = 256);
+std::vector<Rgb> LoudPalette(int Size = 256);
 
-QRgb Pattern(std::int64_t C, std::int64_t R);
+Rgb Pattern(std::int64_t C, std::int64_t R);
 
 } // namespace checks

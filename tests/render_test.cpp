@@ -1,7 +1,7 @@
 // kavelin-render and kavelin-make-bmp as programs: exit codes, messages,
 // and the files they write.
 
-#include "bmp_fixture.h"
+#include "qt_fixture.h"
 #include "odd_files.h"
 #include "viewer/bmp_header.h"
 #include "viewer/loaders.h"

@@ -7,29 +7,29 @@
 // Exit status: 0 on success, 1 when INPUT is refused or cannot be read, when
 // the fragment does not lie inside its picture or the picture is 1-bit, or when
 // OUTPUT cannot be written (the message on standard error), 2 on a usage error.
+//
+// It needs no GUI library: it starts at once, also as a thumbnailer or in a
+// script over a folder.
 
 #include "filters/contrast.h"
 #include "filters/levels.h"
-#include "texts/texts.h"
+#include "platform/platform.h"
+#include "texts/messages.h"
 #include "viewer/bmp_header.h"
-#include "viewer/image_file.h"
 #include "viewer/kavelin_error.h"
 #include "viewer/loaders.h"
+#include "viewer/picture_file.h"
 #include "viewer/row_source.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QImage>
-#include <QString>
-#include <QStringList>
-
+#include <algorithm>
+#include <charconv>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -55,24 +55,22 @@ const char* const UsageText =
     "  --help              show this text\n";
 
 // Texts of the program, shown on standard error with plain line breaks.
-void PrintError(const QString& Text)
+void PrintError(std::string Text)
 {
-    QString Plain = Text;
-    Plain.replace(QLatin1String("\n\r"), QLatin1String("\n"));
-    std::fprintf(stderr, "%s\n", Plain.toLocal8Bit().constData());
+    for (std::size_t At; (At = Text.find("\n\r")) != std::string::npos;)
+        Text.erase(At + 1, 1);
+    std::fprintf(stderr, "%s\n", Text.c_str());
 }
 
-int UsageError(const QString& Reason)
+int UsageError(const std::string& Reason)
 {
-    std::fprintf(stderr, "kavelin-render: %s\n\n%s", Reason.toLocal8Bit().constData(), UsageText);
+    std::fprintf(stderr, "kavelin-render: %s\n\n%s", Reason.c_str(), UsageText);
     return ExitUsage;
 }
 
-enum class OutputKind { Bmp, Png };
-
 struct Options
 {
-    QSize Client{1920, 1080};
+    Size Client{1920, 1080};
     bool Smooth = false;
     std::optional<Fragment> Zoom;
     bool Levels = false;
@@ -80,35 +78,64 @@ struct Options
     bool Help = false;
     // The file system's bytes of the names, as given: a name need not be
     // valid text.
-    QByteArray Input;
-    QByteArray Output;
-    OutputKind Kind = OutputKind::Bmp;
+    std::string Input;
+    std::string Output;
+    PictureFileKind Kind = PictureFileKind::Bmp;
 };
 
-std::optional<QSize> ParseClient(const QString& Text)
+// The pieces of Text between the separators.
+std::vector<std::string> Split(const std::string& Text, char Separator)
 {
-    const QStringList Parts = Text.split(QLatin1Char('x'), Qt::KeepEmptyParts, Qt::CaseInsensitive);
-    if (Parts.size() != 2)
-        return std::nullopt;
-    bool OkW = false, OkH = false;
-    const int W = Parts[0].toInt(&OkW);
-    const int H = Parts[1].toInt(&OkH);
-    if (!OkW || !OkH || W < 1 || H < 1)
-        return std::nullopt;
-    return QSize(W, H);
+    std::vector<std::string> Parts(1);
+    for (const char C : Text)
+        if (C == Separator)
+            Parts.emplace_back();
+        else
+            Parts.back() += C;
+    return Parts;
 }
 
-std::optional<Fragment> ParseFragment(const QString& Text)
+// A whole number that is the whole of Text.
+template <class Number> std::optional<Number> ParseNumber(const std::string& Text)
 {
-    const QStringList Parts = Text.split(QLatin1Char(','));
+    Number Value{};
+    const char* End = Text.data() + Text.size();
+    const auto [Stop, Error] = std::from_chars(Text.data(), End, Value);
+    if (Text.empty() || Error != std::errc() || Stop != End)
+        return std::nullopt;
+    return Value;
+}
+
+std::string Lower(std::string Text)
+{
+    std::transform(Text.begin(), Text.end(), Text.begin(),
+                   [](char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C; });
+    return Text;
+}
+
+std::optional<Size> ParseClient(const std::string& Text)
+{
+    const std::vector<std::string> Parts = Split(Lower(Text), 'x');
+    if (Parts.size() != 2)
+        return std::nullopt;
+    const std::optional<int> W = ParseNumber<int>(Parts[0]);
+    const std::optional<int> H = ParseNumber<int>(Parts[1]);
+    if (!W || !H || *W < 1 || *H < 1)
+        return std::nullopt;
+    return Size{*W, *H};
+}
+
+std::optional<Fragment> ParseFragment(const std::string& Text)
+{
+    const std::vector<std::string> Parts = Split(Text, ',');
     if (Parts.size() != 4)
         return std::nullopt;
     std::int64_t V[4];
     for (int I = 0; I < 4; ++I) {
-        bool Ok = false;
-        V[I] = Parts[I].toLongLong(&Ok);
-        if (!Ok || V[I] < 0)
+        const std::optional<std::int64_t> Value = ParseNumber<std::int64_t>(Parts[static_cast<std::size_t>(I)]);
+        if (!Value || *Value < 0)
             return std::nullopt;
+        V[I] = *Value;
     }
     if (V[2] <= V[0] || V[3] <= V[1])
         return std::nullopt;
@@ -117,70 +144,66 @@ std::optional<Fragment> ParseFragment(const QString& Text)
 
 // Reads the command line into Opts; returns an empty text when it is valid,
 // else the reason of the usage error.
-QString ParseOptions(const QList<QByteArray>& Args, Options& Opts)
+std::string ParseOptions(const std::vector<std::string>& Args, Options& Opts)
 {
-    QList<QByteArray> Positional;
+    std::vector<std::string> Positional;
     bool OptionsEnded = false;
-    for (qsizetype I = 1; I < Args.size(); ++I) {
-        const QString Arg = QFile::decodeName(Args[I]);
-        if (OptionsEnded || !Arg.startsWith(QLatin1Char('-')) || Arg == QLatin1String("-")) {
-            Positional << Args[I];
+    for (std::size_t I = 1; I < Args.size(); ++I) {
+        const std::string& Arg = Args[I];
+        if (OptionsEnded || Arg.empty() || Arg[0] != '-' || Arg == "-") {
+            Positional.push_back(Arg);
             continue;
         }
-        if (Arg == QLatin1String("--")) {
+        if (Arg == "--") {
             OptionsEnded = true;
             continue;
         }
-        if (Arg == QLatin1String("--help") || Arg == QLatin1String("-h")) {
+        if (Arg == "--help" || Arg == "-h") {
             Opts.Help = true;
             return {};
         }
-        if (Arg == QLatin1String("--smooth")) {
+        if (Arg == "--smooth") {
             Opts.Smooth = true;
             continue;
         }
-        if (Arg == QLatin1String("--levels")) {
+        if (Arg == "--levels") {
             Opts.Levels = true;
             continue;
         }
-        const bool TakesValue = Arg == QLatin1String("--client") || Arg == QLatin1String("--fragment") ||
-                                Arg == QLatin1String("--contrast");
-        if (!TakesValue)
-            return QStringLiteral("unknown option %1").arg(Arg);
+        if (Arg != "--client" && Arg != "--fragment" && Arg != "--contrast")
+            return "unknown option " + Arg;
         if (I + 1 >= Args.size())
-            return QStringLiteral("%1 needs a value").arg(Arg);
-        const QString Value = QFile::decodeName(Args[++I]);
-        if (Arg == QLatin1String("--client")) {
-            const std::optional<QSize> Client = ParseClient(Value);
+            return Arg + " needs a value";
+        const std::string& Value = Args[++I];
+        if (Arg == "--client") {
+            const std::optional<Size> Client = ParseClient(Value);
             if (!Client)
-                return QStringLiteral("--client wants WxH with positive W and H, not \"%1\"").arg(Value);
+                return "--client wants WxH with positive W and H, not \"" + Value + "\"";
             Opts.Client = *Client;
-        } else if (Arg == QLatin1String("--fragment")) {
+        } else if (Arg == "--fragment") {
             Opts.Zoom = ParseFragment(Value);
             if (!Opts.Zoom)
-                return QStringLiteral("--fragment wants L,T,R,B with L < R and T < B, not \"%1\"").arg(Value);
+                return "--fragment wants L,T,R,B with L < R and T < B, not \"" + Value + "\"";
         } else {
-            bool Ok = false;
-            const int Steps = Value.toInt(&Ok);
-            if (!Ok || Steps < -1000 || Steps > 1000)
-                return QStringLiteral("--contrast wants a whole number of steps from -1000 to 1000, not \"%1\"")
-                    .arg(Value);
-            Opts.Contrast = Steps;
+            const std::optional<int> Steps = ParseNumber<int>(Value);
+            if (!Steps || *Steps < -1000 || *Steps > 1000)
+                return "--contrast wants a whole number of steps from -1000 to 1000, not \"" + Value + "\"";
+            Opts.Contrast = *Steps;
         }
     }
     if (Positional.size() != 2)
-        return QStringLiteral("INPUT and OUTPUT are needed");
+        return "INPUT and OUTPUT are needed";
     Opts.Input = Positional[0];
     Opts.Output = Positional[1];
-    const QString Output = QFile::decodeName(Opts.Output);
-    const QString Suffix = QFileInfo(Output).suffix().toLower();
-    if (Suffix == QLatin1String("bmp"))
-        Opts.Kind = OutputKind::Bmp;
-    else if (Suffix == QLatin1String("png"))
-        Opts.Kind = OutputKind::Png;
+    const std::string Name = platform::FileNameOf(Opts.Output);
+    const std::size_t Dot = Name.rfind('.');
+    const std::string Suffix = Dot == std::string::npos ? std::string() : Lower(Name.substr(Dot + 1));
+    if (Suffix == "bmp")
+        Opts.Kind = PictureFileKind::Bmp;
+    else if (Suffix == "png")
+        Opts.Kind = PictureFileKind::Png;
     else
-        return QStringLiteral("OUTPUT must end in .bmp or .png: \"%1\"").arg(Output);
-    // The tone filters are not part of this program yet.
+        return "OUTPUT must end in .bmp or .png: \"" + Opts.Output + "\"";
     return {};
 }
 
@@ -190,7 +213,7 @@ QString ParseOptions(const QList<QByteArray>& Args, Options& Opts)
 class TerminalProgress final : public LoadProgress
 {
 public:
-    TerminalProgress() : LoadProgress(std::chrono::milliseconds(50)), FEnabled(::isatty(STDERR_FILENO) == 1) {}
+    TerminalProgress() : LoadProgress(std::chrono::milliseconds(50)), FEnabled(platform::IsTerminal(stderr)) {}
     ~TerminalProgress() override { Clear(); }
 
     bool RowDone(std::int64_t Y, std::int64_t Height, bool Percent) override
@@ -231,20 +254,13 @@ private:
 
 int Render(const Options& Opts)
 {
-    const QString InputName = QFileInfo(QFile::decodeName(Opts.Input)).fileName();
-    struct stat Info;
-    if (::stat(Opts.Input.constData(), &Info) != 0 || S_ISDIR(Info.st_mode)) {
-        PrintError(FormatText(sFileNotFound, InputName));
+    const std::string InputName = platform::FileNameOf(Opts.Input);
+    const platform::PathKind Kind = platform::KindOf(Opts.Input);
+    if (Kind == platform::PathKind::Missing || Kind == platform::PathKind::Directory) {
+        PrintError(FormatText(Message(TextId::sFileNotFound), InputName));
         return ExitFailed;
     }
-    // The input is read by its bytes; the output is written through Qt, which
-    // names files by text, so its name must be one.
-    const QString Output = QFile::decodeName(Opts.Output);
-    if (QFile::encodeName(Output) != Opts.Output) {
-        PrintError(FormatText(sFileNameUnreadable, Output));
-        return ExitFailed;
-    }
-    QImage Display;
+    Picture Display;
     {
         FileSource Source(Opts.Input);
         const HeaderCheck Check = CheckHeader(Source);
@@ -255,10 +271,9 @@ int Render(const Options& Opts)
         const ImageGeometry Geometry = GeometryOf(Check.File, Check.Info);
         if (Opts.Zoom) {
             // The viewer starts no selection on a 1-bit picture.
-            const QString Problem = Geometry.BitCount == 1
-                                        ? QStringLiteral("Fragments of 1-bit pictures are not shown.")
-                                        : PartProblem(Geometry, *Opts.Zoom);
-            if (!Problem.isEmpty()) {
+            const std::string Problem = Geometry.BitCount == 1 ? "Fragments of 1-bit pictures are not shown."
+                                                               : PartProblem(Geometry, *Opts.Zoom);
+            if (!Problem.empty()) {
                 PrintError(Problem);
                 return ExitFailed;
             }
@@ -269,10 +284,10 @@ int Render(const Options& Opts)
             const LoadResult Result = RunLoader(Kind, Job, Source, Display, Palette, Progress);
             Progress.Clear();
             if (Result == LoadResult::PaletteReadError)
-                PrintError(sPaletteReadError);
-            else if (Result != LoadResult::Done || Display.isNull())
-                PrintError(QStringLiteral("\"%1\" could not be loaded.").arg(InputName));
-            return Result == LoadResult::Done && !Display.isNull();
+                PrintError(Message(TextId::sPaletteReadError));
+            else if (Result != LoadResult::Done || Display.IsNull())
+                PrintError("\"" + InputName + "\" could not be loaded.");
+            return Result == LoadResult::Done && !Display.IsNull();
         };
         // The whole picture first, as the viewer shows it; then the fragment,
         // as a released selection loads it into the same client area.
@@ -291,7 +306,7 @@ int Render(const Options& Opts)
         AutoLevels(Display);
     for (int Step = 0; Step < std::abs(Opts.Contrast.value_or(0)); ++Step)
         (*Opts.Contrast > 0 ? IncreaseContrast : DecreaseContrast)(Display);
-    SaveImageFile(Display, Output, Opts.Kind == OutputKind::Bmp ? "BMP" : "PNG");
+    SavePicture(Display, Opts.Output, Opts.Kind);
     return ExitOk;
 }
 
@@ -299,24 +314,21 @@ int Render(const Options& Opts)
 
 int main(int argc, char** argv)
 {
-    SetEnglishTexts();
-    QList<QByteArray> Args;
-    for (int I = 0; I < argc; ++I)
-        Args << QByteArray(argv[I]);
+    const std::vector<std::string> Args = platform::Arguments(argc, argv);
     Options Opts;
-    const QString Problem = ParseOptions(Args, Opts);
+    const std::string Problem = ParseOptions(Args, Opts);
     if (Opts.Help) {
         std::fputs(UsageText, stdout);
         return ExitOk;
     }
-    if (!Problem.isEmpty())
+    if (!Problem.empty())
         return UsageError(Problem);
     try {
         return Render(Opts);
     } catch (const KavelinError& Error) {
-        PrintError(Error.Text());
+        PrintError(Error.what());
     } catch (const std::bad_alloc&) {
-        PrintError(QStringLiteral("Not enough memory."));
+        PrintError("Not enough memory.");
     }
     return ExitFailed;
 }

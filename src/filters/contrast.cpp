@@ -14,11 +14,11 @@ void BuildScaleTable(std::int64_t Delta, ToneTable& Table)
         Table[static_cast<std::size_t>(I)] = ClampByte(I + (I * Delta) / 255);
 }
 
-bool ApplyStep(QImage& Picture, const ToneTable& Table)
+bool ApplyStep(Picture& Shown, const ToneTable& Table)
 {
-    if (!ToTrueColour(Picture))
+    if (!ToTrueColour(Shown))
         return false;
-    ApplyToneTable(Picture, Table);
+    ApplyToneTable(Shown, Table);
     return true;
 }
 
@@ -34,16 +34,16 @@ void BuildDecreaseTable(int K, ToneTable& Table)
     BuildScaleTable(-static_cast<std::int64_t>(K), Table);
 }
 
-bool IncreaseContrast(QImage& Picture)
+bool IncreaseContrast(Picture& Shown)
 {
     ToneTable Table;
     BuildIncreaseTable(ContrastStep, Table);
-    return ApplyStep(Picture, Table);
+    return ApplyStep(Shown, Table);
 }
 
-bool DecreaseContrast(QImage& Picture)
+bool DecreaseContrast(Picture& Shown)
 {
     ToneTable Table;
     BuildDecreaseTable(ContrastStep, Table);
-    return ApplyStep(Picture, Table);
+    return ApplyStep(Shown, Table);
 }

@@ -5,8 +5,6 @@
 
 #include "filters/levels.h"
 
-#include <QImage>
-
 // The step of one increase or decrease.
 inline constexpr int ContrastStep = 25;
 
@@ -17,8 +15,8 @@ void BuildIncreaseTable(int K, ToneTable& Table);
 // As above with ClampByte(I - (I * K) div 255).
 void BuildDecreaseTable(int K, ToneTable& Table);
 
-// One step of ContrastStep on Picture, made 24-bit first (an 8-bit picture is
+// One step of ContrastStep on Shown, made 24-bit first (an 8-bit picture is
 // converted through its colour table). False, with nothing done, for a null or
 // 1-bit picture.
-bool IncreaseContrast(QImage& Picture);
-bool DecreaseContrast(QImage& Picture);
+bool IncreaseContrast(Picture& Shown);
+bool DecreaseContrast(Picture& Shown);

@@ -89,26 +89,42 @@ LevelRange FindLevelRange(const Histogram& Hist)
     return Range;
 }
 
-bool ToTrueColour(QImage& Picture)
+bool ToTrueColour(Picture& Shown)
 {
-    if (Picture.isNull() || Picture.depth() == 1)
+    if (Shown.IsNull() || Shown.Format() == PixelFormat::Mono)
         return false;
-    if (Picture.format() != QImage::Format_BGR888) {
-        QImage Converted = Picture.convertToFormat(QImage::Format_BGR888);
-        if (Converted.isNull())
-            throw PictureMemoryError(Picture.width(), Picture.height());
-        Picture = std::move(Converted);
+    if (Shown.Format() == PixelFormat::Indexed8) {
+        // Each index becomes the colour of its table entry; an index past the
+        // table is black.
+        Picture Converted(Shown.Width(), Shown.Height(), PixelFormat::Bgr24);
+        if (Converted.IsNull())
+            throw PictureMemoryError(Shown.Width(), Shown.Height());
+        std::array<Rgb, 256> Colours{};
+        const std::vector<Rgb>& Table = Shown.Palette();
+        for (std::size_t I = 0; I < 256; ++I)
+            Colours[I] = I < Table.size() ? Table[I] : MakeRgb(0, 0, 0);
+        const Picture& Indexed = Shown;
+        for (int Y = 0; Y < Indexed.Height(); ++Y) {
+            const std::uint8_t* In = Indexed.Row(Y);
+            std::uint8_t* Out = Converted.Row(Y);
+            for (int X = 0; X < Indexed.Width(); ++X, Out += 3) {
+                const Rgb C = Colours[In[X]];
+                Out[0] = static_cast<std::uint8_t>(BlueOf(C));
+                Out[1] = static_cast<std::uint8_t>(GreenOf(C));
+                Out[2] = static_cast<std::uint8_t>(RedOf(C));
+            }
+        }
+        Shown = std::move(Converted);
     }
     return true;
 }
 
-Histogram MeanHistogram(const QImage& Picture)
+Histogram MeanHistogram(const Picture& Shown)
 {
-    Q_ASSERT(Picture.format() == QImage::Format_BGR888);
     Histogram Hist{};
-    const std::size_t RowBytes = static_cast<std::size_t>(Picture.width()) * 3;
-    for (int Y = 0; Y < Picture.height(); ++Y) {
-        const std::uint8_t* Pixel = Picture.constScanLine(Y);
+    const std::size_t RowBytes = static_cast<std::size_t>(Shown.Width()) * 3;
+    for (int Y = 0; Y < Shown.Height(); ++Y) {
+        const std::uint8_t* Pixel = Shown.Row(Y);
         const std::uint8_t* const End = Pixel + RowBytes;
         for (; Pixel != End; Pixel += 3)
             ++Hist[(Pixel[0] + Pixel[1] + Pixel[2]) / 3];
@@ -116,22 +132,21 @@ Histogram MeanHistogram(const QImage& Picture)
     return Hist;
 }
 
-void ApplyToneTable(QImage& Picture, const ToneTable& Table)
+void ApplyToneTable(Picture& Shown, const ToneTable& Table)
 {
-    Q_ASSERT(Picture.format() == QImage::Format_BGR888);
-    const std::size_t RowBytes = static_cast<std::size_t>(Picture.width()) * 3;
-    for (int Y = 0; Y < Picture.height(); ++Y) {
-        std::uint8_t* const Row = Picture.scanLine(Y);
+    const std::size_t RowBytes = static_cast<std::size_t>(Shown.Width()) * 3;
+    for (int Y = 0; Y < Shown.Height(); ++Y) {
+        std::uint8_t* const Row = Shown.Row(Y);
         for (std::size_t I = 0; I < RowBytes; ++I)
             Row[I] = Table[Row[I]];
     }
 }
 
-bool AutoLevels(QImage& Picture)
+bool AutoLevels(Picture& Shown)
 {
-    if (!ToTrueColour(Picture))
+    if (!ToTrueColour(Shown))
         return false;
-    Histogram Hist = MeanHistogram(Picture);
+    Histogram Hist = MeanHistogram(Shown);
     SmoothHistogram(Hist, 7);
     const LevelRange Range = FindLevelRange(Hist);
     // Without an occupied bin the scans cross (Low 255, High 0), which would
@@ -139,7 +154,7 @@ bool AutoLevels(QImage& Picture)
     if (Range.Occupied() && (Range.Low > 0 || Range.High < 255)) {
         ToneTable Table;
         BuildStretchTable(static_cast<std::uint8_t>(Range.High), static_cast<std::uint8_t>(Range.Low), Table);
-        ApplyToneTable(Picture, Table);
+        ApplyToneTable(Shown, Table);
     }
     return true;
 }

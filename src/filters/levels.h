@@ -3,7 +3,8 @@
 // The level stretch and what the tone filters share: 256-entry tables applied
 // to every channel byte of a 24-bit picture.
 
-#include <QImage>
+#include "viewer/picture.h"
+
 #include <array>
 #include <cstdint>
 
@@ -41,22 +42,21 @@ struct LevelRange
 
 LevelRange FindLevelRange(const Histogram& Hist);
 
-// Makes Picture 24-bit (Format_BGR888) for a tone filter: an 8-bit picture is
-// converted through its colour table. False, with Picture untouched, for a
-// null or 1-bit picture. Raises KavelinError when memory for the converted
-// picture cannot be had.
-bool ToTrueColour(QImage& Picture);
+// Makes Shown 24-bit for a tone filter: an 8-bit picture is converted through
+// its colour table. False, with Shown untouched, for a null or 1-bit picture.
+// Raises KavelinError when memory for the converted picture cannot be had.
+bool ToTrueColour(Picture& Shown);
 
-// The histogram of the channel means of a Format_BGR888 picture.
-Histogram MeanHistogram(const QImage& Picture);
+// The histogram of the channel means of a 24-bit picture.
+Histogram MeanHistogram(const Picture& Shown);
 
-// Table[B] for every channel byte B of a Format_BGR888 picture (row padding
-// is left alone).
-void ApplyToneTable(QImage& Picture, const ToneTable& Table);
+// Table[B] for every channel byte B of a 24-bit picture (row padding is left
+// alone).
+void ApplyToneTable(Picture& Shown, const ToneTable& Table);
 
-// The level stretch: Picture is made 24-bit, its histogram of channel means
+// The level stretch: Shown is made 24-bit, its histogram of channel means
 // smoothed over 7 bins, and the levels from its lowest to its highest occupied
 // bin mapped onto 0 to 255. A picture whose range is already full, or that
 // has no occupied bin at all (fewer than 7 pixels around every level), keeps
 // its pixels. False, with nothing done, for a null or 1-bit picture.
-bool AutoLevels(QImage& Picture);
+bool AutoLevels(Picture& Shown);

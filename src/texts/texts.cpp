@@ -1,5 +1,7 @@
 #include "texts/texts.h"
 
+#include "texts/messages.h"
+
 #include <QStringList>
 
 #define KAVELIN_TEXT(name, english, russian) QString name;
@@ -8,6 +10,7 @@
 
 void SetEnglishTexts()
 {
+    SetMessageLanguage(Language::English);
 #define KAVELIN_TEXT(name, english, russian) name = QString::fromUtf8(english);
 #include "texts/text_table.inc"
 #undef KAVELIN_TEXT
@@ -15,6 +18,7 @@ void SetEnglishTexts()
 
 void SetRussianTexts()
 {
+    SetMessageLanguage(Language::Russian);
 #define KAVELIN_TEXT(name, english, russian) name = QString::fromUtf8(russian);
 #include "texts/text_table.inc"
 #undef KAVELIN_TEXT

@@ -2,8 +2,9 @@
 
 #include <QString>
 
-// The text table: one variable per entry, holding the text of the active
-// language. All are empty until one of the setters has run.
+// The window's text table: one variable per entry, holding the text of the
+// active language. All are empty until one of the setters has run, which also
+// sets the language of the core's messages (texts/messages.h).
 #define KAVELIN_TEXT(name, english, russian) extern QString name;
 #include "texts/text_table.inc"
 #undef KAVELIN_TEXT

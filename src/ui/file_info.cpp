@@ -2,6 +2,7 @@
 
 #include "texts/texts.h"
 #include "ui/memory.h"
+#include "viewer/bmp_header.h"
 
 #include <QFileInfo>
 #include <QStringList>

@@ -50,7 +50,7 @@ void Guarded(QWidget* Parent, const std::function<void()>& Body) noexcept
         try {
             Body();
         } catch (const KavelinError& E) {
-            ShowErrorBox(Parent, E.Text());
+            ShowErrorBox(Parent, QString::fromStdString(E.what()));
         } catch (const std::bad_alloc&) {
             ShowErrorBox(Parent, QStringLiteral("Not enough memory."));
         } catch (const std::exception& E) {

@@ -36,8 +36,8 @@ QImage ShrinkForView(const QImage& Picture, QSize Bounds)
 {
     if (Picture.isNull() || Bounds.isEmpty())
         return {};
-    const QSize Shown = PlacePicture(Picture.size(), Bounds).Rect.size();
-    const QSize Size(std::max(1, Shown.width()), std::max(1, Shown.height()));
+    const ClientRect Shown = PictureAreaIn({Picture.width(), Picture.height()}, {Bounds.width(), Bounds.height()}).Rect;
+    const QSize Size(std::max(1, Shown.Width()), std::max(1, Shown.Height()));
     if (Picture.format() == QImage::Format_Mono)
         return ShrinkMono(Picture, Size);
     return Picture.scaled(Size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -54,9 +54,11 @@ QSize ImageView::DeviceSize() const
     return {static_cast<int>(std::lround(width() * Ratio)), static_cast<int>(std::lround(height() * Ratio))};
 }
 
-void ImageView::SetPicture(QImage Picture)
+void ImageView::SetPicture(::Picture Shown)
 {
-    FPicture = std::move(Picture);
+    FImage = QImage();
+    FPicture = std::move(Shown);
+    FImage = WrapPicture(FPicture);
     FShrunk = QImage();
     FShrunkFor = QSize();
     update();
@@ -72,23 +74,25 @@ void ImageView::SetSelection(const QRect& Selection)
 
 QRect ImageView::PictureRect() const
 {
-    if (FPicture.isNull())
+    if (FImage.isNull())
         return {};
-    return PlacePicture(FPicture.size(), DeviceSize()).Rect;
+    const QSize Bounds = DeviceSize();
+    const ClientRect R = PictureAreaIn(FPicture.Size(), {Bounds.width(), Bounds.height()}).Rect;
+    return QRect(R.Left, R.Top, R.Width(), R.Height());
 }
 
 void ImageView::paintEvent(QPaintEvent*)
 {
-    if (FPicture.isNull())
+    if (FImage.isNull())
         return;
     const QSize Bounds = DeviceSize();
     const QRect Target = PictureRect();
     if (Target.isEmpty())
         return;
-    const QImage* Shown = &FPicture;
-    if (Target.size() != FPicture.size()) {
+    const QImage* Shown = &FImage;
+    if (Target.size() != FImage.size()) {
         if (FShrunkFor != Bounds) {
-            FShrunk = ShrinkForView(FPicture, Bounds);
+            FShrunk = ShrinkForView(FImage, Bounds);
             FShrunkFor = Bounds;
         }
         Shown = &FShrunk;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/qt_core.h"
+
 #include <QImage>
 #include <QWidget>
 
@@ -14,15 +16,22 @@ class ImageView : public QWidget
 public:
     explicit ImageView(QWidget* Parent = nullptr);
 
-    const QImage& Picture() const { return FPicture; }
-    void SetPicture(QImage Picture);
-    // Changes the picture in place (a filter) and shows the result.
+    // The shown picture as the window's image, over the picture's own pixels.
+    const QImage& Picture() const { return FImage; }
+    // The shown picture itself.
+    const ::Picture& Shown() const { return FPicture; }
+    void SetPicture(::Picture Shown);
+    // Changes the picture (a filter) and shows the result. The window's image
+    // lets go of the pixels first, so the change needs no copy of them.
     template <class F> auto EditPicture(F&& Change)
     {
+        FImage = QImage();
         FShrunk = QImage();
         FShrunkFor = QSize();
         update();
-        return Change(FPicture);
+        auto Result = Change(FPicture);
+        FImage = WrapPicture(FPicture);
+        return Result;
     }
 
     // Where the picture lies in the widget, in device pixels.
@@ -38,8 +47,9 @@ protected:
 private:
     QSize DeviceSize() const;
 
-    QImage FPicture;
-    QImage FShrunk; // FPicture shrunk to FShrunkFor
+    ::Picture FPicture;
+    QImage FImage;  // FPicture, for Qt
+    QImage FShrunk; // FImage shrunk to FShrunkFor
     QSize FShrunkFor;
     QRect FSelection;
 };

@@ -210,10 +210,10 @@ void TKavelin10_MainForm::DoOpenImage(const QString& FileName)
 
 bool TKavelin10_MainForm::ReadHeader(const QString& FileName)
 {
-    FileSource Source(FileName);
+    FileSource Source(NativePath(FileName));
     const HeaderCheck Check = CheckHeader(Source);
     if (Check.Refusal != HeaderRefusal::None) {
-        ShowMessageBox(RefusalMessage(Check, NamePart(FileName)), QMessageBox::Critical);
+        ShowMessageBox(FromCore(RefusalMessage(Check, NamePart(FileName).toStdString())), QMessageBox::Critical);
         return false;
     }
     FFileHeader = Check.File;
@@ -225,7 +225,7 @@ void TKavelin10_MainForm::CloseImage()
 {
     FDrag.Cancel();
     Image1->SetSelection({});
-    Image1->SetPicture(QImage());
+    Image1->SetPicture({});
     setWindowTitle(QStringLiteral("Kavelin"));
     FFileName.clear();
     FFragmentShown = false;
@@ -332,7 +332,7 @@ bool TKavelin10_MainForm::LoadImage(const QString& FileName)
     if (NRam->isChecked())
         TrimWorkingSet();
     const ImageGeometry Geometry = GeometryOf(FFileHeader, FInfoHeader);
-    const LoadJob Job{Geometry, WholeImage(Geometry), ClientPixels()};
+    const LoadJob Job{Geometry, WholeImage(Geometry), ToSize(ClientPixels())};
     const LoaderKind Kind = ChooseWholeLoader(Geometry, Job.Client, NAnti->isChecked(),
                                               static_cast<std::uint64_t>(std::max<qint64>(FileSizeOf(FileName), 0)));
     if (Kind == LoaderKind::None || !RunLoad(Kind, Job, FileName, false))
@@ -363,14 +363,14 @@ bool TKavelin10_MainForm::RunLoad(LoaderKind Kind, const LoadJob& Job, const QSt
             QApplication::restoreOverrideCursor();
         }};
         Image1->hide();
-        Image1->SetPicture(QImage());
+        Image1->SetPicture({});
         if (Smoothing)
             LoadTicks = TickCount();
         if (PumpAfterHide)
             QCoreApplication::processEvents();
-        FileSource Source(FileName);
+        FileSource Source(NativePath(FileName));
         Progress Rows(*this);
-        QImage Display;
+        ::Picture Display;
         Result = RunLoader(Kind, Job, Source, Display, FPalette, Rows);
         if (Result == LoadResult::Done) {
             Image1->SetPicture(std::move(Display));
@@ -452,7 +452,7 @@ void TKavelin10_MainForm::closeEvent(QCloseEvent* Event)
         Event->ignore();
         return;
     }
-    Image1->SetPicture(QImage());
+    Image1->SetPicture({});
     SaveSettings();
     Event->accept();
 }
@@ -612,14 +612,14 @@ void TKavelin10_MainForm::Image1MouseDown(QMouseEvent* Event)
         Image1MouseUp();
         return;
     }
-    if (FDrag.Press(Event->button(), DevicePoint(Event), ClientPixels(), Picture().size(), MonoPicture(),
-                    FFragmentShown))
+    if (FDrag.Press(Event->button() == Qt::LeftButton, ToPoint(DevicePoint(Event)), ToSize(ClientPixels()),
+                    Image1->Shown().Size(), MonoPicture(), FFragmentShown))
         ShowSelection();
 }
 
 void TKavelin10_MainForm::Image1MouseMove(QMouseEvent* Event)
 {
-    if (FDrag.Move(DevicePoint(Event), ClientPixels(), MonoPicture(), FFragmentShown))
+    if (FDrag.Move(ToPoint(DevicePoint(Event)), ToSize(ClientPixels()), MonoPicture(), FFragmentShown))
         ShowSelection();
 }
 
@@ -642,11 +642,11 @@ void TKavelin10_MainForm::Image1MouseUp()
 void TKavelin10_MainForm::ZoomToSelection(const QString& FileName, const Fragment& Part)
 {
     Request([this, FileName, Part] {
-        Image1->SetPicture(QImage());
+        Image1->SetPicture({});
         if (NRam->isChecked())
             TrimWorkingSet();
         const ImageGeometry Geometry = GeometryOf(FFileHeader, FInfoHeader);
-        const LoadJob Job{Geometry, Part, ClientPixels()};
+        const LoadJob Job{Geometry, Part, ToSize(ClientPixels())};
         const bool Fits = FitsClient(Part.Width(), Part.Height(), Job.Client);
         const LoaderKind Kind = ChooseFragmentLoader(Geometry.BitCount, Fits, NAnti->isChecked());
         if (Kind == LoaderKind::None || !RunLoad(Kind, Job, FileName, true)) {

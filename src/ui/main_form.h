@@ -140,7 +140,7 @@ private:
     bool TakeShortcut(QKeyEvent* Event);
     // Runs a tone filter on the shown picture (never on a 1-bit one) and
     // marks the caption; false when nothing was done.
-    bool FilterPicture(bool (*Filter)(QImage&));
+    bool FilterPicture(bool (*Filter)(::Picture&));
     void AutoLevels();
     // After a load: the level stretch when autocontrast is on.
     void RunAutocontrast();

@@ -8,7 +8,7 @@
 #include "ui/main_form.h"
 #include "ui/memory.h"
 #include "ui/shortcut_keys.h"
-#include "viewer/image_file.h"
+#include "viewer/picture_file.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -234,7 +234,7 @@ void TKavelin10_MainForm::NSaveClick()
                                                                                       : QString();
     });
     if (!Path.isEmpty())
-        SaveImageFile(Picture(), Path, "BMP");
+        SavePicture(Image1->Shown(), NativePath(Path), PictureFileKind::Bmp);
 }
 
 void TKavelin10_MainForm::NCopyClick()

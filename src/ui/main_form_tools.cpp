@@ -26,7 +26,7 @@ struct BusyCursor
 
 } // namespace
 
-bool TKavelin10_MainForm::FilterPicture(bool (*Filter)(QImage&))
+bool TKavelin10_MainForm::FilterPicture(bool (*Filter)(::Picture&))
 {
     if (MonoPicture() || Picture().isNull())
         return false;

@@ -1,7 +1,6 @@
 #include "viewer/bmp_header.h"
 
-#include "texts/texts.h"
-#include "viewer/loaders.h"
+#include "texts/messages.h"
 #include "viewer/row_source.h"
 
 namespace {
@@ -53,19 +52,24 @@ HeaderCheck CheckHeader(RowSource& Source)
     return Check;
 }
 
-QString RefusalMessage(const HeaderCheck& Check, const QString& FileName)
+std::string RefusalMessage(const HeaderCheck& Check, const std::string& FileName)
 {
     switch (Check.Refusal) {
     case HeaderRefusal::None: return {};
-    case HeaderRefusal::HeaderReadError: return sHeaderReadError;
-    case HeaderRefusal::NotValidBmp: return FormatText(sNotValidBmp, FileName);
-    case HeaderRefusal::Rle8NotSupported: return sRle8NotSupported;
-    case HeaderRefusal::Rle4NotSupported: return sRle4NotSupported;
-    case HeaderRefusal::UnknownCompression: return sUnknownCompression;
+    case HeaderRefusal::HeaderReadError: return Message(TextId::sHeaderReadError);
+    case HeaderRefusal::NotValidBmp: return FormatText(Message(TextId::sNotValidBmp), FileName);
+    case HeaderRefusal::Rle8NotSupported: return Message(TextId::sRle8NotSupported);
+    case HeaderRefusal::Rle4NotSupported: return Message(TextId::sRle4NotSupported);
+    case HeaderRefusal::UnknownCompression: return Message(TextId::sUnknownCompression);
     case HeaderRefusal::UnsupportedBitDepth:
-        return FormatText(sUnsupportedBitDepth, QString::number(Check.Info.biBitCount));
+        return FormatText(Message(TextId::sUnsupportedBitDepth), std::to_string(Check.Info.biBitCount));
     }
     return {};
+}
+
+std::uint64_t BytesPerRow(std::int64_t Width, int BitCount)
+{
+    return ((static_cast<std::uint64_t>(Width) * static_cast<std::uint64_t>(BitCount) + 31) >> 5) * 4;
 }
 
 ImageGeometry GeometryOf(const BitmapFileHeader& File, const BitmapInfoHeader& Info)

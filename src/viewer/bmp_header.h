@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
 #include <cstdint>
+#include <string>
 
 class RowSource;
 
@@ -54,9 +54,12 @@ struct HeaderCheck
 // is accepted).
 HeaderCheck CheckHeader(RowSource& Source);
 
-// The message of a refusal in the active language; FileName is the name
+// The message of a refusal in the message language; FileName is the name
 // without its folder.
-QString RefusalMessage(const HeaderCheck& Check, const QString& FileName);
+std::string RefusalMessage(const HeaderCheck& Check, const std::string& FileName);
+
+// Row stride of a file row: Width pixels of BitCount bits padded to 4 bytes.
+std::uint64_t BytesPerRow(std::int64_t Width, int BitCount);
 
 // Where a file's pixels and palette are, derived from its headers, with every
 // position and stride in 64 bits.

@@ -1,24 +1,22 @@
 #pragma once
 
-#include <QString>
+#include <cstdint>
 #include <stdexcept>
+#include <string>
 
-// The one error type of the program: it carries the text that the user sees.
-// Raised by file access and by allocations that cannot be had; caught at every
-// entry point from Qt into the program and shown in a box titled "Kavelin".
+// The one error type of the program: it carries the text that the user sees,
+// in UTF-8. Raised by file access and by allocations that cannot be had;
+// caught at every entry point from the window into the program and shown in a
+// box titled "Kavelin", and printed by the command-line programs.
 class KavelinError : public std::runtime_error
 {
 public:
-    explicit KavelinError(const QString& Text)
-        : std::runtime_error(Text.toStdString()), FText(Text) {}
-    const QString& Text() const { return FText; }
-
-private:
-    QString FText;
+    explicit KavelinError(const std::string& Text) : std::runtime_error(Text) {}
 };
 
 // The error of a picture of W x H pixels whose memory cannot be had.
-inline KavelinError PictureMemoryError(long long W, long long H)
+inline KavelinError PictureMemoryError(std::int64_t W, std::int64_t H)
 {
-    return KavelinError(QStringLiteral("Not enough memory for a picture of %1 x %2 pixels.").arg(W).arg(H));
+    return KavelinError("Not enough memory for a picture of " + std::to_string(W) + " x " + std::to_string(H) +
+                        " pixels.");
 }

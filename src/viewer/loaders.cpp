@@ -1,27 +1,19 @@
 #include "viewer/loaders.h"
 
+#include "platform/platform.h"
 #include "viewer/kavelin_error.h"
 #include "viewer/mono_average.h"
 #include "viewer/row_source.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <utility>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
-
-std::uint64_t BytesPerRow(std::int64_t Width, int BitCount)
+Size FitSize(std::int64_t W, std::int64_t H, Size Client)
 {
-    return ((static_cast<std::uint64_t>(Width) * static_cast<std::uint64_t>(BitCount) + 31) >> 5) * 4;
-}
-
-QSize FitSize(std::int64_t W, std::int64_t H, QSize Client)
-{
-    const std::int64_t Cw = std::max(Client.width(), 1);
-    const std::int64_t Ch = std::max(Client.height(), 1);
+    const std::int64_t Cw = std::max(Client.Width, 1);
+    const std::int64_t Ch = std::max(Client.Height, 1);
     // The ratios are stored as doubles; the quotient is formed from them at
     // extended precision and cut toward zero.
     const double Ky = static_cast<double>(H) / static_cast<double>(Ch);
@@ -36,9 +28,9 @@ QSize FitSize(std::int64_t W, std::int64_t H, QSize Client)
     return {Side(Width), Side(Height)};
 }
 
-bool FitsClient(std::int64_t W, std::int64_t H, QSize Client)
+bool FitsClient(std::int64_t W, std::int64_t H, Size Client)
 {
-    return Client.width() >= W && Client.height() >= H;
+    return Client.Width >= W && Client.Height >= H;
 }
 
 int PercentAfterRow(std::int64_t Y, std::int64_t H)
@@ -54,21 +46,17 @@ Fragment WholeImage(const ImageGeometry& Geometry)
     return {0, 0, Geometry.Width, Geometry.Height};
 }
 
-QString PartProblem(const ImageGeometry& Geometry, const Fragment& Part)
+std::string PartProblem(const ImageGeometry& Geometry, const Fragment& Part)
 {
     const bool Inside = 0 <= Part.Left && Part.Left < Part.Right && Part.Right <= Geometry.Width && 0 <= Part.Top &&
                         Part.Top < Part.Bottom && Part.Bottom <= Geometry.Height;
     if (!Inside)
-        return QStringLiteral("The fragment %1,%2,%3,%4 does not lie inside the picture of %5 x %6 pixels.")
-            .arg(Part.Left)
-            .arg(Part.Top)
-            .arg(Part.Right)
-            .arg(Part.Bottom)
-            .arg(Geometry.Width)
-            .arg(Geometry.Height);
+        return "The fragment " + std::to_string(Part.Left) + "," + std::to_string(Part.Top) + "," +
+               std::to_string(Part.Right) + "," + std::to_string(Part.Bottom) + " does not lie inside the picture of " +
+               std::to_string(Geometry.Width) + " x " + std::to_string(Geometry.Height) + " pixels.";
     if (Geometry.BitCount == 1 && Part.Left % 8 != 0)
-        return QStringLiteral("A fragment of a 1-bit picture starts at a multiple of 8 columns, not at column %1.")
-            .arg(Part.Left);
+        return "A fragment of a 1-bit picture starts at a multiple of 8 columns, not at column " +
+               std::to_string(Part.Left) + ".";
     return {};
 }
 
@@ -98,10 +86,10 @@ bool HoldMonoWhole(const ImageGeometry& G, std::uint64_t FileSize, std::uint64_t
     return Bitmap <= MemoryLimit && Bitmap <= std::max(AnyFile, 2 * Held);
 }
 
-LoaderKind ChooseWholeLoader(const ImageGeometry& G, QSize Client, bool Antialiasing, std::uint64_t FileSize)
+LoaderKind ChooseWholeLoader(const ImageGeometry& G, Size Client, bool Antialiasing, std::uint64_t FileSize)
 {
     const LoaderKind Kind = ChooseLoader(G.BitCount, FitsClient(G.Width, G.Height, Client), Antialiasing);
-    if (Kind == LoaderKind::Mono && !HoldMonoWhole(G, FileSize, PhysicalMemoryBytes() / 2))
+    if (Kind == LoaderKind::Mono && !HoldMonoWhole(G, FileSize, platform::PhysicalMemoryBytes() / 2))
         return LoaderKind::MonoFitted;
     return Kind;
 }
@@ -121,103 +109,76 @@ LoaderKind ChooseLoader(int BitCount, bool Fits, bool Antialiasing)
     }
 }
 
-QList<QRgb> ReadColorTable(RowSource& Source, std::uint64_t Offset)
+std::vector<Rgb> ReadColorTable(RowSource& Source, std::uint64_t Offset)
 {
     std::uint8_t Bytes[1024];
     const std::size_t Got = Source.ReadAt(Offset, Bytes, sizeof Bytes);
-    QList<QRgb> Table(256);
+    std::vector<Rgb> Table(256);
     std::uint8_t Group[4] = {0, 0, 0, 0};
     for (std::size_t I = 0; I < 256; ++I) {
         const std::size_t Start = I * 4;
         if (Start < Got)
             std::memcpy(Group, Bytes + Start, std::min<std::size_t>(4, Got - Start));
-        Table[static_cast<qsizetype>(I)] = qRgb(Group[2], Group[1], Group[0]);
+        Table[I] = MakeRgb(Group[2], Group[1], Group[0]);
     }
     return Table;
 }
 
 namespace {
 
-// An image whose pixels live in memory that Linux backs with 2 MiB pages
-// where it can: the first write to a fresh page costs a fault, and a display
-// bitmap of a few megabytes would otherwise take a thousand of them, which on
-// some machines costs more than reading the file rows. Null when the memory
-// cannot be had or the picture is small; the caller then takes a plain image.
-QImage LargePageImage(int W, int H, QImage::Format Format)
+// A new display picture with every byte of its rows Fill, or an error when
+// its memory cannot be had.
+Picture NewDisplay(std::int64_t W, std::int64_t H, PixelFormat Format, std::uint8_t Fill)
 {
-#ifdef __linux__
-    constexpr std::uint64_t PageSize = 2 << 20;
-    const int Bits = QImage::toPixelFormat(Format).bitsPerPixel();
-    const std::uint64_t Line = BytesPerRow(W, Bits);
-    const std::uint64_t Bytes = Line * static_cast<std::uint64_t>(H);
-    if (Bytes < PageSize || Line > static_cast<std::uint64_t>(INT32_MAX) ||
-        Bytes > SIZE_MAX - PageSize)
-        return {};
-    const std::size_t Rounded = static_cast<std::size_t>((Bytes + PageSize - 1) / PageSize * PageSize);
-    void* Data = std::aligned_alloc(PageSize, Rounded);
-    if (!Data)
-        return {};
-    ::madvise(Data, Rounded, MADV_HUGEPAGE); // only a hint: small pages work too
-    QImage Image(static_cast<uchar*>(Data), W, H, static_cast<qsizetype>(Line), Format, std::free, Data);
-    if (Image.isNull())
-        std::free(Data);
-    return Image;
-#else
-    (void)W, (void)H, (void)Format;
-    return {};
-#endif
-}
-
-// A new display image, white, or an error when its memory cannot be had.
-QImage NewDisplay(std::int64_t W, std::int64_t H, QImage::Format Format)
-{
-    QImage Image;
-    if (W > 0 && H > 0 && W <= INT32_MAX && H <= INT32_MAX) {
-        Image = LargePageImage(static_cast<int>(W), static_cast<int>(H), Format);
-        if (Image.isNull())
-            Image = QImage(static_cast<int>(W), static_cast<int>(H), Format);
-    }
-    if (Image.isNull())
+    Picture Display;
+    if (W > 0 && H > 0 && W <= INT32_MAX && H <= INT32_MAX)
+        Display = Picture(static_cast<int>(W), static_cast<int>(H), Format, Fill);
+    if (Display.IsNull())
         throw PictureMemoryError(W, H);
-    if (Format == QImage::Format_Mono) {
-        Image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
-        Image.fill(1);
-    } else if (Format == QImage::Format_BGR888) {
-        Image.fill(Qt::white);
-    }
-    return Image;
+    return Display;
 }
 
-// Gives an 8-bit display its colour table, and its new rows the colour
-// nearest to white.
-void SetColorTable(QImage& Display, const QList<QRgb>& Table)
+// A white display of 1 or 24 bits.
+Picture WhiteDisplay(std::int64_t W, std::int64_t H, PixelFormat Format)
 {
-    Display.setColorTable(Table);
+    Picture Display = NewDisplay(W, H, Format, 0xFF);
+    if (Format == PixelFormat::Mono)
+        Display.SetPalette({MakeRgb(0, 0, 0), MakeRgb(255, 255, 255)});
+    return Display;
+}
+
+// An 8-bit display with the colour table Table, its rows the colour nearest
+// to white.
+Picture IndexedDisplay(std::int64_t W, std::int64_t H, std::vector<Rgb> Table)
+{
     int Best = 0;
     int BestDistance = INT32_MAX;
-    for (int I = 0; I < Table.size(); ++I) {
-        const int R = 255 - qRed(Table[I]), G = 255 - qGreen(Table[I]), B = 255 - qBlue(Table[I]);
+    for (int I = 0; I < static_cast<int>(Table.size()); ++I) {
+        const Rgb C = Table[static_cast<std::size_t>(I)];
+        const int R = 255 - RedOf(C), G = 255 - GreenOf(C), B = 255 - BlueOf(C);
         const int Distance = R * R + G * G + B * B;
         if (Distance < BestDistance) {
             BestDistance = Distance;
             Best = I;
         }
     }
-    Display.fill(static_cast<uint>(Best));
+    Picture Display = NewDisplay(W, H, PixelFormat::Indexed8, static_cast<std::uint8_t>(Best));
+    Display.SetPalette(std::move(Table));
+    return Display;
 }
 
-QList<QRgb> GreyTable()
+std::vector<Rgb> GreyTable()
 {
-    QList<QRgb> Table(256);
+    std::vector<Rgb> Table(256);
     for (int I = 0; I < 256; ++I)
-        Table[I] = qRgb(I, I, I);
+        Table[static_cast<std::size_t>(I)] = MakeRgb(I, I, I);
     return Table;
 }
 
 void RequirePart(const LoadJob& Job)
 {
-    const QString Problem = PartProblem(Job.Geometry, Job.Part);
-    if (!Problem.isEmpty())
+    const std::string Problem = PartProblem(Job.Geometry, Job.Part);
+    if (!Problem.empty())
         throw KavelinError(Problem);
 }
 
@@ -401,23 +362,22 @@ std::vector<std::uint8_t> RowBuffer(const ColumnPlan& Plan)
 // Direct: every row of the part that the file holds read straight into its
 // display row; the rows past the end of the file keep the colour the bitmap
 // was made with and are not read (a tiny file may claim billions of rows).
-LoadResult LoadDirect(const LoadJob& Job, RowSource& Source, QImage& Display, QImage::Format Format,
+LoadResult LoadDirect(const LoadJob& Job, RowSource& Source, Picture& Display, PixelFormat Format,
                       LoadProgress& Progress)
 {
     RequirePart(Job);
     const ImageGeometry& G = Job.Geometry;
     const std::int64_t W = Job.Part.Width();
     const std::int64_t H = Job.Part.Height();
-    Display = NewDisplay(W, H, Format);
-    if (Format == QImage::Format_Indexed8)
-        SetColorTable(Display, ReadColorTable(Source, G.PaletteOffset));
+    Display = Format == PixelFormat::Indexed8 ? IndexedDisplay(W, H, ReadColorTable(Source, G.PaletteOffset))
+                                              : WhiteDisplay(W, H, Format);
     const std::uint64_t Start = static_cast<std::uint64_t>(Job.Part.Left) * G.BitCount / 8;
     const std::size_t Count = static_cast<std::size_t>((static_cast<std::uint64_t>(W) * G.BitCount + 7) / 8);
     const std::int64_t Bottom = BottomFileRow(Job);
     const auto [First, Last] = HeldRows(Job, Source.Size(), Start);
     for (std::int64_t K = First; K < Last; ++K) {
         const int Y = static_cast<int>(H - 1 - K);
-        Source.ReadAt(G.RowOffset(Bottom + K) + Start, Display.scanLine(Y), Count);
+        Source.ReadAt(G.RowOffset(Bottom + K) + Start, Display.Row(Y), Count);
         if (!Progress.Row(Y, H, false))
             return LoadResult::Stopped;
     }
@@ -427,22 +387,21 @@ LoadResult LoadDirect(const LoadJob& Job, RowSource& Source, QImage& Display, QI
 // Sampling: display pixel (x, k), k counted up from the bottom, is file pixel
 // (column of x, row of k) as PlanColumns and PlanRows give them.
 template <int Bpp>
-LoadResult LoadSampled(const LoadJob& Job, RowSource& Source, QImage& Display, LoadProgress& Progress)
+LoadResult LoadSampled(const LoadJob& Job, RowSource& Source, Picture& Display, LoadProgress& Progress)
 {
     RequirePart(Job);
-    const QSize Size = FitSize(Job.Part.Width(), Job.Part.Height(), Job.Client);
-    const int Wd = Size.width();
-    const int Hd = Size.height();
-    Display = NewDisplay(Wd, Hd, Bpp == 3 ? QImage::Format_BGR888 : QImage::Format_Indexed8);
-    if (Bpp == 1)
-        SetColorTable(Display, ReadColorTable(Source, Job.Geometry.PaletteOffset));
+    const Size Fitted = FitSize(Job.Part.Width(), Job.Part.Height(), Job.Client);
+    const int Wd = Fitted.Width;
+    const int Hd = Fitted.Height;
+    Display = Bpp == 3 ? WhiteDisplay(Wd, Hd, PixelFormat::Bgr24)
+                       : IndexedDisplay(Wd, Hd, ReadColorTable(Source, Job.Geometry.PaletteOffset));
     const ColumnPlan Columns = PlanColumns(Job, Bpp, false, Wd);
     std::vector<std::uint8_t> Buffer = RowBuffer(Columns);
     std::uint8_t* const Row = Buffer.data();
     RowReader Rows(Source, Job.Geometry, PlanRows(false, Job, Hd), Columns.Runs);
     for (int Y = Hd - 1; Y >= 0; --Y) {
         Rows.ReadNext(Row);
-        std::uint8_t* Out = Display.scanLine(Y);
+        std::uint8_t* Out = Display.Row(Y);
         for (int X = 0; X < Wd; ++X, Out += Bpp) {
             const std::uint8_t* In = Row + Columns.At[static_cast<std::size_t>(X)];
             for (int K = 0; K < Bpp; ++K)
@@ -476,14 +435,14 @@ struct PaletteBgr
 // Smoothing, 15 fraction bits: the blend of the 2 x 2 file pixels around each
 // sample point, with integer weights that sum to 32768.
 template <class Pixel>
-LoadResult LoadSmoothed(const LoadJob& Job, RowSource& Source, QImage& Display, Pixel At, LoadProgress& Progress)
+LoadResult LoadSmoothed(const LoadJob& Job, RowSource& Source, Picture& Display, Pixel At, LoadProgress& Progress)
 {
     RequirePart(Job);
     const std::int64_t H = Job.Part.Height();
-    const QSize Size = FitSize(Job.Part.Width(), H, Job.Client);
-    const int Wd = Size.width();
-    const int Hd = Size.height();
-    Display = NewDisplay(Wd, Hd, QImage::Format_BGR888);
+    const Size Fitted = FitSize(Job.Part.Width(), H, Job.Client);
+    const int Wd = Fitted.Width;
+    const int Hd = Fitted.Height;
+    Display = WhiteDisplay(Wd, Hd, PixelFormat::Bgr24);
     const std::uint64_t StepY = (static_cast<std::uint64_t>(H - 1) << 15) / static_cast<std::uint64_t>(Hd);
     const ColumnPlan Columns = PlanColumns(Job, Pixel::Bpp, true, Wd);
     std::vector<std::uint8_t> BufferA = RowBuffer(Columns);
@@ -499,7 +458,7 @@ LoadResult LoadSmoothed(const LoadJob& Job, RowSource& Source, QImage& Display, 
         Rows.ReadNext(B);
         const std::uint32_t Fy = PosY & 0x7FFF;
         const std::uint32_t Gy = 32768 - Fy;
-        std::uint8_t* Out = Display.scanLine(Y);
+        std::uint8_t* Out = Display.Row(Y);
         for (int X = 0; X < Wd; ++X, Out += 3) {
             const std::uint32_t Fx = Columns.Fraction[static_cast<std::size_t>(X)];
             const std::uint32_t C = Columns.At[static_cast<std::size_t>(X)];
@@ -526,18 +485,17 @@ constexpr std::uint64_t BlockBytes = 1 << 20;
 
 } // namespace
 
-LoadResult LoadMonoFitted(const LoadJob& Job, RowSource& Source, QImage& Display, LoadProgress& Progress)
+LoadResult LoadMonoFitted(const LoadJob& Job, RowSource& Source, Picture& Display, LoadProgress& Progress)
 {
     RequirePart(Job);
     const ImageGeometry& G = Job.Geometry;
     const std::int64_t W = Job.Part.Width();
     const std::int64_t H = Job.Part.Height();
-    const QSize Size = FitsClient(W, H, Job.Client) ? QSize(static_cast<int>(W), static_cast<int>(H))
-                                                    : FitSize(W, H, Job.Client);
-    const int Th = Size.height();
-    Display = NewDisplay(Size.width(), Th, QImage::Format_Indexed8);
-    SetColorTable(Display, GreyTable());
-    MonoAverager Average(W, H, Size.width(), Th);
+    const Size Fitted = FitsClient(W, H, Job.Client) ? Size{static_cast<int>(W), static_cast<int>(H)}
+                                                     : FitSize(W, H, Job.Client);
+    const int Th = Fitted.Height;
+    Display = IndexedDisplay(Fitted.Width, Th, GreyTable());
+    MonoAverager Average(W, H, Fitted.Width, Th);
 
     // The area rows are finished in the order the file's rows come: from the
     // bottom for rows stored bottom-up, from the top for rows stored top-down;
@@ -546,7 +504,7 @@ LoadResult LoadMonoFitted(const LoadJob& Job, RowSource& Source, QImage& Display
     auto AreaAt = [&](int I) { return G.TopDown ? I : Th - 1 - I; };
     auto FinishUpTo = [&](int Area) {
         for (; Finished < Th && AreaAt(Finished) != Area; ++Finished) {
-            Average.Finish(AreaAt(Finished), Display.scanLine(AreaAt(Finished)));
+            Average.Finish(AreaAt(Finished), Display.Row(AreaAt(Finished)));
             if (!Progress.Row(Th - 1 - Finished, Th, true))
                 return false;
         }
@@ -607,32 +565,32 @@ LoadResult LoadMonoFitted(const LoadJob& Job, RowSource& Source, QImage& Display
     return FinishUpTo(-1) ? LoadResult::Done : LoadResult::Stopped;
 }
 
-LoadResult LoadMono(const LoadJob& Job, RowSource& Source, QImage& Display, LoadProgress& Progress)
+LoadResult LoadMono(const LoadJob& Job, RowSource& Source, Picture& Display, LoadProgress& Progress)
 {
-    return LoadDirect(Job, Source, Display, QImage::Format_Mono, Progress);
+    return LoadDirect(Job, Source, Display, PixelFormat::Mono, Progress);
 }
 
-LoadResult LoadFull8(const LoadJob& Job, RowSource& Source, QImage& Display, LoadProgress& Progress)
+LoadResult LoadFull8(const LoadJob& Job, RowSource& Source, Picture& Display, LoadProgress& Progress)
 {
-    return LoadDirect(Job, Source, Display, QImage::Format_Indexed8, Progress);
+    return LoadDirect(Job, Source, Display, PixelFormat::Indexed8, Progress);
 }
 
-LoadResult LoadFull24(const LoadJob& Job, RowSource& Source, QImage& Display, LoadProgress& Progress)
+LoadResult LoadFull24(const LoadJob& Job, RowSource& Source, Picture& Display, LoadProgress& Progress)
 {
-    return LoadDirect(Job, Source, Display, QImage::Format_BGR888, Progress);
+    return LoadDirect(Job, Source, Display, PixelFormat::Bgr24, Progress);
 }
 
-LoadResult LoadScaled8(const LoadJob& Job, RowSource& Source, QImage& Display, LoadProgress& Progress)
+LoadResult LoadScaled8(const LoadJob& Job, RowSource& Source, Picture& Display, LoadProgress& Progress)
 {
     return LoadSampled<1>(Job, Source, Display, Progress);
 }
 
-LoadResult LoadScaled24(const LoadJob& Job, RowSource& Source, QImage& Display, LoadProgress& Progress)
+LoadResult LoadScaled24(const LoadJob& Job, RowSource& Source, Picture& Display, LoadProgress& Progress)
 {
     return LoadSampled<3>(Job, Source, Display, Progress);
 }
 
-LoadResult LoadSmooth8(const LoadJob& Job, RowSource& Source, QImage& Display, FilePalette& Palette,
+LoadResult LoadSmooth8(const LoadJob& Job, RowSource& Source, Picture& Display, FilePalette& Palette,
                        LoadProgress& Progress)
 {
     static_assert(sizeof(FilePalette) == 1024);
@@ -642,12 +600,12 @@ LoadResult LoadSmooth8(const LoadJob& Job, RowSource& Source, QImage& Display, F
     return LoadSmoothed(Job, Source, Display, PaletteBgr{&Palette}, Progress);
 }
 
-LoadResult LoadSmooth24(const LoadJob& Job, RowSource& Source, QImage& Display, LoadProgress& Progress)
+LoadResult LoadSmooth24(const LoadJob& Job, RowSource& Source, Picture& Display, LoadProgress& Progress)
 {
     return LoadSmoothed(Job, Source, Display, Bgr24{}, Progress);
 }
 
-LoadResult RunLoader(LoaderKind Kind, const LoadJob& Job, RowSource& Source, QImage& Display,
+LoadResult RunLoader(LoaderKind Kind, const LoadJob& Job, RowSource& Source, Picture& Display,
                      FilePalette& Palette, LoadProgress& Progress)
 {
     switch (Kind) {
@@ -667,7 +625,7 @@ LoadResult RunLoader(LoaderKind Kind, const LoadJob& Job, RowSource& Source, QIm
 std::vector<FileSpan> LoadReads(LoaderKind Kind, const LoadJob& Job)
 {
     std::vector<FileSpan> Reads;
-    if (Kind == LoaderKind::None || Kind == LoaderKind::MonoFitted || !PartProblem(Job.Geometry, Job.Part).isEmpty())
+    if (Kind == LoaderKind::None || Kind == LoaderKind::MonoFitted || !PartProblem(Job.Geometry, Job.Part).empty())
         return Reads;
     const ImageGeometry& G = Job.Geometry;
     const std::int64_t Bottom = BottomFileRow(Job);
@@ -680,9 +638,9 @@ std::vector<FileSpan> LoadReads(LoaderKind Kind, const LoadJob& Job)
     }
     const bool Smooth = IsSmoothing(Kind);
     const int Bpp = Kind == LoaderKind::Scaled24 || Kind == LoaderKind::Smooth24 ? 3 : 1;
-    const QSize Size = FitSize(Job.Part.Width(), Job.Part.Height(), Job.Client);
-    const ColumnPlan Columns = PlanColumns(Job, Bpp, Smooth, Size.width());
-    for (const std::int64_t Row : PlanRows(Smooth, Job, Size.height()))
+    const Size Fitted = FitSize(Job.Part.Width(), Job.Part.Height(), Job.Client);
+    const ColumnPlan Columns = PlanColumns(Job, Bpp, Smooth, Fitted.Width);
+    for (const std::int64_t Row : PlanRows(Smooth, Job, Fitted.Height))
         for (const ColumnRun& Run : Columns.Runs)
             Reads.push_back({G.RowOffset(Row) + Run.Start, Run.Count});
     return Reads;

@@ -2,26 +2,24 @@
 
 #include "viewer/bmp_header.h"
 
-#include <QImage>
-#include <QSize>
+#include "viewer/picture.h"
+
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class RowSource;
-
-// Row stride of a file row: Width pixels of BitCount bits padded to 4 bytes.
-std::uint64_t BytesPerRow(std::int64_t Width, int BitCount);
 
 // Size of a display bitmap that fits a source of W x H pixels into a client
 // area: the side with the larger ratio gets the client's size, the other the
 // source's side divided by that ratio at extended precision and cut toward
 // zero (408 x 306 in 400 x 400 gives 400 x 299). A side of 0 becomes 1.
-QSize FitSize(std::int64_t W, std::int64_t H, QSize Client);
+Size FitSize(std::int64_t W, std::int64_t H, Size Client);
 
 // True when a source of W x H pixels fits the client area unscaled.
-bool FitsClient(std::int64_t W, std::int64_t H, QSize Client);
+bool FitsClient(std::int64_t W, std::int64_t H, Size Client);
 
 // The percentage shown after display row Y of a display H rows high is
 // complete (rows are built from H - 1 down to 0).
@@ -45,7 +43,7 @@ Fragment WholeImage(const ImageGeometry& Geometry);
 // Empty when the loaders can show Part of the picture: a rectangle of at least
 // one pixel inside it, starting at a multiple of 8 columns in a 1-bit picture
 // (whose pixels share bytes); otherwise the reason, for the user.
-QString PartProblem(const ImageGeometry& Geometry, const Fragment& Part);
+std::string PartProblem(const ImageGeometry& Geometry, const Fragment& Part);
 
 // What a loader needs: where the pixels are, which part of the picture to
 // show (the whole picture, or a fragment of it), and the client area that a
@@ -54,7 +52,7 @@ struct LoadJob
 {
     ImageGeometry Geometry;
     Fragment Part;
-    QSize Client;
+    Size Client;
 };
 
 // Told by a loader after each display row is complete. Reports reach RowDone
@@ -104,23 +102,23 @@ using FilePalette = std::array<RgbQuad, 256>;
 // lie close together, separate reads around each where they lie far apart.
 //
 // Direct: the part at full size, each row read straight into the display row.
-LoadResult LoadMono(const LoadJob& Job, RowSource& Source, QImage& Display, LoadProgress& Progress);
-LoadResult LoadFull8(const LoadJob& Job, RowSource& Source, QImage& Display, LoadProgress& Progress);
-LoadResult LoadFull24(const LoadJob& Job, RowSource& Source, QImage& Display, LoadProgress& Progress);
+LoadResult LoadMono(const LoadJob& Job, RowSource& Source, Picture& Display, LoadProgress& Progress);
+LoadResult LoadFull8(const LoadJob& Job, RowSource& Source, Picture& Display, LoadProgress& Progress);
+LoadResult LoadFull24(const LoadJob& Job, RowSource& Source, Picture& Display, LoadProgress& Progress);
 // Sampling: one file pixel per display pixel, one file row per display row.
-LoadResult LoadScaled8(const LoadJob& Job, RowSource& Source, QImage& Display, LoadProgress& Progress);
-LoadResult LoadScaled24(const LoadJob& Job, RowSource& Source, QImage& Display, LoadProgress& Progress);
+LoadResult LoadScaled8(const LoadJob& Job, RowSource& Source, Picture& Display, LoadProgress& Progress);
+LoadResult LoadScaled24(const LoadJob& Job, RowSource& Source, Picture& Display, LoadProgress& Progress);
 // Smoothing: a bilinear blend of the 2 x 2 file pixels around each sample
 // point, two file rows per display row; 24-bit output for both. The 8-bit one
 // reads the file's palette into Palette and fails when it is cut short.
-LoadResult LoadSmooth8(const LoadJob& Job, RowSource& Source, QImage& Display, FilePalette& Palette,
+LoadResult LoadSmooth8(const LoadJob& Job, RowSource& Source, Picture& Display, FilePalette& Palette,
                        LoadProgress& Progress);
-LoadResult LoadSmooth24(const LoadJob& Job, RowSource& Source, QImage& Display, LoadProgress& Progress);
+LoadResult LoadSmooth24(const LoadJob& Job, RowSource& Source, Picture& Display, LoadProgress& Progress);
 // A 1-bit picture too large to hold whole: fitted into an 8-bit display of
 // 256 grey levels, each display pixel the share of white in its area of the
 // picture (MonoAverager). The file's rows are read once, in the order they are
 // stored, several at a time where they are short.
-LoadResult LoadMonoFitted(const LoadJob& Job, RowSource& Source, QImage& Display, LoadProgress& Progress);
+LoadResult LoadMonoFitted(const LoadJob& Job, RowSource& Source, Picture& Display, LoadProgress& Progress);
 
 enum class LoaderKind { None, Mono, Full8, Full24, Scaled8, Scaled24, Smooth8, Smooth24, MonoFitted };
 
@@ -140,7 +138,7 @@ bool HoldMonoWhole(const ImageGeometry& G, std::uint64_t FileSize, std::uint64_t
 // The loader of a whole picture: ChooseLoader's, except that a 1-bit picture
 // that is not held whole (HoldMonoWhole, with half the machine's memory as the
 // limit) is shown fitted by LoadMonoFitted.
-LoaderKind ChooseWholeLoader(const ImageGeometry& G, QSize Client, bool Antialiasing, std::uint64_t FileSize);
+LoaderKind ChooseWholeLoader(const ImageGeometry& G, Size Client, bool Antialiasing, std::uint64_t FileSize);
 
 // The loader for a fragment of a picture of BitCount bits, Fits telling
 // whether the fragment fits the client area: as ChooseLoader for 8 and 24
@@ -149,7 +147,7 @@ LoaderKind ChooseWholeLoader(const ImageGeometry& G, QSize Client, bool Antialia
 LoaderKind ChooseFragmentLoader(int BitCount, bool Fits, bool Antialiasing);
 
 // Runs the chosen loader; None gives Stopped and leaves Display alone.
-LoadResult RunLoader(LoaderKind Kind, const LoadJob& Job, RowSource& Source, QImage& Display,
+LoadResult RunLoader(LoaderKind Kind, const LoadJob& Job, RowSource& Source, Picture& Display,
                      FilePalette& Palette, LoadProgress& Progress);
 
 // A stretch of file bytes that a load reads.
@@ -170,4 +168,4 @@ std::vector<FileSpan> LoadReads(LoaderKind Kind, const LoadJob& Job);
 // The colour table of an 8-bit display: 256 entries of 4 bytes read from
 // Offset. Where the file ends inside them, each later entry keeps the bytes of
 // the last read (which got what was left).
-QList<QRgb> ReadColorTable(RowSource& Source, std::uint64_t Offset);
+std::vector<Rgb> ReadColorTable(RowSource& Source, std::uint64_t Offset);

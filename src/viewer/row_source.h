@@ -1,8 +1,10 @@
 #pragma once
 
-#include <QString>
+#include "platform/platform.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Random access to the bytes of an image file. Positions are 64-bit, so files
@@ -22,29 +24,26 @@ public:
     virtual void WillNeed(std::uint64_t Position, std::uint64_t Count) { (void)Position, (void)Count; }
 };
 
-// A read-only file with 64-bit positions (pread). Only a regular file (or a
-// link to one) is opened: anything else at the path, a FIFO, a socket or a
-// device, raises KavelinError with sNotRegularFile at once, without waiting.
-// Other opening failures raise KavelinError with the system's reason. The path
-// is a text, or the file system's own bytes, which hold any name, also one
-// that is no valid text.
+// A file on disk. Only a regular file (or a link to one) is opened: anything
+// else at the path, a FIFO, a socket or a device, raises KavelinError with
+// sNotRegularFile at once, without waiting; other opening failures raise
+// KavelinError with the system's reason. The path is the file system's own
+// bytes (UTF-8 on Windows), which hold any name, also one that is no valid
+// text.
 class FileSource final : public RowSource
 {
 public:
-    explicit FileSource(const QString& Path);
-    explicit FileSource(const QByteArray& NativePath);
-    ~FileSource() override;
-    FileSource(const FileSource&) = delete;
-    FileSource& operator=(const FileSource&) = delete;
+    explicit FileSource(const std::string& Path) : FFile(Path) {}
 
-    std::size_t ReadAt(std::uint64_t Position, std::uint8_t* Buffer, std::size_t Count) override;
-    std::uint64_t Size() const override { return FSize; }
-    void WillNeed(std::uint64_t Position, std::uint64_t Count) override;
+    std::size_t ReadAt(std::uint64_t Position, std::uint8_t* Buffer, std::size_t Count) override
+    {
+        return FFile.ReadAt(Position, Buffer, Count);
+    }
+    std::uint64_t Size() const override { return FFile.Size(); }
+    void WillNeed(std::uint64_t Position, std::uint64_t Count) override { FFile.WillNeed(Position, Count); }
 
 private:
-    int FHandle = -1;
-    std::uint64_t FSize = 0; // when it was opened
-    QString FPath;
+    platform::ReadOnlyFile FFile;
 };
 
 // The bytes of a file held in memory: for tests and fuzzing.
@@ -58,6 +57,3 @@ public:
 private:
     std::vector<std::uint8_t> FBytes;
 };
-
-// The physical memory of the machine in bytes (0 when it cannot be told).
-std::uint64_t PhysicalMemoryBytes();

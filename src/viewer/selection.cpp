@@ -1,15 +1,6 @@
 #include "viewer/selection.h"
 
-#include "viewer/view_geometry.h"
-
 #include <cstdlib>
-
-PictureArea PictureAreaIn(QSize Picture, QSize Client)
-{
-    const ShownPicture Shown = PlacePicture(Picture, Client);
-    const QRect& R = Shown.Rect;
-    return {Shown.Scale, {R.x(), R.y(), R.x() + R.width(), R.y() + R.height()}};
-}
 
 std::optional<Fragment> FragmentUnder(const ClientRect& Selection, const ClientRect& ImageRect,
                                       std::int64_t ImageWidth, std::int64_t ImageHeight)
@@ -31,39 +22,38 @@ bool WorthZooming(const Fragment& Part)
     return Part.Width() > 2 && Part.Height() > 2;
 }
 
-bool SelectionDrag::Press(Qt::MouseButton Button, QPoint At, QSize Client, QSize Picture, bool Mono,
-                          bool FragmentShown)
+bool SelectionDrag::Press(bool LeftButton, Point At, ::Size Client, ::Size Picture, bool Mono, bool FragmentShown)
 {
-    if (Button != Qt::LeftButton || Mono || FragmentShown)
+    if (!LeftButton || Mono || FragmentShown)
         return false;
     const PictureArea Area = PictureAreaIn(Picture, Client);
     FScale = Area.Scale;
     FImageRect = Area.Rect;
-    const bool Inside = FImageRect.Left <= At.x() && At.x() <= FImageRect.Right && FImageRect.Top <= At.y() &&
-                        At.y() <= FImageRect.Bottom;
+    const bool Inside = FImageRect.Left <= At.X && At.X <= FImageRect.Right && FImageRect.Top <= At.Y &&
+                        At.Y <= FImageRect.Bottom;
     if (!Inside)
         return false;
     FDragOrigin = At;
-    FSelection = {At.x(), At.y(), At.x(), At.y()};
+    FSelection = {At.X, At.Y, At.X, At.Y};
     FSelecting = true;
     return true;
 }
 
-bool SelectionDrag::Move(QPoint At, QSize Client, bool Mono, bool FragmentShown)
+bool SelectionDrag::Move(Point At, ::Size Client, bool Mono, bool FragmentShown)
 {
     if (FragmentShown || Mono || !FSelecting)
         return false;
     // One step after another; the later steps win, so the point ends inside
     // the picture even when the client has become smaller than it.
-    int X = At.x(), Y = At.y();
+    int X = At.X, Y = At.Y;
     if (X < 0)
         X = 0;
     if (Y < 0)
         Y = 0;
-    if (X > Client.width())
-        X = Client.width();
-    if (Y > Client.height())
-        Y = Client.height();
+    if (X > Client.Width)
+        X = Client.Width;
+    if (Y > Client.Height)
+        Y = Client.Height;
     if (X < FImageRect.Left)
         X = FImageRect.Left;
     if (Y < FImageRect.Top)
@@ -72,11 +62,11 @@ bool SelectionDrag::Move(QPoint At, QSize Client, bool Mono, bool FragmentShown)
         X = FImageRect.Right;
     if (Y > FImageRect.Bottom)
         Y = FImageRect.Bottom;
-    const QPoint O = FDragOrigin;
-    FSelection.Left = X > O.x() ? O.x() : X;
-    FSelection.Right = X > O.x() ? X : O.x();
-    FSelection.Top = Y > O.y() ? O.y() : Y;
-    FSelection.Bottom = Y > O.y() ? Y : O.y();
+    const Point O = FDragOrigin;
+    FSelection.Left = X > O.X ? O.X : X;
+    FSelection.Right = X > O.X ? X : O.X;
+    FSelection.Top = Y > O.Y ? O.Y : Y;
+    FSelection.Bottom = Y > O.Y ? Y : O.Y;
     return true;
 }
 

@@ -10,37 +10,10 @@
 // draws Selection() in the same unit.
 
 #include "viewer/loaders.h"
+#include "viewer/view_geometry.h"
 
-#include <QPoint>
-#include <QSize>
-#include <Qt>
 #include <cstdint>
 #include <optional>
-
-// A rectangle of the client area by its edges: columns Left up to Right and
-// rows Top up to Bottom, Right and Bottom being the first column and row past
-// it, so Width() is Right - Left.
-struct ClientRect
-{
-    int Left = 0;
-    int Top = 0;
-    int Right = 0;
-    int Bottom = 0;
-    int Width() const { return Right - Left; }
-    int Height() const { return Bottom - Top; }
-    bool operator==(const ClientRect&) const = default;
-};
-
-// Where a picture of the given size lies in the client area, as the image view
-// shows it: Scale is shown pixels per picture pixel (1.0 or less), Rect the
-// shown picture.
-struct PictureArea
-{
-    double Scale = 1.0;
-    ClientRect Rect;
-};
-
-PictureArea PictureAreaIn(QSize Picture, QSize Client);
 
 // The file pixels under Selection, a rectangle inside ImageRect, for a picture
 // of ImageWidth x ImageHeight file pixels: each edge's distance from the
@@ -70,18 +43,19 @@ struct SelectionEnd
 class SelectionDrag
 {
 public:
-    // Image1MouseDown. A press with another button, on a 1-bit picture or
+    // Image1MouseDown. A press with another button than the left one
+    // (LeftButton false), on a 1-bit picture or
     // while a fragment is shown is ignored; otherwise FScale and FImageRect
     // are computed for the picture of size Picture (the display bitmap) in
     // the client area and kept, and the press starts a drag when At lies in
     // FImageRect, its right and bottom edges included. True when a drag
     // started; Selection() is then the empty rectangle at At.
-    bool Press(Qt::MouseButton Button, QPoint At, QSize Client, QSize Picture, bool Mono, bool FragmentShown);
+    bool Press(bool LeftButton, Point At, ::Size Client, ::Size Picture, bool Mono, bool FragmentShown);
 
     // Image1MouseMove. During a drag, clamps At into the client area (of its
     // size now), then into FImageRect, and spans Selection() between the drag
     // origin and that point. True when the rectangle was set anew.
-    bool Move(QPoint At, QSize Client, bool Mono, bool FragmentShown);
+    bool Move(Point At, ::Size Client, bool Mono, bool FragmentShown);
 
     // Image1MouseUp, of any button. Ends a drag and maps the rectangle of the
     // last move onto the picture of ImageWidth x ImageHeight file pixels
@@ -92,14 +66,14 @@ public:
     void Cancel() { FSelecting = false; }
 
     bool Selecting() const { return FSelecting; }
-    QPoint DragOrigin() const { return FDragOrigin; }
+    Point DragOrigin() const { return FDragOrigin; }
     const ClientRect& Selection() const { return FSelection; }
     double Scale() const { return FScale; }
     const ClientRect& ImageRect() const { return FImageRect; }
 
 private:
     bool FSelecting = false;
-    QPoint FDragOrigin;
+    Point FDragOrigin;
     ClientRect FSelection;
     double FScale = 1.0;
     ClientRect FImageRect;

@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
-ShownPicture PlacePicture(QSize Picture, QSize Client)
+PictureArea PictureAreaIn(Size Picture, Size Client)
 {
-    const int W = Picture.width(), H = Picture.height();
-    const int Cw = Client.width(), Ch = Client.height();
-    ShownPicture Shown;
+    const int W = Picture.Width, H = Picture.Height;
+    const int Cw = Client.Width, Ch = Client.Height;
+    PictureArea Area;
     if (W > Cw)
-        Shown.Scale = static_cast<double>(Cw) / W;
+        Area.Scale = static_cast<double>(Cw) / W;
     if (H > Ch)
-        Shown.Scale = std::min(Shown.Scale, static_cast<double>(Ch) / H);
-    const int Left = static_cast<int>((Cw / 2) - W * Shown.Scale / 2);
-    const int Top = static_cast<int>((Ch / 2) - H * Shown.Scale / 2);
-    Shown.Rect = QRect(Left, Top, static_cast<int>(W * Shown.Scale), static_cast<int>(H * Shown.Scale));
-    return Shown;
+        Area.Scale = std::min(Area.Scale, static_cast<double>(Ch) / H);
+    const int Left = static_cast<int>((Cw / 2) - W * Area.Scale / 2);
+    const int Top = static_cast<int>((Ch / 2) - H * Area.Scale / 2);
+    Area.Rect = {Left, Top, Left + static_cast<int>(W * Area.Scale), Top + static_cast<int>(H * Area.Scale)};
+    return Area;
 }

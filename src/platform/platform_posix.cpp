@@ -1,0 +1,212 @@
+// The core's operating-system calls on Linux and other POSIX systems.
+
+#include "platform/platform.h"
+
+#include "texts/messages.h"
+#include "viewer/kavelin_error.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+KavelinError NotRegularFile(const std::string& Path)
+{
+    return KavelinError(FormatText(Message(TextId::sNotRegularFile), FileNameOf(Path)));
+}
+
+int Descriptor(std::intptr_t Handle) { return static_cast<int>(Handle); }
+
+} // namespace
+
+std::string ErrorText(int Code) { return std::strerror(Code); }
+
+ReadOnlyFile::ReadOnlyFile(const std::string& Path) : FPath(Path)
+{
+    // Opening a FIFO waits for a writer, a socket cannot be opened, and opening
+    // a device may act on it: what is not a regular file is not opened. The
+    // open itself does not wait, and the file opened is checked again, in case
+    // something else took the name's place in between.
+    struct stat Info;
+    if (::stat(Path.c_str(), &Info) == 0 && !S_ISREG(Info.st_mode))
+        throw NotRegularFile(Path);
+    int Handle;
+    do
+        Handle = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    while (Handle < 0 && errno == EINTR);
+    if (Handle < 0)
+        throw KavelinError("Cannot open file \"" + Path + "\". " + ErrorText(errno));
+    if (::fstat(Handle, &Info) != 0 || !S_ISREG(Info.st_mode)) {
+        ::close(Handle);
+        throw NotRegularFile(Path);
+    }
+    FHandle = Handle;
+    FSize = static_cast<std::uint64_t>(Info.st_size);
+    ::fcntl(Handle, F_SETFL, ::fcntl(Handle, F_GETFL) & ~O_NONBLOCK); // reads wait for the disk again
+}
+
+ReadOnlyFile::~ReadOnlyFile() { ::close(Descriptor(FHandle)); }
+
+std::size_t ReadOnlyFile::ReadAt(std::uint64_t Position, std::uint8_t* Buffer, std::size_t Count)
+{
+    std::size_t Done = 0;
+    while (Done < Count) {
+        // A position past what a file can hold reads as the end of the file;
+        // so does the part of a read that would reach past it.
+        constexpr std::uint64_t Largest = static_cast<std::uint64_t>(INT64_MAX);
+        const std::uint64_t At = Position + Done;
+        if (At < Position || At >= Largest)
+            break;
+        const std::size_t Want = static_cast<std::size_t>(std::min<std::uint64_t>(Count - Done, Largest - At));
+        const ssize_t Got = ::pread(Descriptor(FHandle), Buffer + Done, Want, static_cast<off_t>(At));
+        if (Got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw KavelinError("Read error in file \"" + FPath + "\". " + ErrorText(errno));
+        }
+        if (Got == 0)
+            break;
+        Done += static_cast<std::size_t>(Got);
+    }
+    return Done;
+}
+
+void ReadOnlyFile::WillNeed(std::uint64_t Position, std::uint64_t Count)
+{
+    // The kernel starts reading the range in the background; a failure only
+    // means that the later read waits for the disk.
+#ifdef POSIX_FADV_WILLNEED
+    if (Position <= static_cast<std::uint64_t>(INT64_MAX) && Count <= static_cast<std::uint64_t>(INT64_MAX))
+        ::posix_fadvise(Descriptor(FHandle), static_cast<off_t>(Position), static_cast<off_t>(Count),
+                        POSIX_FADV_WILLNEED);
+#else
+    (void)Position, (void)Count;
+#endif
+}
+
+PathKind KindOf(const std::string& Path)
+{
+    struct stat Info;
+    if (Path.empty() || ::stat(Path.c_str(), &Info) != 0)
+        return PathKind::Missing;
+    if (S_ISDIR(Info.st_mode))
+        return PathKind::Directory;
+    return S_ISREG(Info.st_mode) ? PathKind::RegularFile : PathKind::Other;
+}
+
+void WriteFileReplacing(const std::string& Path, const std::function<void(const WriteBytes&)>& Produce)
+{
+    auto Fail = [&](int Code) { throw KavelinError("Cannot write \"" + Path + "\". " + ErrorText(Code)); };
+    // The temporary file is renamed over whatever is at the target, so a FIFO
+    // or a device would become a regular file: such a target is refused. A
+    // link to a regular file has that file replaced, and stays a link.
+    std::string Target = Path;
+    struct stat Info;
+    if (::stat(Path.c_str(), &Info) == 0) {
+        if (S_ISDIR(Info.st_mode))
+            Fail(EISDIR);
+        if (!S_ISREG(Info.st_mode))
+            throw KavelinError(FormatText(Message(TextId::sWriteNotRegularFile), Path));
+        if (char* Resolved = ::realpath(Path.c_str(), nullptr)) {
+            Target = Resolved;
+            std::free(Resolved);
+        }
+    }
+    const std::size_t Slash = Target.find_last_of('/');
+    std::string Temporary =
+        (Slash == std::string::npos ? std::string() : Target.substr(0, Slash + 1)) + ".kavelin-XXXXXX";
+    const int Handle = ::mkstemp(Temporary.data());
+    if (Handle < 0)
+        Fail(errno);
+    // Whatever ends the write early removes the temporary file.
+    struct Cleanup
+    {
+        int Handle;
+        const std::string& Name;
+        bool Done = false;
+        ~Cleanup()
+        {
+            if (!Done) {
+                ::close(Handle);
+                ::unlink(Name.c_str());
+            }
+        }
+    } Guard{Handle, Temporary};
+    Produce([&](const std::uint8_t* Bytes, std::size_t Count) {
+        for (std::size_t Written = 0; Written < Count;) {
+            const ssize_t Wrote = ::write(Handle, Bytes + Written, Count - Written);
+            if (Wrote < 0 && errno == EINTR)
+                continue;
+            if (Wrote <= 0)
+                Fail(Wrote < 0 ? errno : ENOSPC);
+            Written += static_cast<std::size_t>(Wrote);
+        }
+    });
+    // A new file gets the permissions the user's new files get.
+    const mode_t Mask = ::umask(0);
+    ::umask(Mask);
+    if (::fchmod(Handle, 0666 & ~Mask) != 0 || ::fsync(Handle) != 0)
+        Fail(errno);
+    Guard.Done = true;
+    const int Closed = ::close(Handle);
+    const int CloseError = errno;
+    if (Closed != 0 || ::rename(Temporary.c_str(), Target.c_str()) != 0) {
+        const int Code = Closed != 0 ? CloseError : errno;
+        ::unlink(Temporary.c_str());
+        Fail(Code);
+    }
+}
+
+std::shared_ptr<std::uint8_t[]> AllocatePixels(std::size_t Bytes, std::uint8_t Fill)
+{
+    // The first write to a fresh page costs a fault, and a display bitmap of a
+    // few megabytes would otherwise take a thousand of them, which on some
+    // machines costs more than reading the file rows: blocks of 2 MiB and more
+    // are backed with 2 MiB pages where Linux can.
+    constexpr std::size_t LargePage = 2 << 20;
+    if (Bytes == 0 || Bytes > SIZE_MAX - LargePage)
+        return {};
+    void* Block = nullptr;
+    if (Bytes >= LargePage) {
+        const std::size_t Rounded = (Bytes + LargePage - 1) / LargePage * LargePage;
+        Block = std::aligned_alloc(LargePage, Rounded);
+#ifdef MADV_HUGEPAGE
+        if (Block)
+            ::madvise(Block, Rounded, MADV_HUGEPAGE); // only a hint: small pages work too
+#endif
+    } else {
+        Block = Fill == 0 ? std::calloc(Bytes, 1) : std::malloc(Bytes);
+    }
+    if (Block && (Fill != 0 || Bytes >= LargePage))
+        std::memset(Block, Fill, Bytes);
+    if (!Block)
+        return {};
+    return std::shared_ptr<std::uint8_t[]>(static_cast<std::uint8_t*>(Block), [](std::uint8_t* P) { std::free(P); });
+}
+
+std::uint64_t PhysicalMemoryBytes()
+{
+    const long Pages = ::sysconf(_SC_PHYS_PAGES);
+    const long PageSize = ::sysconf(_SC_PAGESIZE);
+    return Pages > 0 && PageSize > 0 ? static_cast<std::uint64_t>(Pages) * static_cast<std::uint64_t>(PageSize) : 0;
+}
+
+std::string FileNameOf(const std::string& Path)
+{
+    const std::size_t Slash = Path.find_last_of('/');
+    return Slash == std::string::npos ? Path : Path.substr(Slash + 1);
+}
+
+std::vector<std::string> Arguments(int Count, char** Values) { return {Values, Values + Count}; }
+
+bool IsTerminal(std::FILE* Stream) { return ::isatty(::fileno(Stream)) == 1; }
+
+} // namespace platform

@@ -1,0 +1,23 @@
+#pragma once
+
+// Writing a picture to a file: BMP keeps its 1-, 8- or 24-bit layout and its
+// colour table; PNG is written in true colour.
+
+#include "platform/platform.h"
+#include "viewer/picture.h"
+
+#include <string>
+
+enum class PictureFileKind { Bmp, Png };
+
+// The BMP file of Shown, handed to Out piece by piece: the headers, the
+// colour table, then the rows from the bottom up, their padding zeroed.
+void WriteBmp(const Picture& Shown, const platform::WriteBytes& Out);
+
+// The PNG file of Shown (8 bits a channel, red, green, blue).
+void WritePng(const Picture& Shown, const platform::WriteBytes& Out);
+
+// Writes Shown to Path as a file of Kind through a temporary file beside it,
+// so a failed write never destroys an existing file (WriteFileReplacing).
+// Raises KavelinError with the reason when it fails.
+void SavePicture(const Picture& Shown, const std::string& Path, PictureFileKind Kind);

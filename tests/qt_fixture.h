@@ -1,0 +1,25 @@
+#pragma once
+
+// The BMP fixture for the tests of the window and the programs, with Qt's
+// texts for paths and for what a failing test prints.
+
+#include "bmp_fixture.h"
+
+#include <QString>
+#include <QStringList>
+#include <ostream>
+
+// Test failures show texts as texts.
+inline void PrintTo(const QString& Text, std::ostream* Out) { *Out << '"' << Text.toStdString() << '"'; }
+inline void PrintTo(const QStringList& List, std::ostream* Out) { *Out << List.join(", ").toStdString(); }
+
+namespace fixture {
+
+// Writes Bytes to Path; returns Path.
+inline QString WriteFile(const QString& Path, const std::vector<std::uint8_t>& Bytes)
+{
+    WriteFile(Path.toStdString(), Bytes);
+    return Path;
+}
+
+} // namespace fixture
