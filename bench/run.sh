@@ -17,6 +17,7 @@ sparse_huge=0
 install_peers=0
 keep=0
 peer_timeout=900
+before=""
 # Outputs go to memory, so that writing them (kavelin-render syncs its file
 # to disk) does not count as loading.
 out_dir=/dev/shm
@@ -39,6 +40,7 @@ Usage: bench/run.sh [options]
   --quick            smoke run: small files (24:4000x3000,8:6000x4000), 2 runs
   --install-peers    install ImageMagick, GraphicsMagick, libvips-tools and Pillow with apt-get
   --keep             keep the generated files (default: delete them at the end)
+  --before DIR       also time the kavelin-render in DIR (an earlier build's bin/), for before and after
   --help             show this text
 EOF
 }
@@ -57,6 +59,7 @@ while [ $# -gt 0 ]; do
     --quick) sizes="24:4000x3000,8:6000x4000"; runs=2; shift ;;
     --install-peers) install_peers=1; shift ;;
     --keep) keep=1; shift ;;
+    --before) before="$2"; shift 2 ;;
     --help) usage; exit 0 ;;
     *) echo "bench/run.sh: unknown option $1" >&2; usage >&2; exit 2 ;;
   esac
@@ -77,7 +80,12 @@ fi
 if [ ! -f "$root/build/build.ninja" ]; then
   cmake -G Ninja -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$root/build" --target kavelin-render kavelin-make-bmp kavelin-bench-floor kavelin-bench-viewer >/dev/null
+cmake --build "$root/build" --target kavelin-render kavelin-make-bmp kavelin-bench-floor kavelin-bench-viewer \
+  kavelin-bench-start-floor kavelin-bench-launch >/dev/null
+if [ -n "$before" ] && [ ! -x "$before/kavelin-render" ]; then
+  echo "bench/run.sh: --before $before holds no kavelin-render" >&2
+  exit 1
+fi
 
 # --- files ------------------------------------------------------------------
 
@@ -206,18 +214,41 @@ cat >"$out.policy/policy.xml" <<'EOF'
 </policymap>
 EOF
 export MAGICK_CONFIGURE_PATH="$out.policy"
+
+# Start-up: a 100 x 100 picture, so that the process is nearly all there is.
+# The launcher times many starts itself (a shell's clock is too coarse); the
+# floor is a C program that reads the file and writes its rows.
+small="$dir/kavelin-bench-24bit-100x100.bmp"
+"$bin/kavelin-make-bmp" --bits 24 100 100 "$small" >/dev/null
+files+=("24 100 100 $small")
+launches=$(( runs * 20 + 1 ))
+echo "start-up" >&2
+k="kavelin-bench-24bit-100x100|"
+measure "${k}floor start-up (C program)" "$small" 1 1 600 "$bin/kavelin-bench-launch" "$launches" "$bin/kavelin-bench-start-floor" "$small" "$out.bmp"
+measure "${k}kavelin-render start-up" "$small" 1 1 600 "$bin/kavelin-bench-launch" "$launches" "$bin/kavelin-render" "$small" "$out.bmp"
+if [ -n "$before" ]; then
+  measure "${k}kavelin-render (before) start-up" "$small" 1 1 600 "$bin/kavelin-bench-launch" "$launches" "$before/kavelin-render" "$small" "$out.bmp"
+fi
+
 for entry in "${files[@]}"; do
   read -r bits w h f <<<"$entry"
   name="$(basename "$f" .bmp)"
   echo "$name" >&2
+  case "$f" in *-100x100.bmp) continue ;; esac # its start-up is timed above
   frag="$(( w / 4 )),$(( h / 4 )),$(( 3 * w / 4 )),$(( 3 * h / 4 ))"
   k="$name|"
   measure "${k}floor sampling" "$f" "$runs" 0 600 "$bin/kavelin-bench-floor" --client "$client" "$f"
   measure "${k}floor sampling x$parallel" "$f" "$runs" 0 600 "$bin/kavelin-bench-floor" --client "$client" --parallel "$parallel" "$f"
   measure "${k}kavelin-render sampling" "$f" "$runs" 0 600 "$bin/kavelin-render" --client "$client" "$f" "$out.bmp"
+  if [ -n "$before" ]; then
+    measure "${k}kavelin-render (before) sampling" "$f" "$runs" 0 600 "$before/kavelin-render" --client "$client" "$f" "$out.bmp"
+  fi
   measure "${k}floor smoothing" "$f" "$runs" 0 600 "$bin/kavelin-bench-floor" --client "$client" --smooth "$f"
   measure "${k}floor smoothing x$parallel" "$f" "$runs" 0 600 "$bin/kavelin-bench-floor" --client "$client" --smooth --parallel "$parallel" "$f"
   measure "${k}kavelin-render smoothing" "$f" "$runs" 0 600 "$bin/kavelin-render" --client "$client" --smooth "$f" "$out.bmp"
+  if [ -n "$before" ]; then
+    measure "${k}kavelin-render (before) smoothing" "$f" "$runs" 0 600 "$before/kavelin-render" --client "$client" --smooth "$f" "$out.bmp"
+  fi
   measure "${k}floor fragment $frag" "$f" "$runs" 0 600 "$bin/kavelin-bench-floor" --client "$client" --fragment "$frag" "$f"
   measure "${k}kavelin-render fragment $frag" "$f" "$runs" 0 600 "$bin/kavelin-render" --client "$client" --fragment "$frag" "$f" "$out.bmp"
   measure "${k}loader alone, sampling (in-process)" "$f" "$runs" 1 600 "$bin/kavelin-bench-viewer" --core --client "$client" "$f"
@@ -257,6 +288,7 @@ floor_of() { # key
   local file="${1%%|*}" what="${1#*|}"
   case "$what" in
     floor*) echo "" ;;
+    *start-up*) echo "$file|floor start-up (C program)" ;;
     *smoothing*) echo "$file|floor smoothing" ;;
     *fragment*) echo "$file|${what/kavelin-render/floor}" ;;
     *) echo "$file|floor sampling" ;;
@@ -312,6 +344,7 @@ echo
 echo "The window's own cost: viewer LoadTicks over the loader alone in the same process."
 for entry in "${files[@]}"; do
   name="$(basename "${entry##* }" .bmp)"
+  case "$name" in *-100x100) continue ;; esac
   for mode in sampling smoothing; do
     v="$name|viewer LoadTicks, $mode (in-process)"; c="$name|loader alone, $mode (in-process)"
     printf '  %-36s %-10s warm %s  cold %s\n' "$name" "$mode" "$(ratio "${warm[$v]:-}" "${warm[$c]:-}")" \

@@ -140,7 +140,7 @@ void WriteFileReplacing(const std::string& Path, const std::function<void(const 
             }
         }
     } Guard{Handle, Temporary};
-    Produce([&](const std::uint8_t* Bytes, std::size_t Count) {
+    auto Write = [&](const std::uint8_t* Bytes, std::size_t Count) {
         for (std::size_t Written = 0; Written < Count;) {
             const ssize_t Wrote = ::write(Handle, Bytes + Written, Count - Written);
             if (Wrote < 0 && errno == EINTR)
@@ -149,7 +149,21 @@ void WriteFileReplacing(const std::string& Path, const std::function<void(const 
                 Fail(Wrote < 0 ? errno : ENOSPC);
             Written += static_cast<std::size_t>(Wrote);
         }
+    };
+    // Pieces are gathered into writes of up to a megabyte.
+    std::vector<std::uint8_t> Pending;
+    Pending.reserve(1 << 20);
+    Produce([&](const std::uint8_t* Bytes, std::size_t Count) {
+        if (Pending.size() + Count > Pending.capacity()) {
+            Write(Pending.data(), Pending.size());
+            Pending.clear();
+        }
+        if (Count >= Pending.capacity())
+            Write(Bytes, Count);
+        else
+            Pending.insert(Pending.end(), Bytes, Bytes + Count);
     });
+    Write(Pending.data(), Pending.size());
     // A new file gets the permissions the user's new files get.
     const mode_t Mask = ::umask(0);
     ::umask(Mask);
