@@ -462,7 +462,7 @@ TEST(FragmentLoaders, DirectReadOnlyTheFragmentsBytes)
                 EXPECT_TRUE(IndicesAre(L.Display, [&](int X, int K) {
                     return static_cast<int>(P.Of(F.Left + X, BottomRow(F, 23) + K));
                 }));
-                EXPECT_EQ(L.Display.Palette(), std::vector<Rgb>(P.Palette.begin(), P.Palette.end()));
+                EXPECT_EQ(L.Display.Palette(), P.Palette);
             }
             // One read a row, from the fragment's bottom row up, of exactly
             // the fragment's columns.

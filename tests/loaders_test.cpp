@@ -726,7 +726,7 @@ TEST(Palettes, LargerInfoHeaderKeepsThePaletteBehindIt)
     P.Palette = LoudPalette();
     P.Of = [](std::int64_t C, std::int64_t R) { return static_cast<std::uint32_t>((C * 29 + R * 3) & 255); };
     const Loaded Full = Load(LoaderKind::Full8, P, Size(100, 100));
-    EXPECT_EQ(Full.Display.Palette(), std::vector<Rgb>(P.Palette.begin(), P.Palette.end()));
+    EXPECT_EQ(Full.Display.Palette(), P.Palette);
     EXPECT_TRUE(PixelsAre(Full.Display, [&](int X, int K) { return P.ColourAt(X, K); }));
 
     const Loaded Scaled = Load(LoaderKind::Scaled8, P, Size(4, 4));
