@@ -1,11 +1,22 @@
 #include "bmp_fixture.h"
 
+#include <filesystem>
 #include <fstream>
+#include <random>
 #include <stdexcept>
+#include <system_error>
 
 namespace fixture {
 
 namespace {
+
+std::string Utf8Of(const std::filesystem::path& Path)
+{
+    const std::u8string Text = Path.u8string();
+    return std::string(Text.begin(), Text.end());
+}
+
+std::filesystem::path PathOf(const std::string& Utf8) { return std::u8string(Utf8.begin(), Utf8.end()); }
 
 void Put16(std::vector<std::uint8_t>& B, std::size_t At, std::uint32_t V)
 {
@@ -83,6 +94,32 @@ std::string WriteFile(const std::string& Path, const std::vector<std::uint8_t>& 
     if (!File)
         throw std::runtime_error("cannot write " + Path);
     return Path;
+}
+
+TempFolder::TempFolder()
+{
+    std::error_code Error;
+    const std::filesystem::path Base = std::filesystem::temp_directory_path(Error);
+    if (Error)
+        return;
+    // A name nobody else has taken: creating the folder fails where one exists.
+    std::random_device Seed;
+    std::mt19937_64 Random(Seed());
+    for (int Attempt = 0; Attempt < 100; ++Attempt) {
+        const std::filesystem::path Candidate = Base / ("kavelin-test-" + std::to_string(Random()));
+        if (std::filesystem::create_directory(Candidate, Error)) {
+            FPath = Utf8Of(Candidate);
+            return;
+        }
+    }
+}
+
+TempFolder::~TempFolder()
+{
+    if (!FPath.empty()) {
+        std::error_code Error;
+        std::filesystem::remove_all(PathOf(FPath), Error);
+    }
 }
 
 } // namespace fixture

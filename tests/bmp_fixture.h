@@ -7,8 +7,18 @@
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
+
+// Test failures show the core's values as such.
+inline void PrintTo(const Size& S, std::ostream* Out) { *Out << S.Width << " x " << S.Height; }
+inline void PrintTo(const Point& P, std::ostream* Out) { *Out << "(" << P.X << ", " << P.Y << ")"; }
+inline void PrintTo(PixelFormat Format, std::ostream* Out) { *Out << BitsPerPixel(Format) << "-bit format"; }
+inline void PrintTo(const Picture& P, std::ostream* Out)
+{
+    *Out << P.Width() << " x " << P.Height() << " picture of " << BitsPerPixel(P.Format()) << " bits";
+}
 
 namespace fixture {
 
@@ -34,6 +44,26 @@ std::vector<std::uint8_t> Encode(const Bmp& Spec);
 
 // Writes Bytes to Path; returns Path.
 std::string WriteFile(const std::string& Path, const std::vector<std::uint8_t>& Bytes);
+
+// A new, empty folder of its own under the system's temporary folder, removed
+// with everything in it at the end of its scope. Paths are UTF-8.
+class TempFolder
+{
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    // False when the folder could not be made.
+    bool IsValid() const { return !FPath.empty(); }
+    const std::string& Path() const { return FPath; }
+    // The path of Name inside the folder.
+    std::string FilePath(const std::string& Name) const { return FPath + "/" + Name; }
+
+private:
+    std::string FPath;
+};
 
 // A colour that differs for every pixel of a picture up to 4096 pixels wide.
 inline Rgb Pattern(int X, int Y) { return MakeRgb(X & 255, Y & 255, ((X >> 8) * 16 + (Y >> 8)) & 255); }

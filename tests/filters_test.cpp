@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QImage>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -22,7 +20,7 @@
 
 namespace {
 
-// A 24-bit pixel as its bytes lie in a Format_BGR888 row.
+// A 24-bit pixel as its bytes lie in a row of a 24-bit picture.
 struct Bgr
 {
     int B = 0;
@@ -40,39 +38,39 @@ std::string Show(const Bgr& P)
 
 using PixelOf = std::function<Bgr(int X, int Y)>;
 
-// A Format_BGR888 picture; the byte after each row's pixels, where a row has
+// A 24-bit picture; the byte after each row's pixels, where a row has
 // padding, is set to 77 so that a pass over the padding shows.
-QImage Picture24(int W, int H, const PixelOf& Of)
+Picture Picture24(int W, int H, const PixelOf& Of)
 {
-    QImage Image(W, H, QImage::Format_BGR888);
+    Picture Image(W, H, PixelFormat::Bgr24);
     for (int Y = 0; Y < H; ++Y) {
-        std::uint8_t* Row = Image.scanLine(Y);
+        std::uint8_t* Row = Image.Row(Y);
         for (int X = 0; X < W; ++X) {
             const Bgr P = Of(X, Y);
             Row[3 * X] = static_cast<std::uint8_t>(P.B);
             Row[3 * X + 1] = static_cast<std::uint8_t>(P.G);
             Row[3 * X + 2] = static_cast<std::uint8_t>(P.R);
         }
-        if (Image.bytesPerLine() > 3 * W)
+        if (Image.Stride() > 3 * static_cast<std::size_t>(W))
             Row[3 * W] = 77;
     }
     return Image;
 }
 
-Bgr PixelAt(const QImage& Image, int X, int Y)
+Bgr PixelAt(const Picture& Image, int X, int Y)
 {
-    const std::uint8_t* Row = Image.constScanLine(Y);
+    const std::uint8_t* Row = Image.Row(Y);
     return {Row[3 * X], Row[3 * X + 1], Row[3 * X + 2]};
 }
 
 // Every pixel of a 24-bit Image is Want(X, Y); with Padded, the padding byte
 // that Picture24 set is untouched.
-void ExpectPixels(const QImage& Image, int W, int H, const PixelOf& Want, const std::string& Name,
+void ExpectPixels(const Picture& Image, int W, int H, const PixelOf& Want, const std::string& Name,
                   bool Padded = true)
 {
-    ASSERT_EQ(Image.format(), QImage::Format_BGR888) << Name;
-    ASSERT_EQ(Image.width(), W) << Name;
-    ASSERT_EQ(Image.height(), H) << Name;
+    ASSERT_EQ(Image.Format(), PixelFormat::Bgr24) << Name;
+    ASSERT_EQ(Image.Width(), W) << Name;
+    ASSERT_EQ(Image.Height(), H) << Name;
     int Faults = 0;
     for (int Y = 0; Y < H; ++Y) {
         for (int X = 0; X < W && Faults < 5; ++X) {
@@ -83,8 +81,8 @@ void ExpectPixels(const QImage& Image, int W, int H, const PixelOf& Want, const 
                               << Show(Expected);
             }
         }
-        if (Padded && Image.bytesPerLine() > 3 * W) {
-            EXPECT_EQ(Image.constScanLine(Y)[3 * W], 77) << Name << ": padding of row " << Y;
+        if (Padded && Image.Stride() > 3 * static_cast<std::size_t>(W)) {
+            EXPECT_EQ(Image.Row(Y)[3 * W], 77) << Name << ": padding of row " << Y;
         }
     }
 }
@@ -145,35 +143,37 @@ std::vector<std::pair<int, std::uint32_t>> Join(std::vector<std::pair<int, std::
 }
 
 // The range the level stretch finds in a 24-bit picture.
-LevelRange RangeOf(const QImage& Image)
+LevelRange RangeOf(const Picture& Image)
 {
     Histogram Hist = MeanHistogram(Image);
     SmoothHistogram(Hist, 7);
     return FindLevelRange(Hist);
 }
 
-QImage MonoPicture()
+Picture MonoPicture()
 {
-    QImage Image(13, 5, QImage::Format_Mono);
-    Image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    Picture Image(13, 5, PixelFormat::Mono);
+    Image.SetPalette({MakeRgb(0, 0, 0), MakeRgb(255, 255, 255)});
+    // The leftmost pixel in the most significant bit; the rest are 0.
     for (int Y = 0; Y < 5; ++Y)
         for (int X = 0; X < 13; ++X)
-            Image.setPixel(X, Y, static_cast<uint>((X + Y) % 3 == 0));
+            if ((X + Y) % 3 == 0)
+                Image.Row(Y)[X / 8] |= static_cast<std::uint8_t>(0x80 >> (X % 8));
     return Image;
 }
 
 // A 5 x 3 8-bit picture: index 0 on even (X + Y), index 1 on odd, with a
 // colour table whose other entries are black.
-QImage Indexed8Picture(QRgb Even, QRgb Odd)
+Picture Indexed8Picture(Rgb Even, Rgb Odd)
 {
-    QImage Image(5, 3, QImage::Format_Indexed8);
-    QList<QRgb> Table(256, qRgb(0, 0, 0));
+    Picture Image(5, 3, PixelFormat::Indexed8);
+    std::vector<Rgb> Table(256, MakeRgb(0, 0, 0));
     Table[0] = Even;
     Table[1] = Odd;
-    Image.setColorTable(Table);
+    Image.SetPalette(Table);
     for (int Y = 0; Y < 3; ++Y)
         for (int X = 0; X < 5; ++X)
-            Image.scanLine(Y)[X] = static_cast<std::uint8_t>((X + Y) % 2);
+            Image.Row(Y)[X] = static_cast<std::uint8_t>((X + Y) % 2);
     return Image;
 }
 
@@ -302,7 +302,7 @@ TEST(MeanHistogram, CountsTruncatedChannelMeans)
 {
     // Blue, green, red: 255 / 3 = 85, 4 / 3 = 1, 764 / 3 = 254, 2 / 3 = 0.
     const std::vector<Bgr> Pixels = {{0, 0, 255}, {1, 1, 2}, {255, 255, 254}, {255, 255, 255}, {0, 0, 2}};
-    const QImage Image = Picture24(5, 2, [&](int X, int) { return Pixels[static_cast<std::size_t>(X)]; });
+    const Picture Image = Picture24(5, 2, [&](int X, int) { return Pixels[static_cast<std::size_t>(X)]; });
     const Histogram Hist = MeanHistogram(Image);
     const Histogram Expected = Bins({{0, 2}, {1, 2}, {85, 2}, {254, 2}, {255, 2}});
     for (int I = 0; I < 256; ++I)
@@ -316,7 +316,7 @@ TEST(ApplyToneTable, MapsEveryChannelByteAndNotThePadding)
         Inverse[static_cast<std::size_t>(I)] = static_cast<std::uint8_t>(255 - I);
     // 5 pixels make 15 bytes in a row of 16.
     auto Of = [](int X, int Y) { return Bgr{X * 50 + Y, 10 + X, 250 - X - Y}; };
-    QImage Image = Picture24(5, 3, Of);
+    Picture Image = Picture24(5, 3, Of);
     ApplyToneTable(Image, Inverse);
     ExpectPixels(Image, 5, 3, [&](int X, int Y) {
         const Bgr P = Of(X, Y);
@@ -326,25 +326,25 @@ TEST(ApplyToneTable, MapsEveryChannelByteAndNotThePadding)
 
 TEST(ToTrueColour, ConvertsThroughTheColourTableAndLeavesOneBitAlone)
 {
-    QImage Indexed = Indexed8Picture(qRgb(200, 128, 11), qRgb(1, 2, 3));
+    Picture Indexed = Indexed8Picture(MakeRgb(200, 128, 11), MakeRgb(1, 2, 3));
     ASSERT_TRUE(ToTrueColour(Indexed));
     ExpectPixels(Indexed, 5, 3, [](int X, int Y) { return (X + Y) % 2 ? Bgr{3, 2, 1} : Bgr{11, 128, 200}; },
                  "8-bit", false);
 
-    QImage True = Picture24(3, 2, [](int X, int Y) { return Bgr{X, Y, 9}; });
-    const QImage Before = True;
+    Picture True = Picture24(3, 2, [](int X, int Y) { return Bgr{X, Y, 9}; });
+    const Picture Before = True;
     ASSERT_TRUE(ToTrueColour(True));
     EXPECT_EQ(True, Before);
 
-    QImage Mono = MonoPicture();
-    const QImage MonoBefore = Mono;
+    Picture Mono = MonoPicture();
+    const Picture MonoBefore = Mono;
     EXPECT_FALSE(ToTrueColour(Mono));
-    EXPECT_EQ(Mono.format(), QImage::Format_Mono);
+    EXPECT_EQ(Mono.Format(), PixelFormat::Mono);
     EXPECT_EQ(Mono, MonoBefore);
 
-    QImage Null;
+    Picture Null;
     EXPECT_FALSE(ToTrueColour(Null));
-    EXPECT_TRUE(Null.isNull());
+    EXPECT_TRUE(Null.IsNull());
 }
 
 TEST(AutoLevels, StretchesTheOccupiedRange)
@@ -383,7 +383,7 @@ TEST(AutoLevels, StretchesTheOccupiedRange)
         {"sparse levels: no occupied bin", 43, 1, [](int X, int) { return Grey(6 * X); }, 255, 0, Same},
     };
     for (const Case& C : Cases) {
-        QImage Image = Picture24(C.W, C.H, C.Of);
+        Picture Image = Picture24(C.W, C.H, C.Of);
         const LevelRange Range = RangeOf(Image);
         EXPECT_EQ(Range.Low, C.Low) << C.Name;
         EXPECT_EQ(Range.High, C.High) << C.Name;
@@ -411,8 +411,8 @@ TEST(AutoLevels, HandWorkedLevelsOfTheStretchedRanges)
          {{0, 0}, {1, 2}, {2, 5}, {3, 8}, {51, 128}, {99, 248}}},
     };
     for (const Case& C : Cases) {
-        QImage Image = Picture24(C.W, C.H, C.Of);
-        const QImage Before = Image;
+        Picture Image = Picture24(C.W, C.H, C.Of);
+        const Picture Before = Image;
         ASSERT_TRUE(AutoLevels(Image));
         for (const auto& [Level, Expected] : C.Levels) {
             int Seen = 0;
@@ -430,25 +430,25 @@ TEST(AutoLevels, HandWorkedLevelsOfTheStretchedRanges)
 TEST(AutoLevels, EightBitPictureBecomesTrueColourFirst)
 {
     // Means 100 throughout: Low 97, High 103.
-    QImage Image = Indexed8Picture(qRgb(110, 100, 90), qRgb(100, 100, 100));
+    Picture Image = Indexed8Picture(MakeRgb(110, 100, 90), MakeRgb(100, 100, 100));
     ASSERT_TRUE(AutoLevels(Image));
     ExpectPixels(Image, 5, 3, [](int X, int Y) { return (X + Y) % 2 ? Grey(128) : Bgr{0, 128, 255}; }, "8-bit", false);
 }
 
 TEST(ToneFilters, LeaveOneBitAndNullPicturesAlone)
 {
-    const std::vector<std::pair<const char*, std::function<bool(QImage&)>>> Filters = {
+    const std::vector<std::pair<const char*, std::function<bool(Picture&)>>> Filters = {
         {"AutoLevels", AutoLevels}, {"IncreaseContrast", IncreaseContrast}, {"DecreaseContrast", DecreaseContrast}};
     for (const auto& [Name, Filter] : Filters) {
-        QImage Mono = MonoPicture();
-        const QImage Before = Mono;
+        Picture Mono = MonoPicture();
+        const Picture Before = Mono;
         EXPECT_FALSE(Filter(Mono)) << Name;
-        EXPECT_EQ(Mono.format(), QImage::Format_Mono) << Name;
+        EXPECT_EQ(Mono.Format(), PixelFormat::Mono) << Name;
         EXPECT_EQ(Mono, Before) << Name;
 
-        QImage Null;
+        Picture Null;
         EXPECT_FALSE(Filter(Null)) << Name;
-        EXPECT_TRUE(Null.isNull()) << Name;
+        EXPECT_TRUE(Null.IsNull()) << Name;
     }
 }
 
@@ -521,7 +521,7 @@ TEST(ContrastSteps, StepsCompoundWithTruncation)
     for (const Case& C : Cases) {
         // Three channels apart so that each is seen to go through the table.
         auto Start = [&](int X, int) { return Bgr{X == 0 ? C.Start : 0, C.Start, X == 1 ? 255 : C.Start}; };
-        QImage Image = Picture24(3, 2, Start);
+        Picture Image = Picture24(3, 2, Start);
         for (const auto& [Increase, Level] : C.Steps) {
             EXPECT_TRUE(Increase ? IncreaseContrast(Image) : DecreaseContrast(Image));
             ExpectPixels(Image, 3, 2, [&](int X, int) { return Bgr{X == 0 ? Level : 0, Level, X == 1 ? 255 : Level}; },
@@ -532,12 +532,12 @@ TEST(ContrastSteps, StepsCompoundWithTruncation)
 
 TEST(ContrastSteps, EightBitPictureBecomesTrueColourFirst)
 {
-    QImage Up = Indexed8Picture(qRgb(200, 128, 11), qRgb(1, 50, 233));
+    Picture Up = Indexed8Picture(MakeRgb(200, 128, 11), MakeRgb(1, 50, 233));
     ASSERT_TRUE(IncreaseContrast(Up));
     ExpectPixels(Up, 5, 3, [](int X, int Y) { return (X + Y) % 2 ? Bgr{255, 54, 1} : Bgr{12, 140, 219}; },
                  "increase", false);
 
-    QImage Down = Indexed8Picture(qRgb(200, 128, 11), qRgb(1, 50, 233));
+    Picture Down = Indexed8Picture(MakeRgb(200, 128, 11), MakeRgb(1, 50, 233));
     ASSERT_TRUE(DecreaseContrast(Down));
     ExpectPixels(Down, 5, 3, [](int X, int Y) { return (X + Y) % 2 ? Bgr{211, 46, 1} : Bgr{10, 116, 181}; },
                  "decrease", false);

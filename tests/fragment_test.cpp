@@ -12,12 +12,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
-
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <ostream>
+#include <string>
+#include <system_error>
 #include <vector>
 
 using namespace checks;
@@ -41,7 +41,7 @@ TEST(PictureArea, CentredAndShrunkByTheSmallerRatio)
     struct Case
     {
         const char* What;
-        QSize Picture, Client;
+        Size Picture, Client;
         double Scale;
         ClientRect Rect;
     };
@@ -68,8 +68,8 @@ namespace {
 
 // A picture of 100 x 80 pixels at full size in a client of 200 x 200 lies at
 // (50, 60, 150, 140).
-const QSize Client200(200, 200);
-const QSize Shown100x80(100, 80);
+const Size Client200(200, 200);
+const Size Shown100x80(100, 80);
 const ClientRect Rect100x80{50, 60, 150, 140};
 
 } // namespace
@@ -79,33 +79,32 @@ TEST(SelectionDrag, PressStartsOnlyWithTheLeftButtonOnThePicture)
     struct Case
     {
         const char* What;
-        Qt::MouseButton Button;
-        QPoint At;
+        bool LeftButton;
+        Point At;
         bool Mono, FragmentShown, Starts;
     };
     const Case Cases[] = {
-        {"inside", Qt::LeftButton, {100, 100}, false, false, true},
-        {"top-left corner", Qt::LeftButton, {50, 60}, false, false, true},
-        {"on the right edge", Qt::LeftButton, {150, 100}, false, false, true},
-        {"on the bottom edge", Qt::LeftButton, {100, 140}, false, false, true},
-        {"bottom-right corner", Qt::LeftButton, {150, 140}, false, false, true},
-        {"left of the picture", Qt::LeftButton, {49, 100}, false, false, false},
-        {"above it", Qt::LeftButton, {100, 59}, false, false, false},
-        {"past the right edge", Qt::LeftButton, {151, 100}, false, false, false},
-        {"past the bottom edge", Qt::LeftButton, {100, 141}, false, false, false},
-        {"right button", Qt::RightButton, {100, 100}, false, false, false},
-        {"middle button", Qt::MiddleButton, {100, 100}, false, false, false},
-        {"1-bit picture", Qt::LeftButton, {100, 100}, true, false, false},
-        {"fragment shown", Qt::LeftButton, {100, 100}, false, true, false},
+        {"inside", true, {100, 100}, false, false, true},
+        {"top-left corner", true, {50, 60}, false, false, true},
+        {"on the right edge", true, {150, 100}, false, false, true},
+        {"on the bottom edge", true, {100, 140}, false, false, true},
+        {"bottom-right corner", true, {150, 140}, false, false, true},
+        {"left of the picture", true, {49, 100}, false, false, false},
+        {"above it", true, {100, 59}, false, false, false},
+        {"past the right edge", true, {151, 100}, false, false, false},
+        {"past the bottom edge", true, {100, 141}, false, false, false},
+        {"another button", false, {100, 100}, false, false, false},
+        {"1-bit picture", true, {100, 100}, true, false, false},
+        {"fragment shown", true, {100, 100}, false, true, false},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.What);
         SelectionDrag Drag;
-        EXPECT_EQ(Drag.Press(C.Button, C.At, Client200, Shown100x80, C.Mono, C.FragmentShown), C.Starts);
+        EXPECT_EQ(Drag.Press(C.LeftButton, C.At, Client200, Shown100x80, C.Mono, C.FragmentShown), C.Starts);
         EXPECT_EQ(Drag.Selecting(), C.Starts);
         if (C.Starts) {
             EXPECT_EQ(Drag.DragOrigin(), C.At);
-            EXPECT_EQ(Drag.Selection(), (ClientRect{C.At.x(), C.At.y(), C.At.x(), C.At.y()}));
+            EXPECT_EQ(Drag.Selection(), (ClientRect{C.At.X, C.At.Y, C.At.X, C.At.Y}));
         }
     }
 }
@@ -115,13 +114,13 @@ TEST(SelectionDrag, PressKeepsThePictureRectangleEvenWhenItStartsNothing)
     // Computed for a press on the picture's side of the checks, also when the
     // point then lies outside; not for a press that another check ignores.
     SelectionDrag Drag;
-    EXPECT_FALSE(Drag.Press(Qt::LeftButton, {0, 0}, QSize(400, 400), QSize(1000, 500), false, false));
+    EXPECT_FALSE(Drag.Press(true, {0, 0}, Size(400, 400), Size(1000, 500), false, false));
     EXPECT_EQ(Drag.Scale(), 0.4);
     EXPECT_EQ(Drag.ImageRect(), (ClientRect{0, 100, 400, 300}));
-    EXPECT_FALSE(Drag.Press(Qt::RightButton, {100, 100}, Client200, Shown100x80, false, false));
-    EXPECT_FALSE(Drag.Press(Qt::LeftButton, {100, 100}, Client200, Shown100x80, true, false));
+    EXPECT_FALSE(Drag.Press(false, {100, 100}, Client200, Shown100x80, false, false));
+    EXPECT_FALSE(Drag.Press(true, {100, 100}, Client200, Shown100x80, true, false));
     EXPECT_EQ(Drag.ImageRect(), (ClientRect{0, 100, 400, 300}));
-    EXPECT_TRUE(Drag.Press(Qt::LeftButton, {100, 100}, Client200, Shown100x80, false, false));
+    EXPECT_TRUE(Drag.Press(true, {100, 100}, Client200, Shown100x80, false, false));
     EXPECT_EQ(Drag.Scale(), 1.0);
     EXPECT_EQ(Drag.ImageRect(), Rect100x80);
 }
@@ -131,8 +130,8 @@ TEST(SelectionDrag, MoveClampsThePointIntoThePictureAndSpansFromTheOrigin)
     struct Case
     {
         const char* What;
-        QPoint At;
-        QSize Client; // at the time of the move
+        Point At;
+        Size Client; // at the time of the move
         ClientRect Selection;
     };
     const Case Cases[] = {
@@ -150,11 +149,11 @@ TEST(SelectionDrag, MoveClampsThePointIntoThePictureAndSpansFromTheOrigin)
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.What);
         SelectionDrag Drag;
-        ASSERT_TRUE(Drag.Press(Qt::LeftButton, {100, 100}, Client200, Shown100x80, false, false));
+        ASSERT_TRUE(Drag.Press(true, {100, 100}, Client200, Shown100x80, false, false));
         EXPECT_TRUE(Drag.Move({130, 120}, Client200, false, false));
         EXPECT_TRUE(Drag.Move(C.At, C.Client, false, false));
         EXPECT_EQ(Drag.Selection(), C.Selection);
-        EXPECT_EQ(Drag.DragOrigin(), QPoint(100, 100));
+        EXPECT_EQ(Drag.DragOrigin(), Point(100, 100));
     }
 }
 
@@ -165,7 +164,7 @@ TEST(SelectionDrag, MovesWithoutADragOrOnAFragmentAreIgnored)
     EXPECT_FALSE(Idle.Selecting());
 
     SelectionDrag Drag;
-    ASSERT_TRUE(Drag.Press(Qt::LeftButton, {100, 100}, Client200, Shown100x80, false, false));
+    ASSERT_TRUE(Drag.Press(true, {100, 100}, Client200, Shown100x80, false, false));
     ASSERT_TRUE(Drag.Move({110, 110}, Client200, false, false));
     EXPECT_FALSE(Drag.Move({130, 130}, Client200, false, true));
     EXPECT_FALSE(Drag.Move({130, 130}, Client200, true, false));
@@ -177,13 +176,13 @@ TEST(SelectionDrag, ReleaseMapsTheRectangleOntoFilePixels)
     struct Case
     {
         const char* What;
-        QSize Shown, Client; // display bitmap, client area
+        Size Shown, Client; // display bitmap, client area
         std::int64_t ImageW, ImageH; // file pixels
-        QPoint Press, Move;
+        Point Press, Move;
         Fragment Part;
         bool Zoom;
     };
-    const QSize Client400(400, 400);
+    const Size Client400(400, 400);
     const Case Cases[] = {
         // At full size one shown pixel is one file pixel.
         {"3 x 3 is shown", Shown100x80, Client200, 100, 80, {60, 70}, {63, 73}, {10, 10, 13, 13}, true},
@@ -202,7 +201,7 @@ TEST(SelectionDrag, ReleaseMapsTheRectangleOntoFilePixels)
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.What);
         SelectionDrag Drag;
-        ASSERT_TRUE(Drag.Press(Qt::LeftButton, C.Press, C.Client, C.Shown, false, false));
+        ASSERT_TRUE(Drag.Press(true, C.Press, C.Client, C.Shown, false, false));
         if (C.Move != C.Press) {
             ASSERT_TRUE(Drag.Move(C.Move, C.Client, false, false));
         }
@@ -220,16 +219,16 @@ TEST(SelectionDrag, PictureEdgesGiveTheImageSizeOrOneLessNeverMore)
     // Files of many sizes, fitted into the client and shown at full size, or
     // shown shrunk in a window made smaller: a drag over the whole picture.
     int Exact = 0;
-    for (const QSize Client : {QSize(400, 300), QSize(333, 517)})
+    for (const Size Client : {Size(400, 300), Size(333, 517)})
         for (std::int64_t W = 401; W < 1400; W += 7) {
             const std::int64_t H = W * 5 / 7 + 13;
-            for (const QSize Shown : {FitSize(W, H, Client), QSize(static_cast<int>(W), static_cast<int>(H))}) {
-                SCOPED_TRACE(testing::Message() << W << " x " << H << " shown as " << Shown.width() << " x "
-                                                << Shown.height());
+            for (const Size Shown : {FitSize(W, H, Client), Size(static_cast<int>(W), static_cast<int>(H))}) {
+                SCOPED_TRACE(testing::Message() << W << " x " << H << " shown as " << Shown.Width << " x "
+                                                << Shown.Height);
                 SelectionDrag Drag;
                 const PictureArea Area = PictureAreaIn(Shown, Client);
-                ASSERT_TRUE(Drag.Press(Qt::LeftButton, {Area.Rect.Left, Area.Rect.Top}, Client, Shown, false, false));
-                ASSERT_TRUE(Drag.Move({Client.width() + 50, Client.height() + 50}, Client, false, false));
+                ASSERT_TRUE(Drag.Press(true, {Area.Rect.Left, Area.Rect.Top}, Client, Shown, false, false));
+                ASSERT_TRUE(Drag.Move({Client.Width + 50, Client.Height + 50}, Client, false, false));
                 const SelectionEnd End = Drag.Release(false, false, W, H);
                 ASSERT_TRUE(End.Part.has_value());
                 EXPECT_EQ(End.Part->Left, 0);
@@ -247,8 +246,8 @@ TEST(SelectionDrag, ReleaseOverAPictureWithoutAreaGivesNoFragment)
     struct Case
     {
         const char* What;
-        QSize Shown, Client;
-        QPoint Press, Move;
+        Size Shown, Client;
+        Point Press, Move;
     };
     const Case Cases[] = {
         {"no picture: the press on the client's centre starts", {0, 0}, {300, 200}, {150, 100}, {150, 100}},
@@ -258,7 +257,7 @@ TEST(SelectionDrag, ReleaseOverAPictureWithoutAreaGivesNoFragment)
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.What);
         SelectionDrag Drag;
-        ASSERT_TRUE(Drag.Press(Qt::LeftButton, C.Press, C.Client, C.Shown, false, false));
+        ASSERT_TRUE(Drag.Press(true, C.Press, C.Client, C.Shown, false, false));
         ASSERT_TRUE(Drag.Move(C.Move, C.Client, false, false));
         const SelectionEnd End = Drag.Release(false, false, 1000, 1000);
         EXPECT_TRUE(End.Ended);
@@ -273,7 +272,7 @@ TEST(SelectionDrag, ReleaseEndsOnlyADragOnTheWholePicture)
     SelectionDrag Drag;
     EXPECT_FALSE(Drag.Release(false, false, 100, 80).Ended);
 
-    ASSERT_TRUE(Drag.Press(Qt::LeftButton, {60, 70}, Client200, Shown100x80, false, false));
+    ASSERT_TRUE(Drag.Press(true, {60, 70}, Client200, Shown100x80, false, false));
     ASSERT_TRUE(Drag.Move({70, 80}, Client200, false, false));
     EXPECT_FALSE(Drag.Release(false, true, 100, 80).Ended);
     EXPECT_FALSE(Drag.Release(true, false, 100, 80).Ended);
@@ -283,7 +282,7 @@ TEST(SelectionDrag, ReleaseEndsOnlyADragOnTheWholePicture)
     EXPECT_TRUE(End.Zoom);
     EXPECT_FALSE(Drag.Release(false, false, 100, 80).Ended) << "a second release finds no drag";
 
-    ASSERT_TRUE(Drag.Press(Qt::LeftButton, {60, 70}, Client200, Shown100x80, false, false));
+    ASSERT_TRUE(Drag.Press(true, {60, 70}, Client200, Shown100x80, false, false));
     Drag.Cancel();
     EXPECT_FALSE(Drag.Selecting());
     EXPECT_FALSE(Drag.Release(false, false, 100, 80).Ended);
@@ -301,7 +300,7 @@ TEST(ChooseFragmentLoader, ByFitBitDepthAndAntialiasing)
         bool Antialiasing;
         LoaderKind Kind;
     };
-    const QSize Client(400, 300);
+    const Size Client(400, 300);
     const Case Cases[] = {
         {24, 400, 300, false, LoaderKind::Full24}, // exactly the client fits
         {24, 400, 300, true, LoaderKind::Full24},
@@ -341,7 +340,7 @@ struct RowBytes
 struct PartLoad
 {
     LoadResult Result = LoadResult::Stopped;
-    QImage Display;
+    Picture Display;
     FilePalette Palette{};
     std::vector<RowBytes> Reads; // pixel reads, in order
 };
@@ -362,7 +361,7 @@ std::vector<RowBytes> PixelReads(const RecordingSource& Source, const ImageGeome
     return Reads;
 }
 
-PartLoad LoadPart(LoaderKind Kind, RowSource& File, const ImageGeometry& G, const Fragment& Part, QSize Client)
+PartLoad LoadPart(LoaderKind Kind, RowSource& File, const ImageGeometry& G, const Fragment& Part, Size Client)
 {
     PartLoad L;
     RecordingSource Source(File);
@@ -372,7 +371,7 @@ PartLoad LoadPart(LoaderKind Kind, RowSource& File, const ImageGeometry& G, cons
     return L;
 }
 
-PartLoad LoadPart(LoaderKind Kind, const Bytes& File, const Fragment& Part, QSize Client)
+PartLoad LoadPart(LoaderKind Kind, const Bytes& File, const Fragment& Part, Size Client)
 {
     MemorySource Memory(File);
     return LoadPart(Kind, Memory, GeometryFromBytes(File), Part, Client);
@@ -384,15 +383,15 @@ std::int64_t BottomRow(const Fragment& Part, std::int64_t ImageHeight) { return 
 // What a fitting loader must show for Part: display pixel (x, k), k counted
 // up from the bottom, worked out from the picture's colours relative to the
 // fragment's bottom-left pixel.
-QRgb SampledPixel(const Picture& P, const Fragment& Part, QSize Display, int X, int K)
+Rgb SampledPixel(const TestPicture& P, const Fragment& Part, Size Display, int X, int K)
 {
-    return P.ColourAt(Part.Left + Sampled(X, Part.Width(), Display.width()),
-                      BottomRow(Part, P.H) + Sampled(K, Part.Height(), Display.height()));
+    return P.ColourAt(Part.Left + Sampled(X, Part.Width(), Display.Width),
+                      BottomRow(Part, P.H) + Sampled(K, Part.Height(), Display.Height));
 }
 
-QRgb SmoothedPixel(const Picture& P, const Fragment& Part, QSize Display, int X, int K)
+Rgb SmoothedPixel(const TestPicture& P, const Fragment& Part, Size Display, int X, int K)
 {
-    return Smoothed(X, K, Part.Width(), Part.Height(), Display.width(), Display.height(),
+    return Smoothed(X, K, Part.Width(), Part.Height(), Display.Width, Display.Height,
                     [&](std::int64_t C, std::int64_t R) {
                         // Never a pixel outside the fragment.
                         EXPECT_LT(C, Part.Width());
@@ -403,9 +402,9 @@ QRgb SmoothedPixel(const Picture& P, const Fragment& Part, QSize Display, int X,
 
 // 37 x 23 pixels; the padding bytes of every row (one at 24 bits, three at
 // 8 bits) are 0xFF, which a loader that used them would show.
-Picture SmallPicture(int Bits)
+TestPicture SmallPicture(int Bits)
 {
-    Picture P;
+    TestPicture P;
     P.W = 37;
     P.H = 23;
     P.Bits = Bits;
@@ -418,7 +417,7 @@ Picture SmallPicture(int Bits)
     return P;
 }
 
-Bytes PoisonedPadding(const Picture& P)
+Bytes PoisonedPadding(const TestPicture& P)
 {
     Bytes File = P.Encode();
     const ImageGeometry G = GeometryFromBytes(File);
@@ -447,23 +446,23 @@ const PartCase SmallParts[] = {
 TEST(FragmentLoaders, DirectReadOnlyTheFragmentsBytes)
 {
     for (const int Bits : {24, 8}) {
-        const Picture P = SmallPicture(Bits);
+        const TestPicture P = SmallPicture(Bits);
         const Bytes File = PoisonedPadding(P);
         const int Bpp = Bits / 8;
         for (const PartCase& C : SmallParts) {
             SCOPED_TRACE(testing::Message() << Bits << " bits, " << C.What);
             const Fragment& F = C.Part;
-            const PartLoad L = LoadPart(Bits == 24 ? LoaderKind::Full24 : LoaderKind::Full8, File, F, QSize(100, 100));
+            const PartLoad L = LoadPart(Bits == 24 ? LoaderKind::Full24 : LoaderKind::Full8, File, F, Size(100, 100));
             ASSERT_EQ(L.Result, LoadResult::Done);
-            EXPECT_EQ(L.Display.format(), Bits == 24 ? QImage::Format_BGR888 : QImage::Format_Indexed8);
-            ASSERT_EQ(L.Display.size(), QSize(F.Width(), F.Height()));
+            EXPECT_EQ(L.Display.Format(), Bits == 24 ? PixelFormat::Bgr24 : PixelFormat::Indexed8);
+            ASSERT_EQ(L.Display.Size(), Size(F.Width(), F.Height()));
             EXPECT_TRUE(
                 PixelsAre(L.Display, [&](int X, int K) { return P.ColourAt(F.Left + X, BottomRow(F, 23) + K); }));
             if (Bits == 8) {
                 EXPECT_TRUE(IndicesAre(L.Display, [&](int X, int K) {
                     return static_cast<int>(P.Of(F.Left + X, BottomRow(F, 23) + K));
                 }));
-                EXPECT_EQ(L.Display.colorTable(), QList<QRgb>(P.Palette.begin(), P.Palette.end()));
+                EXPECT_EQ(L.Display.Palette(), P.Palette);
             }
             // One read a row, from the fragment's bottom row up, of exactly
             // the fragment's columns.
@@ -492,37 +491,37 @@ TEST(FragmentLoaders, FittingLoadersStartAtTheFragmentsBottomLeftPixel)
         {LoaderKind::Smooth8, 8, true},
     };
     // Small clients; and one that the first fragment is one pixel wider than.
-    const QSize Clients[] = {{5, 5}, {2, 2}, {16, 20}, {30, 4}};
+    const Size Clients[] = {{5, 5}, {2, 2}, {16, 20}, {30, 4}};
     for (const KindCase& K : Kinds) {
-        const Picture P = SmallPicture(K.Bits);
+        const TestPicture P = SmallPicture(K.Bits);
         const Bytes File = PoisonedPadding(P);
         const int Bpp = K.Bits / 8;
         for (const PartCase& C : SmallParts)
-            for (const QSize Client : Clients) {
+            for (const Size Client : Clients) {
                 const Fragment& F = C.Part;
                 if (FitsClient(F.Width(), F.Height(), Client))
                     continue;
                 SCOPED_TRACE(testing::Message() << K.Bits << " bits, " << (K.Smooth ? "smoothing, " : "sampling, ")
-                                                << C.What << ", client " << Client.width() << " x " << Client.height());
+                                                << C.What << ", client " << Client.Width << " x " << Client.Height);
                 const PartLoad L = LoadPart(K.Kind, File, F, Client);
                 ASSERT_EQ(L.Result, LoadResult::Done);
-                const QSize Size = FitSize(F.Width(), F.Height(), Client);
-                ASSERT_EQ(L.Display.size(), Size);
+                const Size Fitted = FitSize(F.Width(), F.Height(), Client);
+                ASSERT_EQ(L.Display.Size(), Fitted);
                 if (K.Smooth) {
-                    EXPECT_TRUE(PixelsAre(L.Display, [&](int X, int Y) { return SmoothedPixel(P, F, Size, X, Y); }));
+                    EXPECT_TRUE(PixelsAre(L.Display, [&](int X, int Y) { return SmoothedPixel(P, F, Fitted, X, Y); }));
                 } else {
-                    EXPECT_TRUE(PixelsAre(L.Display, [&](int X, int Y) { return SampledPixel(P, F, Size, X, Y); }));
+                    EXPECT_TRUE(PixelsAre(L.Display, [&](int X, int Y) { return SampledPixel(P, F, Fitted, X, Y); }));
                 }
                 if (K.Kind == LoaderKind::Scaled8) {
                     EXPECT_TRUE(IndicesAre(L.Display, [&](int X, int Y) {
-                        return static_cast<int>(P.Of(F.Left + Sampled(X, F.Width(), Size.width()),
-                                                     BottomRow(F, 23) + Sampled(Y, F.Height(), Size.height())));
+                        return static_cast<int>(P.Of(F.Left + Sampled(X, F.Width(), Fitted.Width),
+                                                     BottomRow(F, 23) + Sampled(Y, F.Height(), Fitted.Height)));
                     }));
                 }
                 // The first row read is the fragment's bottom row (row 0 when
                 // it touches the bottom edge); every row read lies in it, and
                 // smoothing never reads its top row.
-                ASSERT_EQ(L.Reads.size(), static_cast<std::size_t>((K.Smooth ? 2 : 1) * Size.height()));
+                ASSERT_EQ(L.Reads.size(), static_cast<std::size_t>((K.Smooth ? 2 : 1) * Fitted.Height));
                 EXPECT_EQ(L.Reads.front().Row, BottomRow(F, 23));
                 const std::int64_t TopRead = BottomRow(F, 23) + F.Height() - (K.Smooth ? 2 : 1);
                 for (const RowBytes& R : L.Reads) {
@@ -541,13 +540,13 @@ TEST(FragmentLoaders, FourThousandByThreeThousandIntoFourHundredSquare)
     // A 24-bit fragment of 4000 x 3000 pixels of a 4003 x 3004 file, rows 1
     // to 3000 from the top: its bottom row is file row 3. Display 400 x 300,
     // stepX = stepY = 655360, shown pixel (x, k) is file pixel (2 + 10x, 3 + 10k).
-    Picture P;
+    TestPicture P;
     P.W = 4003;
     P.H = 3004;
     const Fragment F{2, 1, 4002, 3001};
-    const PartLoad L = LoadPart(LoaderKind::Scaled24, P.Encode(), F, QSize(400, 400));
+    const PartLoad L = LoadPart(LoaderKind::Scaled24, P.Encode(), F, Size(400, 400));
     ASSERT_EQ(L.Result, LoadResult::Done);
-    ASSERT_EQ(L.Display.size(), QSize(400, 300));
+    ASSERT_EQ(L.Display.Size(), Size(400, 300));
     EXPECT_TRUE(PixelsAre(L.Display, [](int X, int K) { return Pattern(2 + 10 * X, 3 + 10 * K); }));
     ASSERT_EQ(L.Reads.size(), 300u);
     for (int K = 0; K < 300; ++K)
@@ -561,12 +560,12 @@ TEST(FragmentLoaders, TopDownFileShowsTheSameAsItsBottomUpTwin)
     for (const LoaderKind Kind : Kinds) {
         const bool Eight = Kind == LoaderKind::Full8 || Kind == LoaderKind::Scaled8 || Kind == LoaderKind::Smooth8;
         const bool Direct = Kind == LoaderKind::Full24 || Kind == LoaderKind::Full8;
-        const Picture Up = SmallPicture(Eight ? 8 : 24);
-        Picture Down = Up;
+        const TestPicture Up = SmallPicture(Eight ? 8 : 24);
+        TestPicture Down = Up;
         Down.TopDown = true;
         for (const PartCase& C : SmallParts) {
             SCOPED_TRACE(testing::Message() << "loader " << static_cast<int>(Kind) << ", " << C.What);
-            const QSize Client = Direct ? QSize(100, 100) : QSize(5, 5);
+            const Size Client = Direct ? Size(100, 100) : Size(5, 5);
             const PartLoad A = LoadPart(Kind, Up.Encode(), C.Part, Client);
             const PartLoad B = LoadPart(Kind, Down.Encode(), C.Part, Client);
             ASSERT_EQ(A.Result, LoadResult::Done);
@@ -585,19 +584,19 @@ TEST(FragmentLoaders, MonoFragmentStartsAtAByte)
 {
     // Not shown by the viewer, but a 1-bit part that starts at a multiple of
     // 8 columns loads correctly, and one that does not is refused.
-    const Picture P = SmallPicture(1);
+    const TestPicture P = SmallPicture(1);
     const Bytes File = P.Encode();
     const Fragment Byte{8, 2, 30, 7};
-    const PartLoad L = LoadPart(LoaderKind::Mono, File, Byte, QSize(100, 100));
+    const PartLoad L = LoadPart(LoaderKind::Mono, File, Byte, Size(100, 100));
     ASSERT_EQ(L.Result, LoadResult::Done);
-    ASSERT_EQ(L.Display.size(), QSize(22, 5));
+    ASSERT_EQ(L.Display.Size(), Size(22, 5));
     EXPECT_TRUE(IndicesAre(L.Display, [&](int X, int K) { return static_cast<int>(P.Of(8 + X, 16 + K)); }));
 
     MemorySource Source(File);
     RowRecorder Progress;
-    QImage Display(3, 3, QImage::Format_Mono);
-    const QImage Before = Display;
-    const LoadJob Job{GeometryFromBytes(File), {3, 2, 30, 7}, QSize(100, 100)};
+    Picture Display(3, 3, PixelFormat::Mono);
+    const Picture Before = Display;
+    const LoadJob Job{GeometryFromBytes(File), {3, 2, 30, 7}, Size(100, 100)};
     EXPECT_THROW(LoadMono(Job, Source, Display, Progress), KavelinError);
     EXPECT_TRUE(Display == Before);
     EXPECT_TRUE(Progress.Calls.empty());
@@ -605,7 +604,7 @@ TEST(FragmentLoaders, MonoFragmentStartsAtAByte)
 
 TEST(FragmentLoaders, PartsOutsideThePictureAreRefused)
 {
-    const Picture P = SmallPicture(24);
+    const TestPicture P = SmallPicture(24);
     const Bytes File = P.Encode();
     const ImageGeometry G = GeometryFromBytes(File);
     const Fragment Bad[] = {
@@ -618,21 +617,21 @@ TEST(FragmentLoaders, PartsOutsideThePictureAreRefused)
     };
     for (const Fragment& F : Bad) {
         SCOPED_TRACE(testing::Message() << F);
-        EXPECT_FALSE(PartProblem(G, F).isEmpty());
+        EXPECT_FALSE(PartProblem(G, F).empty());
         for (const LoaderKind Kind : {LoaderKind::Full24, LoaderKind::Scaled24, LoaderKind::Smooth24}) {
             MemorySource Memory(File);
             RecordingSource Source(Memory);
             RowRecorder Progress;
-            QImage Display;
+            Picture Display;
             FilePalette Palette{};
-            EXPECT_THROW(RunLoader(Kind, {G, F, QSize(5, 5)}, Source, Display, Palette, Progress), KavelinError);
+            EXPECT_THROW(RunLoader(Kind, {G, F, Size(5, 5)}, Source, Display, Palette, Progress), KavelinError);
             EXPECT_TRUE(Source.Reads.empty());
-            EXPECT_TRUE(Display.isNull());
+            EXPECT_TRUE(Display.IsNull());
         }
     }
-    EXPECT_TRUE(PartProblem(G, {0, 0, 37, 23}).isEmpty());
+    EXPECT_TRUE(PartProblem(G, {0, 0, 37, 23}).empty());
     EXPECT_EQ(PartProblem(G, {0, 0, 38, 23}),
-              QStringLiteral("The fragment 0,0,38,23 does not lie inside the picture of 37 x 23 pixels."));
+              "The fragment 0,0,38,23 does not lie inside the picture of 37 x 23 pixels.");
 }
 
 TEST(FragmentLoaders, SparseFileBeyondFourGigabytes)
@@ -645,10 +644,10 @@ TEST(FragmentLoaders, SparseFileBeyondFourGigabytes)
     const Fragment F{50000, 100, 50400, 400};
     const std::uint64_t Stride = 180000;
     auto Colour = [](std::int64_t X, std::int64_t R) {
-        return qRgb(X & 255, R & 255, 1 + ((X >> 8) * 7 + (R >> 8) * 3) % 255);
+        return MakeRgb(X & 255, R & 255, 1 + ((X >> 8) * 7 + (R >> 8) * 3) % 255);
     };
 
-    Picture Header;
+    TestPicture Header;
     Header.W = static_cast<int>(W);
     Header.H = 1;
     Bytes Start = Header.Encode();
@@ -656,27 +655,28 @@ TEST(FragmentLoaders, SparseFileBeyondFourGigabytes)
     for (int I = 0; I < 4; ++I)
         Start[22 + I] = static_cast<std::uint8_t>(H >> (8 * I)); // biHeight
 
-    QTemporaryDir Dir;
-    ASSERT_TRUE(Dir.isValid());
-    const QString Path = Dir.filePath(QStringLiteral("huge.bmp"));
+    fixture::TempFolder Dir;
+    ASSERT_TRUE(Dir.IsValid());
+    const std::string Path = Dir.FilePath("huge.bmp");
     {
-        QFile File(Path);
-        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
-        ASSERT_EQ(File.write(reinterpret_cast<const char*>(Start.data()), 54), 54);
+        std::ofstream File(Path, std::ios::binary);
+        ASSERT_TRUE(File.is_open());
+        ASSERT_TRUE(File.write(reinterpret_cast<const char*>(Start.data()), 54));
         Bytes Row(static_cast<std::size_t>(F.Width() * 3));
         for (std::int64_t R = H - F.Bottom; R < H - F.Top; ++R) {
             for (std::int64_t X = 0; X < F.Width(); ++X) {
-                const QRgb C = Colour(F.Left + X, R);
-                Row[3 * X] = static_cast<std::uint8_t>(qBlue(C));
-                Row[3 * X + 1] = static_cast<std::uint8_t>(qGreen(C));
-                Row[3 * X + 2] = static_cast<std::uint8_t>(qRed(C));
+                const Rgb C = Colour(F.Left + X, R);
+                Row[3 * X] = static_cast<std::uint8_t>(BlueOf(C));
+                Row[3 * X + 1] = static_cast<std::uint8_t>(GreenOf(C));
+                Row[3 * X + 2] = static_cast<std::uint8_t>(RedOf(C));
             }
-            ASSERT_TRUE(File.seek(static_cast<qint64>(54 + R * Stride + F.Left * 3)));
-            ASSERT_EQ(File.write(reinterpret_cast<const char*>(Row.data()), static_cast<qint64>(Row.size())),
-                      static_cast<qint64>(Row.size()));
+            ASSERT_TRUE(File.seekp(static_cast<std::streamoff>(54 + R * Stride + F.Left * 3)));
+            ASSERT_TRUE(File.write(reinterpret_cast<const char*>(Row.data()), static_cast<std::streamsize>(Row.size())));
         }
-        ASSERT_TRUE(File.resize(static_cast<qint64>(54 + H * Stride)));
     }
+    std::error_code Resized;
+    std::filesystem::resize_file(Path, 54 + H * Stride, Resized);
+    ASSERT_FALSE(Resized) << Resized.message();
     ASSERT_GT(54 + static_cast<std::uint64_t>(H - F.Bottom) * Stride, 1ull << 32);
 
     FileSource File(Path);
@@ -687,18 +687,18 @@ TEST(FragmentLoaders, SparseFileBeyondFourGigabytes)
     ASSERT_EQ(G.Stride, Stride);
     auto FileColour = [&](std::int64_t C, std::int64_t R) { return Colour(F.Left + C, H - F.Bottom + R); };
 
-    const PartLoad Direct = LoadPart(LoaderKind::Full24, File, G, F, QSize(400, 300));
+    const PartLoad Direct = LoadPart(LoaderKind::Full24, File, G, F, Size(400, 300));
     ASSERT_EQ(Direct.Result, LoadResult::Done);
-    ASSERT_EQ(Direct.Display.size(), QSize(400, 300));
+    ASSERT_EQ(Direct.Display.Size(), Size(400, 300));
     EXPECT_TRUE(PixelsAre(Direct.Display, FileColour));
 
-    const PartLoad Scaled = LoadPart(LoaderKind::Scaled24, File, G, F, QSize(100, 100));
+    const PartLoad Scaled = LoadPart(LoaderKind::Scaled24, File, G, F, Size(100, 100));
     ASSERT_EQ(Scaled.Result, LoadResult::Done);
-    ASSERT_EQ(Scaled.Display.size(), QSize(100, 75));
+    ASSERT_EQ(Scaled.Display.Size(), Size(100, 75));
     EXPECT_TRUE(PixelsAre(Scaled.Display, [&](int X, int K) { return FileColour(4 * X, 4 * K); }));
 
-    const PartLoad Smooth = LoadPart(LoaderKind::Smooth24, File, G, F, QSize(100, 100));
+    const PartLoad Smooth = LoadPart(LoaderKind::Smooth24, File, G, F, Size(100, 100));
     ASSERT_EQ(Smooth.Result, LoadResult::Done);
-    ASSERT_EQ(Smooth.Display.size(), QSize(100, 75));
+    ASSERT_EQ(Smooth.Display.Size(), Size(100, 75));
     EXPECT_TRUE(PixelsAre(Smooth.Display, [&](int X, int K) { return Smoothed(X, K, 400, 300, 100, 75, FileColour); }));
 }

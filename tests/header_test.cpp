@@ -3,21 +3,20 @@
 
 #include "bmp_fixture.h"
 #include "odd_files.h"
-#include "texts/texts.h"
+#include "texts/messages.h"
 #include "viewer/kavelin_error.h"
 #include "viewer/bmp_header.h"
 #include "viewer/row_source.h"
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QTemporaryDir>
-
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <iterator>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -40,7 +39,7 @@ void Put32(Bytes& B, std::size_t At, std::uint32_t V)
 Bytes Tiny()
 {
     fixture::Bmp Layout;
-    Layout.Pixel = [](int, int) { return qRgb(1, 2, 3); };
+    Layout.Pixel = [](int, int) { return MakeRgb(1, 2, 3); };
     return fixture::Encode(Layout);
 }
 
@@ -150,12 +149,12 @@ TEST(CheckHeader, RefusalsAndTheirEnglishMessages)
         {"width -2147483648", [] { return With32(BiWidth, 0x80000000u); }, HeaderRefusal::NotValidBmp, NotValid},
         {"height 0", [] { return With32(BiHeight, 0); }, HeaderRefusal::NotValidBmp, NotValid},
     };
-    SetEnglishTexts();
+    SetMessageLanguage(Language::English);
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.What);
         const HeaderCheck Result = Check(C.Make());
         EXPECT_EQ(Result.Refusal, C.Refusal);
-        EXPECT_EQ(RefusalMessage(Result, QStringLiteral("name.bmp")), QString::fromUtf8(C.Message));
+        EXPECT_EQ(RefusalMessage(Result, "name.bmp"), C.Message);
     }
 }
 
@@ -180,12 +179,12 @@ TEST(CheckHeader, AcceptedFiles)
         {"file size 0", [] { return With32(2, 0); }},
         {"pixel offset past the end", [] { return With32(10, 0xFFFFFFF0u); }},
     };
-    SetEnglishTexts();
+    SetMessageLanguage(Language::English);
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.What);
         const HeaderCheck Result = Check(C.Make());
         EXPECT_EQ(Result.Refusal, HeaderRefusal::None);
-        EXPECT_TRUE(RefusalMessage(Result, QStringLiteral("name.bmp")).isEmpty());
+        EXPECT_TRUE(RefusalMessage(Result, "name.bmp").empty());
     }
 }
 
@@ -226,10 +225,10 @@ TEST(CheckHeader, ReadsEveryFieldLittleEndian)
 
 TEST(CheckHeader, FileSourceGivesTheSameVerdicts)
 {
-    SetEnglishTexts();
-    const QString Dir = QString::fromStdString(::testing::TempDir());
-    const QString Good = fixture::WriteFile(Dir + QStringLiteral("/kavelin_header_good.bmp"), Tiny());
-    const QString Short = fixture::WriteFile(Dir + QStringLiteral("/kavelin_header_short.bmp"), Resized(Tiny(), 57));
+    SetMessageLanguage(Language::English);
+    const std::string Dir = ::testing::TempDir();
+    const std::string Good = fixture::WriteFile(Dir + "/kavelin_header_good.bmp", Tiny());
+    const std::string Short = fixture::WriteFile(Dir + "/kavelin_header_short.bmp", Resized(Tiny(), 57));
     {
         FileSource Source(Good);
         EXPECT_EQ(CheckHeader(Source).Refusal, HeaderRefusal::None);
@@ -238,50 +237,66 @@ TEST(CheckHeader, FileSourceGivesTheSameVerdicts)
         FileSource Source(Short);
         EXPECT_EQ(CheckHeader(Source).Refusal, HeaderRefusal::HeaderReadError);
     }
-    QFile::remove(Good);
-    QFile::remove(Short);
+    std::filesystem::remove(Good);
+    std::filesystem::remove(Short);
 }
+
+#ifndef _WIN32
+
+namespace {
+
+// A symbolic link at Link to Target.
+bool MakeLink(const std::string& Target, const std::string& Link)
+{
+    std::error_code Error;
+    std::filesystem::create_symlink(Target, Link, Error);
+    return !Error;
+}
+
+} // namespace
 
 // Only a regular file is opened, at once: a FIFO would wait for a writer.
 TEST(FileSource, RefusesWhatIsNotARegularFileWithoutWaiting)
 {
-    SetEnglishTexts();
-    QTemporaryDir Dir;
-    ASSERT_TRUE(Dir.isValid());
-    ASSERT_TRUE(fixture::MakeFifo(Dir.filePath("fifo.bmp")));
-    ASSERT_TRUE(fixture::MakeSocket(Dir.filePath("socket.bmp")));
-    ASSERT_TRUE(QFile::link("/dev/null", Dir.filePath("device.bmp")));
-    ASSERT_TRUE(QFile::link(Dir.filePath("fifo.bmp"), Dir.filePath("fifo-link.bmp")));
+    SetMessageLanguage(Language::English);
+    fixture::TempFolder Dir;
+    ASSERT_TRUE(Dir.IsValid());
+    ASSERT_TRUE(fixture::MakeFifo(Dir.FilePath("fifo.bmp")));
+    ASSERT_TRUE(fixture::MakeSocket(Dir.FilePath("socket.bmp")));
+    ASSERT_TRUE(MakeLink("/dev/null", Dir.FilePath("device.bmp")));
+    ASSERT_TRUE(MakeLink(Dir.FilePath("fifo.bmp"), Dir.FilePath("fifo-link.bmp")));
     const fixture::HangGuard Guard;
-    for (const char* Name : {"fifo.bmp", "socket.bmp", "device.bmp", "fifo-link.bmp"}) {
+    for (const std::string Name : {"fifo.bmp", "socket.bmp", "device.bmp", "fifo-link.bmp"}) {
         SCOPED_TRACE(Name);
         try {
-            FileSource Source(Dir.filePath(Name));
+            FileSource Source(Dir.FilePath(Name));
             ADD_FAILURE() << "opened";
         } catch (const KavelinError& Error) {
-            EXPECT_EQ(Error.Text(), QStringLiteral("\"%1\" is not a regular file.").arg(Name));
+            EXPECT_EQ(std::string(Error.what()), "\"" + Name + "\" is not a regular file.");
         }
     }
     // A link to a regular file is read through.
-    fixture::WriteFile(Dir.filePath("tiny.bmp"), Tiny());
-    ASSERT_TRUE(QFile::link(Dir.filePath("tiny.bmp"), Dir.filePath("link.bmp")));
-    FileSource Linked(Dir.filePath("link.bmp"));
+    fixture::WriteFile(Dir.FilePath("tiny.bmp"), Tiny());
+    ASSERT_TRUE(MakeLink(Dir.FilePath("tiny.bmp"), Dir.FilePath("link.bmp")));
+    FileSource Linked(Dir.FilePath("link.bmp"));
     EXPECT_EQ(CheckHeader(Linked).Refusal, HeaderRefusal::None);
 }
 
 // Names are bytes: one that is no valid text is opened by its bytes, not by
-// the text Qt reads it as.
+// the text it reads as.
 TEST(FileSource, OpensByTheFileSystemsBytes)
 {
-    SetEnglishTexts();
-    QTemporaryDir Dir;
-    ASSERT_TRUE(Dir.isValid());
-    const fixture::BadNamedFile BadName(Dir.path(), Tiny());
+    SetMessageLanguage(Language::English);
+    fixture::TempFolder Dir;
+    ASSERT_TRUE(Dir.IsValid());
+    const fixture::BadNamedFile BadName(Dir.Path(), Tiny());
     ASSERT_TRUE(BadName.Written());
     FileSource Source(BadName.NativePath());
     EXPECT_EQ(CheckHeader(Source).Refusal, HeaderRefusal::None);
     EXPECT_THROW(FileSource{BadName.Path()}, KavelinError);
 }
+
+#endif // _WIN32
 
 TEST(RefusalMessage, FollowsTheActiveLanguage)
 {
@@ -290,13 +305,12 @@ TEST(RefusalMessage, FollowsTheActiveLanguage)
     HeaderCheck Depth;
     Depth.Refusal = HeaderRefusal::UnsupportedBitDepth;
     Depth.Info.biBitCount = 32;
-    SetRussianTexts();
-    EXPECT_EQ(RefusalMessage(NotValid, QStringLiteral("x.bmp")),
-              QString::fromUtf8("Файл \"x.bmp\" повреждён или не является изображением в формате ВМР."));
-    EXPECT_EQ(RefusalMessage(Depth, QStringLiteral("x.bmp")),
-              QString::fromUtf8("Разрядность 32 не поддерживается."));
-    SetEnglishTexts();
-    EXPECT_EQ(RefusalMessage(NotValid, QStringLiteral("x.bmp")), QStringLiteral("\"x.bmp\" is not valid BMP file."));
+    SetMessageLanguage(Language::Russian);
+    EXPECT_EQ(RefusalMessage(NotValid, "x.bmp"),
+              "Файл \"x.bmp\" повреждён или не является изображением в формате ВМР.");
+    EXPECT_EQ(RefusalMessage(Depth, "x.bmp"), "Разрядность 32 не поддерживается.");
+    SetMessageLanguage(Language::English);
+    EXPECT_EQ(RefusalMessage(NotValid, "x.bmp"), "\"x.bmp\" is not valid BMP file.");
 }
 
 TEST(GeometryOf, StrideRowOrderAndPaletteOffset)

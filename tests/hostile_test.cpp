@@ -5,7 +5,7 @@
 // file row at a time, and takes no memory in proportion to a size the file
 // merely claims.
 
-#include "texts/texts.h"
+#include "texts/messages.h"
 #include "viewer/bmp_header.h"
 #include "viewer/kavelin_error.h"
 #include "viewer/loaders.h"
@@ -13,15 +13,24 @@
 
 #include <gtest/gtest.h>
 
-#include <QImage>
-
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
-#include <unistd.h>
 #include <vector>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#include <psapi.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -103,9 +112,15 @@ private:
     std::uint64_t FLargest;
 };
 
-// Resident bytes of this process.
+// Resident bytes of this process (its working set on Windows).
 std::int64_t Resident()
 {
+#ifdef _WIN32
+    PROCESS_MEMORY_COUNTERS Counters{};
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &Counters, sizeof Counters))
+        return 0;
+    return static_cast<std::int64_t>(Counters.WorkingSetSize);
+#else
     long Pages = 0, ResidentPages = 0;
     if (std::FILE* F = std::fopen("/proc/self/statm", "r")) {
         if (std::fscanf(F, "%ld %ld", &Pages, &ResidentPages) != 2)
@@ -113,6 +128,7 @@ std::int64_t Resident()
         std::fclose(F);
     }
     return static_cast<std::int64_t>(ResidentPages) * sysconf(_SC_PAGESIZE);
+#endif
 }
 
 // Counts the rows and remembers the largest resident size seen while loading.
@@ -137,21 +153,21 @@ enum class Outcome { Refused, Shown, PaletteCut, NoMemory };
 struct Result
 {
     Outcome What = Outcome::Refused;
-    QSize Size;
+    ::Size Size;
 };
 
 std::string Describe(const Result& R)
 {
     switch (R.What) {
     case Outcome::Refused: return "refused";
-    case Outcome::Shown: return "shown at " + std::to_string(R.Size.width()) + " x " + std::to_string(R.Size.height());
+    case Outcome::Shown: return "shown at " + std::to_string(R.Size.Width) + " x " + std::to_string(R.Size.Height);
     case Outcome::PaletteCut: return "palette cut short";
     case Outcome::NoMemory: return "not enough memory";
     }
     return {};
 }
 
-const QSize Client(640, 480);
+const Size Client(640, 480);
 
 // Loads Part with the loader the window would choose, and checks the read
 // bound and the memory: at most two file rows and the palette for each row of
@@ -166,7 +182,7 @@ Result Load(RowSource& File, const ImageGeometry& G, const Fragment& Part, bool 
                                   : ChooseFragmentLoader(G.BitCount, Fits, Smooth);
     CountingSource Source(File, Kind == LoaderKind::MonoFitted ? 1 << 20 : G.Stride);
     WatchingProgress Progress;
-    QImage Display;
+    Picture Display;
     FilePalette Palette;
     const std::int64_t Before = Resident();
     Result R;
@@ -175,15 +191,15 @@ Result Load(RowSource& File, const ImageGeometry& G, const Fragment& Part, bool 
         if (Got == LoadResult::PaletteReadError)
             R.What = Outcome::PaletteCut;
         else if (Got == LoadResult::Done)
-            R = {Outcome::Shown, Display.size()};
+            R = {Outcome::Shown, Display.Size()};
     } catch (const KavelinError& Error) {
-        EXPECT_TRUE(Error.Text().startsWith("Not enough memory")) << Error.what();
+        EXPECT_TRUE(std::string(Error.what()).starts_with("Not enough memory")) << Error.what();
         R.What = Outcome::NoMemory;
     }
     if (R.What != Outcome::Shown)
         return R;
     const bool Direct = Kind == LoaderKind::Mono || Kind == LoaderKind::Full8 || Kind == LoaderKind::Full24;
-    const std::int64_t Rows = Display.height();
+    const std::int64_t Rows = Display.Height();
     // A direct load reports the rows the file holds; the others every row.
     if (Direct)
         EXPECT_LE(Progress.Rows, Rows);
@@ -195,8 +211,9 @@ Result Load(RowSource& File, const ImageGeometry& G, const Fragment& Part, bool 
     EXPECT_LE(Source.EmptyReads, 2) << "reads past the end of the file";
     const std::int64_t Growth = std::max(Progress.Peak, Resident()) - Before;
     // A sanitizer keeps a shadow of an eighth of each block besides.
-    EXPECT_LE(Growth, Display.sizeInBytes() * 5 / 4 + (16 << 20)) << "resident growth for a display of "
-                                                         << Display.sizeInBytes() << " bytes";
+    const std::int64_t DisplayBytes = static_cast<std::int64_t>(Display.Bytes());
+    EXPECT_LE(Growth, DisplayBytes * 5 / 4 + (16 << 20)) << "resident growth for a display of " << DisplayBytes
+                                                         << " bytes";
     return R;
 }
 
@@ -209,7 +226,7 @@ struct Case
     Result Smooth;                        // and on
 };
 
-Result Shown(int W, int H) { return {Outcome::Shown, QSize(W, H)}; }
+Result Shown(int W, int H) { return {Outcome::Shown, Size(W, H)}; }
 const Result PaletteCut{Outcome::PaletteCut, {}};
 
 Layout L(std::int32_t W, std::int32_t H, std::uint16_t Bits) { Layout F; F.Width = W; F.Height = H; F.Bits = Bits; return F; }
@@ -291,13 +308,13 @@ class Hostile : public ::testing::TestWithParam<Case>
 
 TEST_P(Hostile, GetsWhatItMust)
 {
-    SetEnglishTexts();
+    SetMessageLanguage(Language::English);
     const Case& C = GetParam();
     MemorySource File(Build(C.File));
     const HeaderCheck Check = CheckHeader(File);
     if (C.Refusal) {
         EXPECT_EQ(Check.Refusal, *C.Refusal);
-        EXPECT_FALSE(RefusalMessage(Check, QStringLiteral("x.bmp")).isEmpty());
+        EXPECT_FALSE(RefusalMessage(Check, "x.bmp").empty());
         return;
     }
     ASSERT_EQ(Check.Refusal, HeaderRefusal::None);
@@ -322,11 +339,11 @@ TEST_P(Hostile, GetsWhatItMust)
                          std::to_string(Part.Right) + ", " + std::to_string(Part.Bottom));
             const Result FromPart = Load(File, G, Part, false, Smooth);
             const bool Fits = FitsClient(Part.Width(), Part.Height(), Client);
-            const QSize Size = Fits ? QSize(static_cast<int>(Part.Width()), static_cast<int>(Part.Height()))
-                                    : FitSize(Part.Width(), Part.Height(), Client);
+            const Size Fitted = Fits ? Size(static_cast<int>(Part.Width()), static_cast<int>(Part.Height()))
+                                     : FitSize(Part.Width(), Part.Height(), Client);
             // The palette decides as it does for the whole picture.
             const bool PaletteFails = Smooth && !Fits && C.Smooth.What == Outcome::PaletteCut;
-            EXPECT_EQ(Describe(FromPart), Describe(PaletteFails ? PaletteCut : Shown(Size.width(), Size.height())));
+            EXPECT_EQ(Describe(FromPart), Describe(PaletteFails ? PaletteCut : Shown(Fitted.Width, Fitted.Height)));
         }
     }
 }

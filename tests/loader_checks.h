@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -25,7 +24,8 @@ using Value = std::function<std::uint32_t(std::int64_t C, std::int64_t R)>;
 
 // A test picture: the value of the file pixel at column C of file row R
 // (0 is the bottom row) is a colour for 24 bits and an index for 8 and 1 bit.
-struct Picture
+// (Named apart from the core's Picture, which the loaders build.)
+struct TestPicture
 {
     int W = 1;
     int H = 1;

@@ -11,13 +11,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-#include <QFile>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <thread>
 
 using namespace checks;
@@ -29,7 +27,7 @@ namespace {
 // the first 4 pixel bytes (0).
 Bytes Header(std::int64_t W, std::int64_t H, int Bits)
 {
-    Picture P;
+    TestPicture P;
     P.Bits = Bits;
     Bytes File = P.Encode();
     const ImageGeometry G = GeometryFromBytes(File);
@@ -47,7 +45,7 @@ Bytes Header(std::int64_t W, std::int64_t H, int Bits)
 class PatternSource final : public RowSource
 {
 public:
-    PatternSource(std::int64_t W, std::int64_t H, std::function<QRgb(std::int64_t, std::int64_t)> Of)
+    PatternSource(std::int64_t W, std::int64_t H, std::function<Rgb(std::int64_t, std::int64_t)> Of)
         : FHeader(Header(W, H, 24)), FGeometry(GeometryFromBytes(FHeader)), FOf(std::move(Of))
     {
     }
@@ -78,14 +76,14 @@ private:
         const std::uint64_t Column = Into % FGeometry.Stride / 3;
         if (Column >= static_cast<std::uint64_t>(FGeometry.Width))
             return 0;
-        const QRgb Colour = FOf(static_cast<std::int64_t>(Column), static_cast<std::int64_t>(Into / FGeometry.Stride));
+        const Rgb Colour = FOf(static_cast<std::int64_t>(Column), static_cast<std::int64_t>(Into / FGeometry.Stride));
         const int Channel = static_cast<int>(Into % FGeometry.Stride % 3);
-        return static_cast<std::uint8_t>(Channel == 0 ? qBlue(Colour) : Channel == 1 ? qGreen(Colour) : qRed(Colour));
+        return static_cast<std::uint8_t>(Channel == 0 ? BlueOf(Colour) : Channel == 1 ? GreenOf(Colour) : RedOf(Colour));
     }
 
     Bytes FHeader;
     ImageGeometry FGeometry;
-    std::function<QRgb(std::int64_t, std::int64_t)> FOf;
+    std::function<Rgb(std::int64_t, std::int64_t)> FOf;
 };
 
 class AllRows final : public LoadProgress
@@ -99,7 +97,7 @@ public:
 // picture fitted into Tw x Th: the share of white in its area, where white is
 // a set bit and every pixel the file does not hold. Held tells whether the
 // file holds pixel (C, Y), Y counted from the top.
-int ExpectedGrey(const Picture& P, int Tw, int Th, int Tx, int Ty,
+int ExpectedGrey(const TestPicture& P, int Tw, int Th, int Tx, int Ty,
                  const std::function<bool(std::int64_t C, std::int64_t Y)>& Held)
 {
     std::uint64_t White = 0, Total = 0;
@@ -122,7 +120,7 @@ TEST(MonoFitted, EachDisplayPixelIsTheShareOfWhiteInItsArea)
     {
         const char* What;
         int W, H;
-        QSize Client;
+        Size Client;
         bool TopDown;
         std::int64_t CutRows; // rows of the file kept (as stored), -1: all
         int CutBytes;         // bytes of the next row kept
@@ -139,7 +137,7 @@ TEST(MonoFitted, EachDisplayPixelIsTheShareOfWhiteInItsArea)
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.What);
-        Picture P;
+        TestPicture P;
         P.W = C.W;
         P.H = C.H;
         P.Bits = 1;
@@ -159,27 +157,27 @@ TEST(MonoFitted, EachDisplayPixelIsTheShareOfWhiteInItsArea)
         MemorySource Memory(File);
         RecordingSource Source(Memory);
         RowRecorder Progress;
-        QImage Display;
+        Picture Display;
         const LoadResult Result = LoadMonoFitted({G, WholeImage(G), C.Client}, Source, Display, Progress);
         ASSERT_EQ(Result, LoadResult::Done);
-        const QSize Size = FitsClient(C.W, C.H, C.Client) ? QSize(C.W, C.H) : FitSize(C.W, C.H, C.Client);
-        ASSERT_EQ(Display.size(), Size);
-        ASSERT_EQ(Display.format(), QImage::Format_Indexed8);
-        EXPECT_EQ(Display.color(0), qRgb(0, 0, 0));
-        EXPECT_EQ(Display.color(255), qRgb(255, 255, 255));
+        const Size Fitted = FitsClient(C.W, C.H, C.Client) ? Size(C.W, C.H) : FitSize(C.W, C.H, C.Client);
+        ASSERT_EQ(Display.Size(), Fitted);
+        ASSERT_EQ(Display.Format(), PixelFormat::Indexed8);
+        EXPECT_EQ(Display.Palette().at(0), MakeRgb(0, 0, 0));
+        EXPECT_EQ(Display.Palette().at(255), MakeRgb(255, 255, 255));
         int Wrong = 0;
-        for (int Ty = 0; Ty < Size.height(); ++Ty)
-            for (int Tx = 0; Tx < Size.width(); ++Tx) {
-                const int Want = ExpectedGrey(P, Size.width(), Size.height(), Tx, Ty, Held);
-                if (Display.pixelIndex(Tx, Ty) != Want && Wrong++ < 3)
-                    ADD_FAILURE() << "(" << Tx << ", " << Ty << ") is " << Display.pixelIndex(Tx, Ty) << ", expected "
+        for (int Ty = 0; Ty < Fitted.Height; ++Ty)
+            for (int Tx = 0; Tx < Fitted.Width; ++Tx) {
+                const int Want = ExpectedGrey(P, Fitted.Width, Fitted.Height, Tx, Ty, Held);
+                if (Display.Index(Tx, Ty) != Want && Wrong++ < 3)
+                    ADD_FAILURE() << "(" << Tx << ", " << Ty << ") is " << Display.Index(Tx, Ty) << ", expected "
                                   << Want;
             }
         EXPECT_EQ(Wrong, 0);
         // Every display row is reported, and the percentage rises.
-        ASSERT_EQ(static_cast<int>(Progress.Calls.size()), Size.height());
+        ASSERT_EQ(static_cast<int>(Progress.Calls.size()), Fitted.Height);
         for (std::size_t I = 0; I < Progress.Calls.size(); ++I)
-            EXPECT_EQ(Progress.Calls[I].Y, Size.height() - 1 - static_cast<std::int64_t>(I));
+            EXPECT_EQ(Progress.Calls[I].Y, Fitted.Height - 1 - static_cast<std::int64_t>(I));
         // The file is read once, front to back, and never past its end.
         std::uint64_t Next = G.OffBits;
         for (const RecordingSource::Read& R : Source.Reads) {
@@ -192,7 +190,7 @@ TEST(MonoFitted, EachDisplayPixelIsTheShareOfWhiteInItsArea)
 
 TEST(MonoFitted, StopsWhenTheReportSaysSo)
 {
-    Picture P;
+    TestPicture P;
     P.W = 64;
     P.H = 400;
     P.Bits = 1;
@@ -200,8 +198,8 @@ TEST(MonoFitted, StopsWhenTheReportSaysSo)
     const ImageGeometry G = GeometryFromBytes(File);
     MemorySource Source(File);
     RowRecorder Progress(3);
-    QImage Display;
-    EXPECT_EQ(LoadMonoFitted({G, WholeImage(G), QSize(20, 20)}, Source, Display, Progress), LoadResult::Stopped);
+    Picture Display;
+    EXPECT_EQ(LoadMonoFitted({G, WholeImage(G), Size(20, 20)}, Source, Display, Progress), LoadResult::Stopped);
     EXPECT_EQ(Progress.Calls.size(), 3u);
 }
 
@@ -219,11 +217,11 @@ TEST(MonoFitted, ALongRowIsReadInBlocks)
     MemorySource Memory(File);
     RecordingSource Source(Memory);
     RowRecorder Progress;
-    QImage Display;
-    ASSERT_EQ(LoadMonoFitted({G, WholeImage(G), QSize(4, 4)}, Source, Display, Progress), LoadResult::Done);
-    ASSERT_EQ(Display.size(), QSize(4, 1));
-    EXPECT_EQ(Display.pixelIndex(0, 0), 128);
-    EXPECT_EQ(Display.pixelIndex(3, 0), 255);
+    Picture Display;
+    ASSERT_EQ(LoadMonoFitted({G, WholeImage(G), Size(4, 4)}, Source, Display, Progress), LoadResult::Done);
+    ASSERT_EQ(Display.Size(), Size(4, 1));
+    EXPECT_EQ(Display.Index(0, 0), 128);
+    EXPECT_EQ(Display.Index(3, 0), 255);
     for (const RecordingSource::Read& R : Source.Reads)
         EXPECT_LE(R.Count, std::size_t{1} << 20);
 }
@@ -278,12 +276,12 @@ TEST(HoldMonoWhole, OnlyWhatTheFileHoldsAndMemoryAllows)
     // The whole loader follows: 1-bit pictures not held whole are fitted,
     // every other choice is the one of the table.
     const ImageGeometry Claim = GeometryFromBytes(Header(1, 500000000, 1));
-    EXPECT_EQ(ChooseWholeLoader(Claim, QSize(640, 480), false, 126), LoaderKind::MonoFitted);
+    EXPECT_EQ(ChooseWholeLoader(Claim, Size(640, 480), false, 126), LoaderKind::MonoFitted);
     const ImageGeometry Small = GeometryFromBytes(Header(1000, 1000, 1));
-    EXPECT_EQ(ChooseWholeLoader(Small, QSize(640, 480), true, 126), LoaderKind::Mono);
+    EXPECT_EQ(ChooseWholeLoader(Small, Size(640, 480), true, 126), LoaderKind::Mono);
     const ImageGeometry Colour = GeometryFromBytes(Header(1000, 1000, 24));
-    EXPECT_EQ(ChooseWholeLoader(Colour, QSize(640, 480), true, 126), LoaderKind::Smooth24);
-    EXPECT_EQ(ChooseWholeLoader(Colour, QSize(1000, 1000), true, 126), LoaderKind::Full24);
+    EXPECT_EQ(ChooseWholeLoader(Colour, Size(640, 480), true, 126), LoaderKind::Smooth24);
+    EXPECT_EQ(ChooseWholeLoader(Colour, Size(1000, 1000), true, 126), LoaderKind::Full24);
 }
 
 // ---------------------------------------------------------------------------
@@ -293,7 +291,7 @@ TEST(RowsPastTheEnd, DirectLoadsReadOnlyTheRowsTheFileHoldsInEitherOrder)
 {
     for (const bool TopDown : {false, true}) {
         SCOPED_TRACE(TopDown ? "top-down" : "bottom-up");
-        Picture P;
+        TestPicture P;
         P.W = 30;
         P.H = 20;
         P.TopDown = TopDown;
@@ -303,8 +301,8 @@ TEST(RowsPastTheEnd, DirectLoadsReadOnlyTheRowsTheFileHoldsInEitherOrder)
         MemorySource Memory(File);
         RecordingSource Source(Memory);
         RowRecorder Progress;
-        QImage Display;
-        ASSERT_EQ(LoadFull24({G, WholeImage(G), QSize(100, 100)}, Source, Display, Progress), LoadResult::Done);
+        Picture Display;
+        ASSERT_EQ(LoadFull24({G, WholeImage(G), Size(100, 100)}, Source, Display, Progress), LoadResult::Done);
         EXPECT_EQ(Source.Reads.size(), 8u);
         for (const RecordingSource::Read& R : Source.Reads)
             EXPECT_LT(R.Position, File.size());
@@ -313,7 +311,7 @@ TEST(RowsPastTheEnd, DirectLoadsReadOnlyTheRowsTheFileHoldsInEitherOrder)
         EXPECT_TRUE(PixelsAre(Display, [&](int X, int K) {
             const int Stored = TopDown ? P.H - 1 - K : K;
             const bool Held = Stored < 7 || (Stored == 7 && X == 0);
-            return Held ? P.ColourAt(X, K) : qRgb(255, 255, 255);
+            return Held ? P.ColourAt(X, K) : MakeRgb(255, 255, 255);
         }));
     }
 }
@@ -326,7 +324,7 @@ TEST(WideRows, FittedLoadsReadAroundTheSampledColumnsOnly)
     // 24 bits, rows of 6 GB: each read takes the pixels one display pixel
     // needs, and the pixels are those of a load that read the rows whole.
     auto Of = [](std::int64_t C, std::int64_t R) {
-        return qRgb(static_cast<int>(C & 255), static_cast<int>((C >> 8) & 255), static_cast<int>((C >> 16) + R * 40) & 255);
+        return MakeRgb(static_cast<int>(C & 255), static_cast<int>((C >> 8) & 255), static_cast<int>((C >> 16) + R * 40) & 255);
     };
     for (const std::int64_t W : {std::int64_t{1} << 28, std::int64_t{INT32_MAX}})
         for (const bool Smooth : {false, true}) {
@@ -334,11 +332,11 @@ TEST(WideRows, FittedLoadsReadAroundTheSampledColumnsOnly)
             const int H = 3;
             PatternSource Source(W, H, Of);
             const ImageGeometry& G = Source.Geometry();
-            const QSize Client(1920, 1080);
-            const QSize Size = FitSize(W, H, Client);
-            ASSERT_EQ(Size, QSize(1920, 1));
+            const Size Client(1920, 1080);
+            const Size Fitted = FitSize(W, H, Client);
+            ASSERT_EQ(Fitted, Size(1920, 1));
             AllRows Progress;
-            QImage Display;
+            Picture Display;
             FilePalette Palette;
             const LoaderKind Kind = Smooth ? LoaderKind::Smooth24 : LoaderKind::Scaled24;
             ASSERT_EQ(RunLoader(Kind, {G, WholeImage(G), Client}, Source, Display, Palette, Progress), LoadResult::Done);
@@ -351,8 +349,8 @@ TEST(WideRows, FittedLoadsReadAroundTheSampledColumnsOnly)
             EXPECT_LE(Bytes, std::uint64_t(Smooth ? 2 * 6 : 3) * 1920);
             const auto Colour = [&](std::int64_t C, std::int64_t R) { return Of(C, R); };
             EXPECT_TRUE(PixelsAre(Display, [&](int X, int K) {
-                return Smooth ? Smoothed(X, K, W, H, Size.width(), Size.height(), Colour)
-                              : Of(Sampled(X, W, Size.width()), Sampled(K, H, Size.height()));
+                return Smooth ? Smoothed(X, K, W, H, Fitted.Width, Fitted.Height, Colour)
+                              : Of(Sampled(X, W, Fitted.Width), Sampled(K, H, Fitted.Height));
             }));
             // The reads the loader listed are the ones it made.
             const std::vector<FileSpan> Listed = LoadReads(Kind, {G, WholeImage(G), Client});
@@ -370,7 +368,7 @@ TEST(WideRows, OrdinaryWidthsReadEachRowInOneRead)
     {
         std::int64_t W, H;
         int Bits;
-        QSize Client;
+        Size Client;
         Fragment Part;
     };
     const Case Cases[] = {
@@ -386,7 +384,7 @@ TEST(WideRows, OrdinaryWidthsReadEachRowInOneRead)
             const int Bpp = C.Bits / 8;
             const LoaderKind K = C.Bits == 8 ? (Kind == LoaderKind::Scaled24 ? LoaderKind::Scaled8 : LoaderKind::Smooth8) : Kind;
             const std::vector<FileSpan> Reads = LoadReads(K, {G, C.Part, C.Client});
-            const int Hd = FitSize(C.Part.Width(), C.Part.Height(), C.Client).height();
+            const int Hd = FitSize(C.Part.Width(), C.Part.Height(), C.Client).Height;
             ASSERT_EQ(Reads.size(), std::size_t(K == LoaderKind::Scaled24 || K == LoaderKind::Scaled8 ? 1 : 2) * Hd);
             const std::uint64_t Start = static_cast<std::uint64_t>(C.Part.Left) * Bpp;
             const std::uint64_t End = std::min<std::uint64_t>(G.Stride, static_cast<std::uint64_t>(C.Part.Right + 1) * Bpp);
@@ -432,13 +430,8 @@ TEST(LoadProgress, PassesReportsOnAtMostOncePerInterval)
 
 TEST(FileSource, PositionsNearTheLargestReadAsTheEnd)
 {
-    QTemporaryDir Dir;
-    const QString Path = Dir.filePath("small.bmp");
-    {
-        QFile File(Path);
-        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
-        File.write(QByteArray(100, 'x'));
-    }
+    fixture::TempFolder Dir;
+    const std::string Path = fixture::WriteFile(Dir.FilePath("small.bmp"), Bytes(100, 'x'));
     FileSource Source(Path);
     EXPECT_EQ(Source.Size(), 100u);
     std::uint8_t Buffer[64];

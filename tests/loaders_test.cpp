@@ -13,12 +13,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
-
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -52,14 +50,14 @@ std::vector<std::int64_t> RowsRead(const RecordingSource& Source, const ImageGeo
 struct Loaded
 {
     LoadResult Result = LoadResult::Stopped;
-    QImage Display;
+    Picture Display;
     FilePalette Palette{};
     ImageGeometry Geometry;
     std::vector<std::int64_t> Rows; // file rows read, in order
     std::vector<RowRecorder::Call> Calls;
 };
 
-Loaded Load(LoaderKind Kind, const Bytes& File, QSize Client, std::size_t StopAfter = SIZE_MAX)
+Loaded Load(LoaderKind Kind, const Bytes& File, Size Client, std::size_t StopAfter = SIZE_MAX)
 {
     Loaded L;
     L.Geometry = GeometryFromBytes(File);
@@ -72,7 +70,7 @@ Loaded Load(LoaderKind Kind, const Bytes& File, QSize Client, std::size_t StopAf
     return L;
 }
 
-Loaded Load(LoaderKind Kind, const Picture& P, QSize Client, std::size_t StopAfter = SIZE_MAX)
+Loaded Load(LoaderKind Kind, const TestPicture& P, Size Client, std::size_t StopAfter = SIZE_MAX)
 {
     return Load(Kind, P.Encode(), Client, StopAfter);
 }
@@ -89,7 +87,7 @@ std::vector<std::int64_t> Range(std::int64_t From, std::int64_t To)
 const Bytes& Big24()
 {
     static const Bytes File = [] {
-        Picture P;
+        TestPicture P;
         P.W = 4000;
         P.H = 3000;
         return P.Encode();
@@ -124,7 +122,7 @@ TEST(FitSize, FitsTheLargerRatioToTheClient)
     struct Case
     {
         std::int64_t W, H;
-        QSize Client, Fitted;
+        Size Client, Fitted;
     };
     const Case Cases[] = {
         {408, 306, {400, 400}, {400, 299}}, // the quotient falls just short of 300
@@ -166,11 +164,11 @@ TEST(ChooseLoader, ByBitDepthFitAndAntialiasing)
     {
         int Bits;
         std::int64_t W, H;
-        QSize Client;
+        Size Client;
         bool Antialiasing;
         LoaderKind Kind;
     };
-    const QSize Client(400, 300);
+    const Size Client(400, 300);
     const Case Cases[] = {
         {24, 400, 300, Client, false, LoaderKind::Full24}, // exactly as large fits
         {24, 400, 300, Client, true, LoaderKind::Full24},
@@ -185,8 +183,8 @@ TEST(ChooseLoader, ByBitDepthFitAndAntialiasing)
         {8, 400, 300, Client, true, LoaderKind::Full8},
         {8, 401, 300, Client, false, LoaderKind::Scaled8},
         {8, 400, 301, Client, true, LoaderKind::Smooth8},
-        {1, 5000, 4000, QSize(800, 600), false, LoaderKind::Mono}, // always whole
-        {1, 5000, 4000, QSize(800, 600), true, LoaderKind::Mono},
+        {1, 5000, 4000, Size(800, 600), false, LoaderKind::Mono}, // always whole
+        {1, 5000, 4000, Size(800, 600), true, LoaderKind::Mono},
         {1, 10, 10, Client, true, LoaderKind::Mono},
         {4, 10, 10, Client, false, LoaderKind::None},
         {16, 10, 10, Client, true, LoaderKind::None},
@@ -202,19 +200,18 @@ TEST(ChooseLoader, ByBitDepthFitAndAntialiasing)
 
 TEST(RunLoader, NoLoaderLeavesTheDisplayAlone)
 {
-    Picture P;
+    TestPicture P;
     P.W = 3;
     P.H = 2;
     const Bytes File = P.Encode();
     const ImageGeometry G = GeometryFromBytes(File);
     MemorySource Memory(File);
     RecordingSource Source(Memory);
-    QImage Display(5, 5, QImage::Format_RGB32);
-    Display.fill(Qt::red);
-    const QImage Before = Display;
+    Picture Display(5, 5, PixelFormat::Bgr24, 0x7F);
+    const Picture Before = Display;
     FilePalette Palette{};
     RowRecorder Progress;
-    EXPECT_EQ(RunLoader(LoaderKind::None, {G, WholeImage(G), QSize(100, 100)}, Source, Display, Palette, Progress),
+    EXPECT_EQ(RunLoader(LoaderKind::None, {G, WholeImage(G), Size(100, 100)}, Source, Display, Palette, Progress),
               LoadResult::Stopped);
     EXPECT_TRUE(Display == Before);
     EXPECT_TRUE(Source.Reads.empty());
@@ -227,22 +224,22 @@ TEST(ReadColorTable, KeepsTheLastBytesWhereTheFileEnds)
     // the last 2 of the previous entry; every later entry is the same.
     const Bytes Data = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8};
     MemorySource Source(Data);
-    const QList<QRgb> Table = ReadColorTable(Source, 0);
-    ASSERT_EQ(Table.size(), 256);
-    EXPECT_EQ(Table[0], qRgb(3, 2, 1));
-    EXPECT_EQ(Table[1], qRgb(6, 5, 4));
-    EXPECT_EQ(Table[2], qRgb(6, 8, 7));
-    EXPECT_EQ(Table[255], qRgb(6, 8, 7));
+    const std::vector<Rgb> Table = ReadColorTable(Source, 0);
+    ASSERT_EQ(Table.size(), 256u);
+    EXPECT_EQ(Table[0], MakeRgb(3, 2, 1));
+    EXPECT_EQ(Table[1], MakeRgb(6, 5, 4));
+    EXPECT_EQ(Table[2], MakeRgb(6, 8, 7));
+    EXPECT_EQ(Table[255], MakeRgb(6, 8, 7));
 
     // Read from an offset; the reserved byte is not part of the colour.
     Bytes Full(2000);
     for (std::size_t I = 0; I < Full.size(); ++I)
         Full[I] = static_cast<std::uint8_t>(I * 7);
     MemorySource Whole(Full);
-    const QList<QRgb> Offset = ReadColorTable(Whole, 138);
+    const std::vector<Rgb> Offset = ReadColorTable(Whole, 138);
     for (int I = 0; I < 256; ++I) {
         const std::size_t At = 138 + 4 * I;
-        EXPECT_EQ(Offset[I], qRgb(Full[At + 2], Full[At + 1], Full[At])) << "entry " << I;
+        EXPECT_EQ(Offset[I], MakeRgb(Full[At + 2], Full[At + 1], Full[At])) << "entry " << I;
     }
 }
 
@@ -255,11 +252,11 @@ TEST(DirectLoaders, CopyEveryRowAtFullSize)
     {
         const char* What;
         LoaderKind Kind;
-        Picture P;
-        QImage::Format Format;
+        TestPicture P;
+        PixelFormat Format;
     };
     auto Make = [](int W, int H, int Bits, Value Of) {
-        Picture P;
+        TestPicture P;
         P.W = W;
         P.H = H;
         P.Bits = Bits;
@@ -270,21 +267,21 @@ TEST(DirectLoaders, CopyEveryRowAtFullSize)
     const Value Index = [](std::int64_t C, std::int64_t R) { return static_cast<std::uint32_t>((C * 7 + R * 31) & 255); };
     const Value Bit = [](std::int64_t C, std::int64_t R) { return static_cast<std::uint32_t>((C + R * R) % 3 == 0); };
     const Case Cases[] = {
-        {"24 bits, 37 x 23", LoaderKind::Full24, Make(37, 23, 24, nullptr), QImage::Format_BGR888},
-        {"24 bits, 1 x 3 (one padding byte a row)", LoaderKind::Full24, Make(1, 3, 24, nullptr), QImage::Format_BGR888},
-        {"24 bits, 4 x 1", LoaderKind::Full24, Make(4, 1, 24, nullptr), QImage::Format_BGR888},
-        {"8 bits, 37 x 23", LoaderKind::Full8, Make(37, 23, 8, Index), QImage::Format_Indexed8},
-        {"8 bits, 1 x 1", LoaderKind::Full8, Make(1, 1, 8, Index), QImage::Format_Indexed8},
-        {"1 bit, 33 x 7", LoaderKind::Mono, Make(33, 7, 1, Bit), QImage::Format_Mono},
-        {"1 bit, 8 x 2", LoaderKind::Mono, Make(8, 2, 1, Bit), QImage::Format_Mono},
-        {"1 bit, 1 x 1", LoaderKind::Mono, Make(1, 1, 1, Bit), QImage::Format_Mono},
+        {"24 bits, 37 x 23", LoaderKind::Full24, Make(37, 23, 24, nullptr), PixelFormat::Bgr24},
+        {"24 bits, 1 x 3 (one padding byte a row)", LoaderKind::Full24, Make(1, 3, 24, nullptr), PixelFormat::Bgr24},
+        {"24 bits, 4 x 1", LoaderKind::Full24, Make(4, 1, 24, nullptr), PixelFormat::Bgr24},
+        {"8 bits, 37 x 23", LoaderKind::Full8, Make(37, 23, 8, Index), PixelFormat::Indexed8},
+        {"8 bits, 1 x 1", LoaderKind::Full8, Make(1, 1, 8, Index), PixelFormat::Indexed8},
+        {"1 bit, 33 x 7", LoaderKind::Mono, Make(33, 7, 1, Bit), PixelFormat::Mono},
+        {"1 bit, 8 x 2", LoaderKind::Mono, Make(8, 2, 1, Bit), PixelFormat::Mono},
+        {"1 bit, 1 x 1", LoaderKind::Mono, Make(1, 1, 1, Bit), PixelFormat::Mono},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.What);
-        const Loaded L = Load(C.Kind, C.P, QSize(100, 100));
+        const Loaded L = Load(C.Kind, C.P, Size(100, 100));
         EXPECT_EQ(L.Result, LoadResult::Done);
-        EXPECT_EQ(L.Display.format(), C.Format);
-        EXPECT_EQ(L.Display.size(), QSize(C.P.W, C.P.H));
+        EXPECT_EQ(L.Display.Format(), C.Format);
+        EXPECT_EQ(L.Display.Size(), Size(C.P.W, C.P.H));
         // Display row y (from the top) is file row H - 1 - y.
         EXPECT_TRUE(PixelsAre(L.Display, [&](int X, int K) { return C.P.ColourAt(X, K); }));
         if (C.P.Bits != 24) {
@@ -299,63 +296,63 @@ TEST(DirectLoaders, MonoShowsBitZeroBlackWhateverThePalette)
 {
     // A 1-bit file whose palette is white, then black; and one much larger
     // than the client area, which is still loaded whole.
-    Picture P;
+    TestPicture P;
     P.W = 21;
     P.H = 9;
     P.Bits = 1;
-    P.Palette = {qRgb(255, 255, 255), qRgb(0, 0, 0)};
+    P.Palette = {MakeRgb(255, 255, 255), MakeRgb(0, 0, 0)};
     P.Of = [](std::int64_t C, std::int64_t R) { return static_cast<std::uint32_t>((C / 2 + R) % 2); };
-    const Loaded L = Load(LoaderKind::Mono, P, QSize(4, 4));
+    const Loaded L = Load(LoaderKind::Mono, P, Size(4, 4));
     EXPECT_EQ(L.Result, LoadResult::Done);
-    EXPECT_EQ(L.Display.format(), QImage::Format_Mono);
-    EXPECT_EQ(L.Display.size(), QSize(21, 9));
-    EXPECT_EQ(L.Display.colorTable(), QList<QRgb>({qRgb(0, 0, 0), qRgb(255, 255, 255)}));
+    EXPECT_EQ(L.Display.Format(), PixelFormat::Mono);
+    EXPECT_EQ(L.Display.Size(), Size(21, 9));
+    EXPECT_EQ(L.Display.Palette(), std::vector<Rgb>({MakeRgb(0, 0, 0), MakeRgb(255, 255, 255)}));
     EXPECT_TRUE(IndicesAre(L.Display, [&](int X, int K) { return static_cast<int>(P.Of(X, K)); }));
-    EXPECT_TRUE(PixelsAre(L.Display, [&](int X, int K) { return P.Of(X, K) ? qRgb(255, 255, 255) : qRgb(0, 0, 0); }));
+    EXPECT_TRUE(PixelsAre(L.Display, [&](int X, int K) { return P.Of(X, K) ? MakeRgb(255, 255, 255) : MakeRgb(0, 0, 0); }));
 }
 
 TEST(DirectLoaders, MissingPixelsShowWhite)
 {
     // A 10 x 8 picture cut inside file row 5, after two pixels and the blue
     // byte of the third: what the file does not supply stays white.
-    Picture P;
+    TestPicture P;
     P.W = 10;
     P.H = 8;
     Bytes File = P.Encode();
     const ImageGeometry G = GeometryFromBytes(File);
     File.resize(G.OffBits + 5 * G.Stride + 7);
-    const Loaded L = Load(LoaderKind::Full24, File, QSize(100, 100));
+    const Loaded L = Load(LoaderKind::Full24, File, Size(100, 100));
     EXPECT_EQ(L.Result, LoadResult::Done);
-    const QRgb White = qRgb(255, 255, 255);
+    const Rgb White = MakeRgb(255, 255, 255);
     EXPECT_TRUE(PixelsAre(L.Display, [&](int X, int K) {
         if (K < 5 || (K == 5 && X < 2))
             return P.ColourAt(X, K);
         if (K == 5 && X == 2)
-            return qRgb(255, 255, qBlue(P.ColourAt(X, K)));
+            return MakeRgb(255, 255, BlueOf(P.ColourAt(X, K)));
         return White;
     }));
 
     // No pixel data at all.
-    Picture Mono;
+    TestPicture Mono;
     Mono.W = 9;
     Mono.H = 3;
     Mono.Bits = 1;
     Bytes Empty = Mono.Encode();
     Empty.resize(GeometryFromBytes(Empty).OffBits);
-    const Loaded M = Load(LoaderKind::Mono, Empty, QSize(100, 100));
+    const Loaded M = Load(LoaderKind::Mono, Empty, Size(100, 100));
     EXPECT_TRUE(PixelsAre(M.Display, [&](int, int) { return White; }));
 
     // At 8 bits missing pixels take the palette's colour nearest to white.
-    Picture Indexed;
+    TestPicture Indexed;
     Indexed.W = 6;
     Indexed.H = 4;
     Indexed.Bits = 8;
     Indexed.Palette = LoudPalette();
-    Indexed.Palette[77] = qRgb(250, 251, 252);
+    Indexed.Palette[77] = MakeRgb(250, 251, 252);
     Indexed.Of = [](std::int64_t C, std::int64_t R) { return static_cast<std::uint32_t>(C + 10 * R); };
     Bytes Cut = Indexed.Encode();
     Cut.resize(GeometryFromBytes(Cut).OffBits + 8 + 3); // row 0 and 3 pixels of row 1
-    const Loaded I = Load(LoaderKind::Full8, Cut, QSize(100, 100));
+    const Loaded I = Load(LoaderKind::Full8, Cut, Size(100, 100));
     EXPECT_TRUE(IndicesAre(I.Display, [&](int X, int K) {
         return K == 0 || (K == 1 && X < 3) ? static_cast<int>(Indexed.Of(X, K)) : 77;
     }));
@@ -366,10 +363,10 @@ TEST(DirectLoaders, MissingPixelsShowWhite)
 
 TEST(ScaledLoaders, FourThousandByThreeThousandIntoFourHundredSquare)
 {
-    const Loaded L = Load(LoaderKind::Scaled24, Big24(), QSize(400, 400));
+    const Loaded L = Load(LoaderKind::Scaled24, Big24(), Size(400, 400));
     ASSERT_EQ(L.Result, LoadResult::Done);
-    EXPECT_EQ(L.Display.format(), QImage::Format_BGR888);
-    ASSERT_EQ(L.Display.size(), QSize(400, 300));
+    EXPECT_EQ(L.Display.Format(), PixelFormat::Bgr24);
+    ASSERT_EQ(L.Display.Size(), Size(400, 300));
     // stepX = stepY = 655360: display pixel (x, k) is file pixel (10x, 10k).
     EXPECT_TRUE(PixelsAre(L.Display, [](int X, int K) { return Pattern(10 * X, 10 * K); }));
     std::vector<std::int64_t> Rows;
@@ -384,7 +381,7 @@ TEST(ScaledLoaders, ReadOnlyTheSampledRows)
     // rows 0, 2, 5 and 7 are read, once each, and no other.
     for (const int Bits : {24, 8}) {
         SCOPED_TRACE(Bits);
-        Picture P;
+        TestPicture P;
         P.W = 1000;
         P.H = 10;
         P.Bits = Bits;
@@ -392,9 +389,9 @@ TEST(ScaledLoaders, ReadOnlyTheSampledRows)
             P.Palette = LoudPalette();
             P.Of = [](std::int64_t C, std::int64_t R) { return static_cast<std::uint32_t>((C * 3 + R * 101) & 255); };
         }
-        const Loaded L = Load(Bits == 24 ? LoaderKind::Scaled24 : LoaderKind::Scaled8, P, QSize(400, 300));
+        const Loaded L = Load(Bits == 24 ? LoaderKind::Scaled24 : LoaderKind::Scaled8, P, Size(400, 300));
         ASSERT_EQ(L.Result, LoadResult::Done);
-        ASSERT_EQ(L.Display.size(), QSize(400, 4));
+        ASSERT_EQ(L.Display.Size(), Size(400, 4));
         EXPECT_EQ(L.Rows, std::vector<std::int64_t>({0, 2, 5, 7}));
         // stepX = 163840: columns 0, 2, 5, 7, 10, ...
         const int Rows[] = {0, 2, 5, 7};
@@ -408,7 +405,7 @@ TEST(ScaledLoaders, PickTheLowerLeftPixelOfEachCell)
     {
         const char* What;
         int W, H, Bits;
-        QSize Client, Fitted;
+        Size Client, Fitted;
     };
     const Case Cases[] = {
         {"one pixel wider than the client, lower", 401, 100, 24, {400, 300}, {400, 99}},
@@ -419,7 +416,7 @@ TEST(ScaledLoaders, PickTheLowerLeftPixelOfEachCell)
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.What);
-        Picture P;
+        TestPicture P;
         P.W = C.W;
         P.H = C.H;
         P.Bits = C.Bits;
@@ -429,8 +426,8 @@ TEST(ScaledLoaders, PickTheLowerLeftPixelOfEachCell)
         }
         const Loaded L = Load(C.Bits == 24 ? LoaderKind::Scaled24 : LoaderKind::Scaled8, P, C.Client);
         ASSERT_EQ(L.Result, LoadResult::Done);
-        ASSERT_EQ(L.Display.size(), C.Fitted);
-        const int Wd = C.Fitted.width(), Hd = C.Fitted.height();
+        ASSERT_EQ(L.Display.Size(), C.Fitted);
+        const int Wd = C.Fitted.Width, Hd = C.Fitted.Height;
         EXPECT_TRUE(PixelsAre(L.Display, [&](int X, int K) {
             return P.ColourAt(Sampled(X, C.W, Wd), Sampled(K, C.H, Hd));
         }));
@@ -450,19 +447,19 @@ TEST(ScaledLoaders, MissingRowsRepeatTheLastRowRead)
 {
     // 10 x 8 into 5 x 4 samples file rows 0, 2, 4, 6; the file ends inside
     // row 5, so the read of row 6 gets nothing and the buffer still holds row 4.
-    Picture P;
+    TestPicture P;
     P.W = 10;
     P.H = 8;
     Bytes File = P.Encode();
     const ImageGeometry G = GeometryFromBytes(File);
     File.resize(G.OffBits + 5 * G.Stride + 7);
-    const Loaded L = Load(LoaderKind::Scaled24, File, QSize(5, 4));
-    ASSERT_EQ(L.Display.size(), QSize(5, 4));
+    const Loaded L = Load(LoaderKind::Scaled24, File, Size(5, 4));
+    ASSERT_EQ(L.Display.Size(), Size(5, 4));
     const int Rows[] = {0, 2, 4, 4};
     EXPECT_TRUE(PixelsAre(L.Display, [&](int X, int K) { return Pattern(2 * X, Rows[K]); }));
 
     // With no pixel data at all the zeroed row buffers show index 0.
-    Picture Empty;
+    TestPicture Empty;
     Empty.W = 10;
     Empty.H = 8;
     Empty.Bits = 8;
@@ -470,7 +467,7 @@ TEST(ScaledLoaders, MissingRowsRepeatTheLastRowRead)
     Bytes Header = Empty.Encode();
     Header.resize(GeometryFromBytes(Header).OffBits);
     for (const LoaderKind Kind : {LoaderKind::Scaled8, LoaderKind::Smooth8}) {
-        const Loaded E = Load(Kind, Header, QSize(5, 4));
+        const Loaded E = Load(Kind, Header, Size(5, 4));
         EXPECT_EQ(E.Result, LoadResult::Done);
         EXPECT_TRUE(PixelsAre(E.Display, [&](int, int) { return Empty.Palette[0]; }));
     }
@@ -481,26 +478,26 @@ TEST(ScaledLoaders, MissingRowsRepeatTheLastRowRead)
 
 TEST(SmoothLoaders, FourThousandByThreeThousandIntoFourHundredSquare)
 {
-    const Loaded L = Load(LoaderKind::Smooth24, Big24(), QSize(400, 400));
+    const Loaded L = Load(LoaderKind::Smooth24, Big24(), Size(400, 400));
     ASSERT_EQ(L.Result, LoadResult::Done);
-    EXPECT_EQ(L.Display.format(), QImage::Format_BGR888);
-    ASSERT_EQ(L.Display.size(), QSize(400, 300));
+    EXPECT_EQ(L.Display.Format(), PixelFormat::Bgr24);
+    ASSERT_EQ(L.Display.Size(), Size(400, 300));
     const int Bottom = 299;
 
     // fx = fy = 0: the first pixel is exactly file pixel (0, 0).
-    EXPECT_EQ(L.Display.pixel(0, Bottom), Pattern(0, 0));
+    EXPECT_EQ(L.Display.Pixel(0, Bottom), Pattern(0, 0));
     // stepX = 327598: display pixel (1, 0) lies at column 9 with fx = 32686,
     // fy = 0, so column 9 weighs 82 and column 10 weighs 32686.
-    const QRgb P9 = Pattern(9, 0), P10 = Pattern(10, 0);
+    const Rgb P9 = Pattern(9, 0), P10 = Pattern(10, 0);
     auto Blend = [](int A, int B) { return (A * 82 + B * 32686) >> 15; };
-    EXPECT_EQ(L.Display.pixel(1, Bottom),
-              qRgb(Blend(qRed(P9), qRed(P10)), Blend(qGreen(P9), qGreen(P10)), Blend(qBlue(P9), qBlue(P10))));
+    EXPECT_EQ(L.Display.Pixel(1, Bottom),
+              MakeRgb(Blend(RedOf(P9), RedOf(P10)), Blend(GreenOf(P9), GreenOf(P10)), Blend(BlueOf(P9), BlueOf(P10))));
     // stepY = 327570: display row 1 from the bottom lies on file row 9 with
     // fy = 327570 - 9 * 32768 = 32658, blending rows 9 and 10.
-    const QRgb R9 = Pattern(0, 9), R10 = Pattern(0, 10);
+    const Rgb R9 = Pattern(0, 9), R10 = Pattern(0, 10);
     auto BlendY = [](int A, int B) { return (A * (32768 - 32658) + B * 32658) >> 15; };
-    EXPECT_EQ(L.Display.pixel(0, Bottom - 1),
-              qRgb(BlendY(qRed(R9), qRed(R10)), BlendY(qGreen(R9), qGreen(R10)), BlendY(qBlue(R9), qBlue(R10))));
+    EXPECT_EQ(L.Display.Pixel(0, Bottom - 1),
+              MakeRgb(BlendY(RedOf(R9), RedOf(R10)), BlendY(GreenOf(R9), GreenOf(R10)), BlendY(BlueOf(R9), BlueOf(R10))));
 
     EXPECT_TRUE(PixelsAre(L.Display, [](int X, int K) { return Smoothed(X, K, 4000, 3000, 400, 300, Pattern); }));
 
@@ -517,11 +514,11 @@ TEST(SmoothLoaders, ReadTwoRowsPerDisplayRowAndSkipTheRest)
 {
     // 1000 x 10 in 400 x 300: display 400 x 4, stepY = 73728: row pairs
     // (0, 1), (2, 3), (4, 5), (6, 7); rows 8 and 9 are never read.
-    Picture P;
+    TestPicture P;
     P.W = 1000;
     P.H = 10;
-    const Loaded L = Load(LoaderKind::Smooth24, P, QSize(400, 300));
-    ASSERT_EQ(L.Display.size(), QSize(400, 4));
+    const Loaded L = Load(LoaderKind::Smooth24, P, Size(400, 300));
+    ASSERT_EQ(L.Display.Size(), Size(400, 4));
     EXPECT_EQ(L.Rows, std::vector<std::int64_t>({0, 1, 2, 3, 4, 5, 6, 7}));
     EXPECT_TRUE(PixelsAre(L.Display, [](int X, int K) { return Smoothed(X, K, 1000, 10, 400, 4, Pattern); }));
 }
@@ -530,11 +527,11 @@ TEST(SmoothLoaders, NeverReadTheTopRow)
 {
     // 7 x 10 in a client 9 rows high: stepY = 32768, so display row k is file
     // row k; the last has r0 = H - 2 and blends row 8 with itself.
-    Picture P;
+    TestPicture P;
     P.W = 7;
     P.H = 10;
-    const Loaded L = Load(LoaderKind::Smooth24, P, QSize(100, 9));
-    ASSERT_EQ(L.Display.size(), QSize(6, 9));
+    const Loaded L = Load(LoaderKind::Smooth24, P, Size(100, 9));
+    ASSERT_EQ(L.Display.Size(), Size(6, 9));
     EXPECT_EQ(L.Rows, std::vector<std::int64_t>({0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 8}));
     EXPECT_TRUE(PixelsAre(L.Display, [](int X, int K) { return Pattern(X, K); }));
 }
@@ -545,7 +542,7 @@ TEST(SmoothLoaders, OnePixelWidePictureHigherThanTheClient)
     // padding bytes are set so that giving it any weight would show.
     for (const int Bits : {24, 8}) {
         SCOPED_TRACE(Bits);
-        Picture P;
+        TestPicture P;
         P.W = 1;
         P.H = 50;
         P.Bits = Bits;
@@ -559,9 +556,9 @@ TEST(SmoothLoaders, OnePixelWidePictureHigherThanTheClient)
         for (std::int64_t R = 0; R < G.Height; ++R)
             for (std::uint64_t B = Used; B < G.Stride; ++B)
                 File[G.RowOffset(R) + B] = 0xFF;
-        const Loaded L = Load(Bits == 24 ? LoaderKind::Smooth24 : LoaderKind::Smooth8, File, QSize(10, 10));
+        const Loaded L = Load(Bits == 24 ? LoaderKind::Smooth24 : LoaderKind::Smooth8, File, Size(10, 10));
         ASSERT_EQ(L.Result, LoadResult::Done);
-        ASSERT_EQ(L.Display.size(), QSize(1, 10));
+        ASSERT_EQ(L.Display.Size(), Size(1, 10));
         EXPECT_TRUE(PixelsAre(L.Display, [&](int X, int K) {
             return Smoothed(X, K, 1, 50, 1, 10, [&](std::int64_t C, std::int64_t R) { return P.ColourAt(C, R); });
         }));
@@ -573,21 +570,21 @@ TEST(SmoothLoaders, EightBitsBlendColoursNotIndices)
     // Columns alternate between index 0 (red) and index 1 (blue). 10 x 2 into
     // 4 x 4: display 4 x 1, stepX = 73728; display pixel 1 lies at column 2
     // (red) with fx = 8192, a quarter of the way to column 3 (blue).
-    Picture P;
+    TestPicture P;
     P.W = 10;
     P.H = 2;
     P.Bits = 8;
-    P.Palette = {qRgb(255, 0, 0), qRgb(0, 0, 255)};
+    P.Palette = {MakeRgb(255, 0, 0), MakeRgb(0, 0, 255)};
     P.ClrUsed = 2;
     P.Of = [](std::int64_t C, std::int64_t) { return static_cast<std::uint32_t>(C % 2); };
     Bytes File = P.Encode();
     File.resize(2000, 0); // room for the 256 entries the loader reads
-    const Loaded L = Load(LoaderKind::Smooth8, File, QSize(4, 4));
+    const Loaded L = Load(LoaderKind::Smooth8, File, Size(4, 4));
     ASSERT_EQ(L.Result, LoadResult::Done);
-    EXPECT_EQ(L.Display.format(), QImage::Format_BGR888);
-    ASSERT_EQ(L.Display.size(), QSize(4, 1));
-    EXPECT_EQ(L.Display.pixel(0, 0), qRgb(255, 0, 0));
-    EXPECT_EQ(L.Display.pixel(1, 0), qRgb((255 * 24576) >> 15, 0, (255 * 8192) >> 15)); // 191, 0, 63
+    EXPECT_EQ(L.Display.Format(), PixelFormat::Bgr24);
+    ASSERT_EQ(L.Display.Size(), Size(4, 1));
+    EXPECT_EQ(L.Display.Pixel(0, 0), MakeRgb(255, 0, 0));
+    EXPECT_EQ(L.Display.Pixel(1, 0), MakeRgb((255 * 24576) >> 15, 0, (255 * 8192) >> 15)); // 191, 0, 63
     EXPECT_TRUE(PixelsAre(L.Display, [&](int X, int K) {
         return Smoothed(X, K, 10, 2, 4, 1, [&](std::int64_t C, std::int64_t R) { return P.ColourAt(C, R); });
     }));
@@ -601,7 +598,7 @@ TEST(SmoothLoaders, MatchTheBilinearBlend)
     {
         const char* What;
         int W, H, Bits;
-        QSize Client, Fitted;
+        Size Client, Fitted;
     };
     const Case Cases[] = {
         {"one pixel wider than the client, lower", 401, 100, 24, {400, 300}, {400, 99}},
@@ -611,7 +608,7 @@ TEST(SmoothLoaders, MatchTheBilinearBlend)
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.What);
-        Picture P;
+        TestPicture P;
         P.W = C.W;
         P.H = C.H;
         P.Bits = C.Bits;
@@ -621,13 +618,13 @@ TEST(SmoothLoaders, MatchTheBilinearBlend)
         }
         const Loaded L = Load(C.Bits == 24 ? LoaderKind::Smooth24 : LoaderKind::Smooth8, P, C.Client);
         ASSERT_EQ(L.Result, LoadResult::Done);
-        EXPECT_EQ(L.Display.format(), QImage::Format_BGR888);
-        ASSERT_EQ(L.Display.size(), C.Fitted);
+        EXPECT_EQ(L.Display.Format(), PixelFormat::Bgr24);
+        ASSERT_EQ(L.Display.Size(), C.Fitted);
         EXPECT_TRUE(PixelsAre(L.Display, [&](int X, int K) {
-            return Smoothed(X, K, C.W, C.H, C.Fitted.width(), C.Fitted.height(),
+            return Smoothed(X, K, C.W, C.H, C.Fitted.Width, C.Fitted.Height,
                             [&](std::int64_t Col, std::int64_t Row) { return P.ColourAt(Col, Row); });
         }));
-        EXPECT_EQ(L.Rows.size(), 2u * C.Fitted.height());
+        EXPECT_EQ(L.Rows.size(), 2u * C.Fitted.Height);
     }
 }
 
@@ -638,7 +635,7 @@ TEST(Palettes, ShortPaletteFailsSmoothingButNotSampling)
 {
     // 16 palette entries, pixels from byte 118: a file of 318 bytes, shorter
     // than the 1078 bytes that end a 256-entry palette.
-    Picture P;
+    TestPicture P;
     P.W = 20;
     P.H = 10;
     P.Bits = 8;
@@ -649,15 +646,15 @@ TEST(Palettes, ShortPaletteFailsSmoothingButNotSampling)
     ASSERT_EQ(File.size(), 318u);
     ASSERT_EQ(GeometryFromBytes(File).OffBits, 118u);
 
-    const Loaded Smooth = Load(LoaderKind::Smooth8, File, QSize(5, 5));
+    const Loaded Smooth = Load(LoaderKind::Smooth8, File, Size(5, 5));
     EXPECT_EQ(Smooth.Result, LoadResult::PaletteReadError);
     EXPECT_TRUE(Smooth.Rows.empty());
     EXPECT_TRUE(Smooth.Calls.empty());
 
-    const Loaded Scaled = Load(LoaderKind::Scaled8, File, QSize(5, 5));
+    const Loaded Scaled = Load(LoaderKind::Scaled8, File, Size(5, 5));
     EXPECT_EQ(Scaled.Result, LoadResult::Done);
-    EXPECT_EQ(Scaled.Display.format(), QImage::Format_Indexed8);
-    ASSERT_EQ(Scaled.Display.size(), QSize(5, 2));
+    EXPECT_EQ(Scaled.Display.Format(), PixelFormat::Indexed8);
+    ASSERT_EQ(Scaled.Display.Size(), Size(5, 2));
     EXPECT_TRUE(PixelsAre(Scaled.Display, [&](int X, int K) { return P.ColourAt(4 * X, 5 * K); }));
 }
 
@@ -665,34 +662,34 @@ TEST(Palettes, FewerEntriesThanTwoHundredFiftySix)
 {
     // biClrUsed = 16 and bfOffBits = 118: entries 0 to 15 are the file's own
     // colours, entry 16 on come from the first pixel bytes.
-    Picture P;
+    TestPicture P;
     P.W = 20;
     P.H = 10;
     P.Bits = 8;
     P.Palette = LoudPalette(16);
     P.ClrUsed = 16;
     P.Of = [](std::int64_t C, std::int64_t R) { return static_cast<std::uint32_t>((C + 3 * R) % 16); };
-    const Loaded L = Load(LoaderKind::Full8, P, QSize(100, 100));
+    const Loaded L = Load(LoaderKind::Full8, P, Size(100, 100));
     EXPECT_EQ(L.Result, LoadResult::Done);
-    EXPECT_EQ(L.Display.format(), QImage::Format_Indexed8);
-    EXPECT_EQ(L.Display.size(), QSize(20, 10));
-    const QList<QRgb> Table = L.Display.colorTable();
-    ASSERT_EQ(Table.size(), 256);
+    EXPECT_EQ(L.Display.Format(), PixelFormat::Indexed8);
+    EXPECT_EQ(L.Display.Size(), Size(20, 10));
+    const std::vector<Rgb> Table = L.Display.Palette();
+    ASSERT_EQ(Table.size(), 256u);
     for (int I = 0; I < 16; ++I)
         EXPECT_EQ(Table[I], P.Palette[I]) << "entry " << I;
     // Bytes 118 to 121 are the indices of file pixels (0..3, 0): blue 0, green 1, red 2.
-    EXPECT_EQ(Table[16], qRgb(2, 1, 0));
+    EXPECT_EQ(Table[16], MakeRgb(2, 1, 0));
     EXPECT_TRUE(PixelsAre(L.Display, [&](int X, int K) { return P.ColourAt(X, K); }));
     EXPECT_TRUE(IndicesAre(L.Display, [&](int X, int K) { return static_cast<int>(P.Of(X, K)); }));
 
     // Higher, so that the file holds the 1024 bytes the smoothing loader reads.
     P.H = 30;
     P.W = 40;
-    const Loaded S = Load(LoaderKind::Smooth8, P, QSize(10, 10));
+    const Loaded S = Load(LoaderKind::Smooth8, P, Size(10, 10));
     ASSERT_EQ(S.Result, LoadResult::Done);
-    ASSERT_EQ(S.Display.size(), QSize(10, 7));
+    ASSERT_EQ(S.Display.Size(), Size(10, 7));
     for (int I = 0; I < 16; ++I)
-        EXPECT_EQ(qRgb(S.Palette[I].Red, S.Palette[I].Green, S.Palette[I].Blue), P.Palette[I]) << "entry " << I;
+        EXPECT_EQ(MakeRgb(S.Palette[I].Red, S.Palette[I].Green, S.Palette[I].Blue), P.Palette[I]) << "entry " << I;
     EXPECT_TRUE(PixelsAre(S.Display, [&](int X, int K) {
         return Smoothed(X, K, 40, 30, 10, 7, [&](std::int64_t C, std::int64_t R) { return P.ColourAt(C, R); });
     }));
@@ -700,7 +697,7 @@ TEST(Palettes, FewerEntriesThanTwoHundredFiftySix)
 
 TEST(Palettes, PaletteReadErrorOnlyBelowTheFullPalette)
 {
-    Picture P;
+    TestPicture P;
     P.W = 4;
     P.H = 4;
     P.Bits = 8;
@@ -713,33 +710,33 @@ TEST(Palettes, PaletteReadErrorOnlyBelowTheFullPalette)
     };
     for (const Case C : {Case{1077, LoadResult::PaletteReadError}, Case{1078, LoadResult::Done}}) {
         const Bytes Cut(File.begin(), File.begin() + static_cast<std::ptrdiff_t>(C.Size));
-        EXPECT_EQ(Load(LoaderKind::Smooth8, Cut, QSize(2, 2)).Result, C.Result) << C.Size << " bytes";
-        EXPECT_EQ(Load(LoaderKind::Scaled8, Cut, QSize(2, 2)).Result, LoadResult::Done) << C.Size << " bytes";
+        EXPECT_EQ(Load(LoaderKind::Smooth8, Cut, Size(2, 2)).Result, C.Result) << C.Size << " bytes";
+        EXPECT_EQ(Load(LoaderKind::Scaled8, Cut, Size(2, 2)).Result, LoadResult::Done) << C.Size << " bytes";
     }
 }
 
 TEST(Palettes, LargerInfoHeaderKeepsThePaletteBehindIt)
 {
     // A 124-byte info header: the palette starts at byte 138, not 54.
-    Picture P;
+    TestPicture P;
     P.W = 9;
     P.H = 7;
     P.Bits = 8;
     P.InfoSize = 124;
     P.Palette = LoudPalette();
     P.Of = [](std::int64_t C, std::int64_t R) { return static_cast<std::uint32_t>((C * 29 + R * 3) & 255); };
-    const Loaded Full = Load(LoaderKind::Full8, P, QSize(100, 100));
-    EXPECT_EQ(Full.Display.colorTable(), QList<QRgb>(P.Palette.begin(), P.Palette.end()));
+    const Loaded Full = Load(LoaderKind::Full8, P, Size(100, 100));
+    EXPECT_EQ(Full.Display.Palette(), P.Palette);
     EXPECT_TRUE(PixelsAre(Full.Display, [&](int X, int K) { return P.ColourAt(X, K); }));
 
-    const Loaded Scaled = Load(LoaderKind::Scaled8, P, QSize(4, 4));
+    const Loaded Scaled = Load(LoaderKind::Scaled8, P, Size(4, 4));
     EXPECT_TRUE(PixelsAre(Scaled.Display, [&](int X, int K) {
-        return P.ColourAt(Sampled(X, 9, Scaled.Display.width()), Sampled(K, 7, Scaled.Display.height()));
+        return P.ColourAt(Sampled(X, 9, Scaled.Display.Width()), Sampled(K, 7, Scaled.Display.Height()));
     }));
 
-    const Loaded Smooth = Load(LoaderKind::Smooth8, P, QSize(4, 4));
+    const Loaded Smooth = Load(LoaderKind::Smooth8, P, Size(4, 4));
     EXPECT_TRUE(PixelsAre(Smooth.Display, [&](int X, int K) {
-        return Smoothed(X, K, 9, 7, Smooth.Display.width(), Smooth.Display.height(),
+        return Smoothed(X, K, 9, 7, Smooth.Display.Width(), Smooth.Display.Height(),
                         [&](std::int64_t C, std::int64_t R) { return P.ColourAt(C, R); });
     }));
 }
@@ -755,23 +752,23 @@ struct KindCase
     LoaderKind Kind;
     int Bits;
     bool Fitting;
-    QImage::Format Format;
+    PixelFormat Format;
 };
 
 const KindCase Kinds[] = {
-    {"Mono", LoaderKind::Mono, 1, false, QImage::Format_Mono},
-    {"Full8", LoaderKind::Full8, 8, false, QImage::Format_Indexed8},
-    {"Full24", LoaderKind::Full24, 24, false, QImage::Format_BGR888},
-    {"Scaled8", LoaderKind::Scaled8, 8, true, QImage::Format_Indexed8},
-    {"Scaled24", LoaderKind::Scaled24, 24, true, QImage::Format_BGR888},
-    {"Smooth8", LoaderKind::Smooth8, 8, true, QImage::Format_BGR888},
-    {"Smooth24", LoaderKind::Smooth24, 24, true, QImage::Format_BGR888},
+    {"Mono", LoaderKind::Mono, 1, false, PixelFormat::Mono},
+    {"Full8", LoaderKind::Full8, 8, false, PixelFormat::Indexed8},
+    {"Full24", LoaderKind::Full24, 24, false, PixelFormat::Bgr24},
+    {"Scaled8", LoaderKind::Scaled8, 8, true, PixelFormat::Indexed8},
+    {"Scaled24", LoaderKind::Scaled24, 24, true, PixelFormat::Bgr24},
+    {"Smooth8", LoaderKind::Smooth8, 8, true, PixelFormat::Bgr24},
+    {"Smooth24", LoaderKind::Smooth24, 24, true, PixelFormat::Bgr24},
 };
 
 // 37 x 23 pixels: whole in a 100 x 100 client, fitted to 10 x 6 in 10 x 10.
-Picture KindPicture(int Bits)
+TestPicture KindPicture(int Bits)
 {
-    Picture P;
+    TestPicture P;
     P.W = 37;
     P.H = 23;
     P.Bits = Bits;
@@ -784,7 +781,7 @@ Picture KindPicture(int Bits)
     return P;
 }
 
-QSize KindClient(const KindCase& K) { return K.Fitting ? QSize(10, 10) : QSize(100, 100); }
+Size KindClient(const KindCase& K) { return K.Fitting ? Size(10, 10) : Size(100, 100); }
 
 } // namespace
 
@@ -792,17 +789,17 @@ TEST(EveryLoader, TopDownFileShowsTheSameAsItsBottomUpTwin)
 {
     for (const KindCase& K : Kinds) {
         SCOPED_TRACE(K.Name);
-        Picture Up = KindPicture(K.Bits);
-        Picture Down = Up;
+        TestPicture Up = KindPicture(K.Bits);
+        TestPicture Down = Up;
         Down.TopDown = true;
         const Loaded A = Load(K.Kind, Up, KindClient(K));
         const Loaded B = Load(K.Kind, Down, KindClient(K));
         ASSERT_EQ(A.Result, LoadResult::Done);
         ASSERT_EQ(B.Result, LoadResult::Done);
-        EXPECT_EQ(B.Display.format(), K.Format);
-        EXPECT_EQ(B.Display.size(), K.Fitting ? QSize(10, 6) : QSize(37, 23));
+        EXPECT_EQ(B.Display.Format(), K.Format);
+        EXPECT_EQ(B.Display.Size(), K.Fitting ? Size(10, 6) : Size(37, 23));
         EXPECT_TRUE(A.Display == B.Display);
-        EXPECT_TRUE(PixelsAre(B.Display, [&](int X, int Y) { return A.Display.pixel(X, A.Display.height() - 1 - Y); }));
+        EXPECT_TRUE(PixelsAre(B.Display, [&](int X, int Y) { return A.Display.Pixel(X, A.Display.Height() - 1 - Y); }));
         // Both read the same file rows, counted from the bottom.
         EXPECT_EQ(A.Rows, B.Rows);
     }
@@ -814,7 +811,7 @@ TEST(EveryLoader, ReportsEachDisplayRowFromTheBottom)
         SCOPED_TRACE(K.Name);
         const Loaded L = Load(K.Kind, KindPicture(K.Bits), KindClient(K));
         ASSERT_EQ(L.Result, LoadResult::Done);
-        const std::int64_t H = L.Display.height();
+        const std::int64_t H = L.Display.Height();
         ASSERT_EQ(static_cast<std::int64_t>(L.Calls.size()), H);
         for (std::int64_t I = 0; I < H; ++I) {
             EXPECT_EQ(L.Calls[I].Y, H - 1 - I);
@@ -831,7 +828,7 @@ TEST(EveryLoader, StopsAfterTheRowWhoseReportSaysStop)
         const Loaded L = Load(K.Kind, KindPicture(K.Bits), KindClient(K), 3);
         EXPECT_EQ(L.Result, LoadResult::Stopped);
         ASSERT_EQ(L.Calls.size(), 3u);
-        EXPECT_EQ(L.Calls.back().Y, L.Display.height() - 3);
+        EXPECT_EQ(L.Calls.back().Y, L.Display.Height() - 3);
         // No row is read after the stop.
         EXPECT_EQ(L.Rows.size(), K.Kind == LoaderKind::Smooth8 || K.Kind == LoaderKind::Smooth24 ? 6u : 3u);
     }
@@ -848,16 +845,16 @@ TEST(EveryLoader, LoadReadsListsThePixelReadsInOrderAndAnnouncesThemAhead)
             for (const bool TopDown : {false, true}) {
                 SCOPED_TRACE(testing::Message() << K.Name << " part " << Part.Left << "," << Part.Top << ","
                                                 << Part.Right << "," << Part.Bottom << " top-down " << TopDown);
-                Picture P = KindPicture(K.Bits);
+                TestPicture P = KindPicture(K.Bits);
                 P.TopDown = TopDown;
                 const Bytes File = P.Encode();
                 const ImageGeometry G = GeometryFromBytes(File);
-                const QSize Client = K.Fitting ? QSize(10, 10) : QSize(Part.Width(), Part.Height());
+                const Size Client = K.Fitting ? Size(10, 10) : Size(Part.Width(), Part.Height());
                 const LoadJob Job{G, Part, Client};
                 MemorySource Memory(File);
                 RecordingSource Source(Memory);
                 RowRecorder Progress;
-                QImage Display;
+                Picture Display;
                 FilePalette Palette{};
                 ASSERT_EQ(RunLoader(K.Kind, Job, Source, Display, Palette, Progress), LoadResult::Done);
                 std::vector<FileSpan> Pixels;
@@ -875,8 +872,8 @@ TEST(EveryLoader, LoadReadsListsThePixelReadsInOrderAndAnnouncesThemAhead)
             }
     // A refused part and no loader list nothing.
     const ImageGeometry G = GeometryFromBytes(KindPicture(24).Encode());
-    EXPECT_TRUE(LoadReads(LoaderKind::Scaled24, {G, {0, 0, 38, 23}, QSize(10, 10)}).empty());
-    EXPECT_TRUE(LoadReads(LoaderKind::None, {G, WholeImage(G), QSize(10, 10)}).empty());
+    EXPECT_TRUE(LoadReads(LoaderKind::Scaled24, {G, {0, 0, 38, 23}, Size(10, 10)}).empty());
+    EXPECT_TRUE(LoadReads(LoaderKind::None, {G, WholeImage(G), Size(10, 10)}).empty());
 }
 
 // ---------------------------------------------------------------------------
@@ -888,7 +885,7 @@ TEST(LargePictures, RowsLongerThanSixtyFourKilobytes)
     struct Case
     {
         int Bits, W;
-        QSize Client, Fitted;
+        Size Client, Fitted;
     };
     const Case Cases[] = {
         {24, 30000, {3000, 3000}, {3000, 2}},
@@ -897,34 +894,34 @@ TEST(LargePictures, RowsLongerThanSixtyFourKilobytes)
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Bits);
-        Picture P;
+        TestPicture P;
         P.W = C.W;
         P.H = 20;
         P.Bits = C.Bits;
         if (C.Bits == 24)
             P.Of = [](std::int64_t X, std::int64_t R) {
-                return static_cast<std::uint32_t>(qRgb(X & 255, (X >> 8) & 255, R * 10 + 1));
+                return static_cast<std::uint32_t>(MakeRgb(X & 255, (X >> 8) & 255, R * 10 + 1));
             };
         else {
             P.Palette = LoudPalette();
             P.Of = [](std::int64_t X, std::int64_t R) { return static_cast<std::uint32_t>((X + (X >> 8) * 3 + R) & 255); };
         }
         const Bytes File = P.Encode();
-        const int Wd = C.Fitted.width(), Hd = C.Fitted.height();
+        const int Wd = C.Fitted.Width, Hd = C.Fitted.Height;
         auto Colour = [&](std::int64_t X, std::int64_t R) { return P.ColourAt(X, R); };
         // The right-hand display columns come from beyond byte 65536 of the row.
         ASSERT_GT(Sampled(Wd - 1, C.W, Wd) * C.Bits / 8, 65536);
 
         const Loaded Scaled = Load(C.Bits == 24 ? LoaderKind::Scaled24 : LoaderKind::Scaled8, File, C.Client);
         ASSERT_EQ(Scaled.Result, LoadResult::Done);
-        ASSERT_EQ(Scaled.Display.size(), C.Fitted);
+        ASSERT_EQ(Scaled.Display.Size(), C.Fitted);
         EXPECT_TRUE(PixelsAre(Scaled.Display, [&](int X, int K) {
             return Colour(Sampled(X, C.W, Wd), Sampled(K, 20, Hd));
         }));
 
         const Loaded Smooth = Load(C.Bits == 24 ? LoaderKind::Smooth24 : LoaderKind::Smooth8, File, C.Client);
         ASSERT_EQ(Smooth.Result, LoadResult::Done);
-        ASSERT_EQ(Smooth.Display.size(), C.Fitted);
+        ASSERT_EQ(Smooth.Display.Size(), C.Fitted);
         EXPECT_TRUE(PixelsAre(Smooth.Display, [&](int X, int K) { return Smoothed(X, K, C.W, 20, Wd, Hd, Colour); }));
     }
 }
@@ -935,11 +932,11 @@ TEST(LargePictures, SparseFileBeyondFourGigabytes)
     // the rows the loaders read (and the top row) are written; the rest of the
     // file is a hole, which reads as black, a colour no written pixel has.
     constexpr std::int64_t W = 60000, H = 30000;
-    const QSize Client(100, 100);
+    const Size Client(100, 100);
     const int Wd = 100, Hd = 50;
-    ASSERT_EQ(FitSize(W, H, Client), QSize(Wd, Hd));
+    ASSERT_EQ(FitSize(W, H, Client), Size(Wd, Hd));
     auto Colour = [](std::int64_t X, std::int64_t R) {
-        return qRgb(X & 255, R & 255, 1 + ((X >> 8) * 7 + (R >> 8) * 3) % 255);
+        return MakeRgb(X & 255, R & 255, 1 + ((X >> 8) * 7 + (R >> 8) * 3) % 255);
     };
 
     std::set<std::int64_t> Sampling, Smoothing;
@@ -953,7 +950,7 @@ TEST(LargePictures, SparseFileBeyondFourGigabytes)
     Written.insert(Smoothing.begin(), Smoothing.end());
     Written.insert(H - 1);
 
-    Picture Header;
+    TestPicture Header;
     Header.W = static_cast<int>(W);
     Header.H = 1;
     Bytes Start = Header.Encode();
@@ -962,28 +959,29 @@ TEST(LargePictures, SparseFileBeyondFourGigabytes)
         Start[22 + I] = static_cast<std::uint8_t>(H >> (8 * I)); // biHeight
     const std::uint64_t Stride = 180000;
 
-    QTemporaryDir Dir;
-    ASSERT_TRUE(Dir.isValid());
-    const QString Path = Dir.filePath(QStringLiteral("huge.bmp"));
+    fixture::TempFolder Dir;
+    ASSERT_TRUE(Dir.IsValid());
+    const std::string Path = Dir.FilePath("huge.bmp");
     {
-        QFile File(Path);
-        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
-        ASSERT_EQ(File.write(reinterpret_cast<const char*>(Start.data()), 54), 54);
+        std::ofstream File(Path, std::ios::binary);
+        ASSERT_TRUE(File.is_open());
+        ASSERT_TRUE(File.write(reinterpret_cast<const char*>(Start.data()), 54));
         Bytes Row(Stride, 0);
         for (const std::int64_t R : Written) {
             for (std::int64_t X = 0; X < W; ++X) {
-                const QRgb C = Colour(X, R);
-                Row[3 * X] = static_cast<std::uint8_t>(qBlue(C));
-                Row[3 * X + 1] = static_cast<std::uint8_t>(qGreen(C));
-                Row[3 * X + 2] = static_cast<std::uint8_t>(qRed(C));
+                const Rgb C = Colour(X, R);
+                Row[3 * X] = static_cast<std::uint8_t>(BlueOf(C));
+                Row[3 * X + 1] = static_cast<std::uint8_t>(GreenOf(C));
+                Row[3 * X + 2] = static_cast<std::uint8_t>(RedOf(C));
             }
-            ASSERT_TRUE(File.seek(static_cast<qint64>(54 + R * Stride)));
-            ASSERT_EQ(File.write(reinterpret_cast<const char*>(Row.data()), static_cast<qint64>(Stride)),
-                      static_cast<qint64>(Stride));
+            ASSERT_TRUE(File.seekp(static_cast<std::streamoff>(54 + R * Stride)));
+            ASSERT_TRUE(File.write(reinterpret_cast<const char*>(Row.data()), static_cast<std::streamsize>(Stride)));
         }
-        ASSERT_TRUE(File.resize(static_cast<qint64>(54 + H * Stride)));
     }
-    ASSERT_GT(QFileInfo(Path).size(), 5'000'000'000LL);
+    std::error_code Resized;
+    std::filesystem::resize_file(Path, 54 + H * Stride, Resized);
+    ASSERT_FALSE(Resized) << Resized.message();
+    ASSERT_GT(std::filesystem::file_size(Path), 5'000'000'000ULL);
 
     // The top display rows come from rows that start beyond 4 GiB.
     const std::uint64_t FourGiB = 1ull << 32;
@@ -1000,12 +998,12 @@ TEST(LargePictures, SparseFileBeyondFourGigabytes)
     {
         RecordingSource Source(File);
         RowRecorder Progress;
-        QImage Display;
+        Picture Display;
         ASSERT_EQ(LoadScaled24(Job, Source, Display, Progress), LoadResult::Done);
-        ASSERT_EQ(Display.size(), QSize(Wd, Hd));
+        ASSERT_EQ(Display.Size(), Size(Wd, Hd));
         EXPECT_TRUE(PixelsAre(Display, [&](int X, int K) { return Colour(Sampled(X, W, Wd), Sampled(K, H, Hd)); }));
         // Row 600 k: the last 10 display rows lie beyond 4 GiB.
-        EXPECT_EQ(Display.pixel(99, 0), Colour(59400, 29400));
+        EXPECT_EQ(Display.Pixel(99, 0), Colour(59400, 29400));
         const std::vector<std::int64_t> Rows = RowsRead(Source, G);
         EXPECT_EQ(std::set<std::int64_t>(Rows.begin(), Rows.end()), Sampling);
         EXPECT_EQ(Rows.size(), static_cast<std::size_t>(Hd));
@@ -1013,9 +1011,9 @@ TEST(LargePictures, SparseFileBeyondFourGigabytes)
     {
         RecordingSource Source(File);
         RowRecorder Progress;
-        QImage Display;
+        Picture Display;
         ASSERT_EQ(LoadSmooth24(Job, Source, Display, Progress), LoadResult::Done);
-        ASSERT_EQ(Display.size(), QSize(Wd, Hd));
+        ASSERT_EQ(Display.Size(), Size(Wd, Hd));
         EXPECT_TRUE(PixelsAre(Display, [&](int X, int K) { return Smoothed(X, K, W, H, Wd, Hd, Colour); }));
         const std::vector<std::int64_t> Rows = RowsRead(Source, G);
         EXPECT_EQ(std::set<std::int64_t>(Rows.begin(), Rows.end()), Smoothing);
