@@ -3,6 +3,7 @@
 
 #include "qt_fixture.h"
 #include "odd_files.h"
+#include "ui/qt_core.h"
 #include "viewer/bmp_header.h"
 #include "viewer/loaders.h"
 #include "viewer/row_source.h"
@@ -90,23 +91,24 @@ public:
 };
 
 // The display bitmap the core builds for Path in a client area of Client:
-// the whole picture, or the fragment Zoom as a released selection loads it.
+// the whole picture, or the fragment Zoom as a released selection loads it;
+// as the window shows it.
 QImage LoadInProcess(const QString& Path, QSize Client, bool Smooth, std::optional<Fragment> Zoom = {})
 {
-    FileSource Source(Path);
+    FileSource Source(NativePath(Path));
     const HeaderCheck Check = CheckHeader(Source);
     EXPECT_EQ(Check.Refusal, HeaderRefusal::None);
     const ImageGeometry Geometry = GeometryOf(Check.File, Check.Info);
     const Fragment Part = Zoom ? *Zoom : WholeImage(Geometry);
-    const LoadJob Job{Geometry, Part, Client};
+    const LoadJob Job{Geometry, Part, ToSize(Client)};
     FilePalette Palette;
     NoProgress Progress;
-    QImage Display;
-    const bool Fits = FitsClient(Part.Width(), Part.Height(), Client);
+    ::Picture Display;
+    const bool Fits = FitsClient(Part.Width(), Part.Height(), Job.Client);
     const LoaderKind Kind = Zoom ? ChooseFragmentLoader(Geometry.BitCount, Fits, Smooth)
-                                 : ChooseWholeLoader(Geometry, Client, Smooth, Source.Size());
+                                 : ChooseWholeLoader(Geometry, Job.Client, Smooth, Source.Size());
     EXPECT_EQ(RunLoader(Kind, Job, Source, Display, Palette, Progress), LoadResult::Done);
-    return Display;
+    return WrapPicture(Display);
 }
 
 // Same size and the same colour at every pixel; for two indexed images with
@@ -252,7 +254,7 @@ TEST_F(RenderTest, WritesTheDisplayBitmapOfTheLoaderTheViewerChooses)
         EXPECT_EQ(Result.Err, "") << "nothing on standard error when it is not a terminal";
         EXPECT_EQ(Result.Out, "");
         {
-            FileSource Written(Bmp);
+            FileSource Written(NativePath(Bmp));
             const HeaderCheck Check = CheckHeader(Written);
             ASSERT_EQ(Check.Refusal, HeaderRefusal::None);
             EXPECT_EQ(Check.Info.biBitCount, C.Bits);
@@ -500,7 +502,7 @@ TEST_F(RenderTest, UsageErrorsGiveExitTwo)
 // The bits per pixel of the BMP file at Path, from its header.
 int FileBits(const QString& Path)
 {
-    FileSource Source(Path);
+    FileSource Source(NativePath(Path));
     return CheckHeader(Source).Info.biBitCount;
 }
 
@@ -636,7 +638,7 @@ TEST_F(RenderTest, MakeBmpWritesThePictureItIsAskedFor)
         const Outcome Result = MakeBmp(Args << "237" << "123" << Path);
         ASSERT_EQ(Result.Exit, 0) << Result.Err;
 
-        FileSource Source(Path);
+        FileSource Source(NativePath(Path));
         const HeaderCheck Check = CheckHeader(Source);
         ASSERT_EQ(Check.Refusal, HeaderRefusal::None);
         EXPECT_EQ(Check.Info.biWidth, 237);
@@ -657,7 +659,7 @@ TEST_F(RenderTest, MakeBmpWritesThePictureItIsAskedFor)
         else
             EXPECT_GE(Colours.size(), C.Bits == 1 ? 2 : 100);
         if (C.Bits == 8) {
-            const QList<QRgb> Table = ReadColorTable(Source, Geometry.PaletteOffset);
+            const std::vector<Rgb> Table = ReadColorTable(Source, Geometry.PaletteOffset);
             EXPECT_GE(QSet<QRgb>(Table.begin(), Table.end()).size(), 250) << "a colourful palette";
         }
         QFile::remove(Path);
@@ -675,7 +677,7 @@ TEST_F(RenderTest, SparseFileBeyondFourGibRenders)
     ASSERT_EQ(Made.Exit, 0) << Made.Err;
     EXPECT_EQ(QFileInfo(Input).size(), 54 + 120000LL * 40000);
     {
-        FileSource Source(Input);
+        FileSource Source(NativePath(Input));
         const HeaderCheck Check = CheckHeader(Source);
         ASSERT_EQ(Check.Refusal, HeaderRefusal::None);
         EXPECT_EQ(Check.File.bfSize, 0u) << "a size beyond 32 bits is left out";
@@ -684,7 +686,7 @@ TEST_F(RenderTest, SparseFileBeyondFourGibRenders)
     const Outcome Result = Render({Input, Output});
     ASSERT_EQ(Result.Exit, 0) << Result.Err;
     const QImage Shown(Output, "BMP");
-    EXPECT_EQ(Shown.size(), FitSize(40000, 40000, {1920, 1080}));
+    EXPECT_EQ(ToSize(Shown.size()), FitSize(40000, 40000, {1920, 1080}));
     EXPECT_EQ(Shown.pixel(Shown.width() / 2, Shown.height() / 2), qRgb(0, 0, 0));
 }
 
