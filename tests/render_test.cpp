@@ -16,8 +16,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <optional>
 #include <string>
@@ -35,12 +40,29 @@ struct Outcome
     std::string Err;
 };
 
-std::string ReadAll(const QString& Path)
+// The bytes of the file that the file system names Native (empty when it
+// cannot be read), and of the file at Path.
+std::string ReadAll(const QByteArray& Native)
 {
-    QFile File(Path);
-    if (!File.open(QIODevice::ReadOnly))
-        return {};
-    return File.readAll().toStdString();
+    std::ifstream File(Native.constData(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(File), {});
+}
+
+std::string ReadAll(const QString& Path) { return ReadAll(QFile::encodeName(Path)); }
+
+// The names in Folder as the file system's bytes, sorted: also those that are
+// no valid text, which Qt does not list.
+std::vector<std::string> NamesIn(const QString& Folder)
+{
+    std::vector<std::string> Names;
+    if (DIR* Listing = ::opendir(QFile::encodeName(Folder).constData())) {
+        while (const dirent* Entry = ::readdir(Listing))
+            if (std::strcmp(Entry->d_name, ".") != 0 && std::strcmp(Entry->d_name, "..") != 0)
+                Names.emplace_back(Entry->d_name);
+        ::closedir(Listing);
+    }
+    std::sort(Names.begin(), Names.end());
+    return Names;
 }
 
 // Runs Program with Args (the bytes the program gets), standard output and
@@ -601,8 +623,8 @@ TEST_F(RenderTest, OutputThatIsNotARegularFileIsLeftAlone)
 }
 
 // Names are the file system's bytes: an input whose name is no valid text is
-// read; an output name that Qt cannot write by is refused, and nothing is
-// written under another name.
+// read, and an output whose name is no valid text is written under that very
+// name, nothing under another.
 TEST_F(RenderTest, NamesThatAreNoValidTextAreBytes)
 {
     const fixture::BadNamedFile Input(FDir.path(), fixture::Encode(Picture24(10, 10)));
@@ -612,13 +634,19 @@ TEST_F(RenderTest, NamesThatAreNoValidTextAreBytes)
     EXPECT_EQ(Rendered.Exit, 0) << Rendered.Err;
     ExpectSamePixels(QImage(Output), LoadInProcess(Write("good.bmp", Picture24(10, 10)), {1920, 1080}, false));
 
-    const QByteArray BadOutput = QFile::encodeName(FDir.path()) + "/out\xfe.bmp";
-    const QStringList Before = QDir(FDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-    const Outcome Refused = RenderNative({QFile::encodeName(Output), BadOutput});
-    EXPECT_EQ(Refused.Exit, 1);
-    EXPECT_EQ(Refused.Err, "File name \"" + QFile::decodeName(BadOutput).toStdString() + "\" cannot be read.\n");
-    EXPECT_EQ(QDir(FDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), Before);
-    EXPECT_NE(::access(BadOutput.constData(), F_OK), 0);
+    const QByteArray BadName = "out\xfe.bmp";
+    const QByteArray BadOutput = QFile::encodeName(FDir.path()) + "/" + BadName;
+    std::vector<std::string> Expected = NamesIn(FDir.path());
+    Expected.push_back(BadName.toStdString());
+    std::sort(Expected.begin(), Expected.end());
+    const Outcome Written = RenderNative({QFile::encodeName(Output), BadOutput});
+    EXPECT_EQ(Written.Exit, 0) << Written.Err;
+    EXPECT_EQ(Written.Err, "");
+    // The same picture, so the same file.
+    EXPECT_EQ(ReadAll(BadOutput), ReadAll(Output));
+    EXPECT_EQ(::access(BadOutput.constData(), F_OK), 0);
+    EXPECT_EQ(NamesIn(FDir.path()), Expected) << "only the output is new, no temporary file is left behind";
+    ::unlink(BadOutput.constData());
 }
 
 TEST_F(RenderTest, MakeBmpWritesThePictureItIsAskedFor)
