@@ -7,6 +7,7 @@
 // setxkbmap is).
 
 #include "qt_fixture.h"
+#include "ui/qt_core.h"
 #include "viewer/loaders.h"
 #include "viewer/row_source.h"
 #include "viewer/view_geometry.h"
@@ -109,17 +110,17 @@ TEST(RealWindow, ShowsTheFittedPictureAndClosesIt)
     // The picture the window must show: the file fitted into the designed
     // client area of 336 x 265 pixels, placed as the image view places it.
     const QSize Client(336, 265);
-    FileSource Source(Path);
+    FileSource Source(NativePath(Path));
     const HeaderCheck Check = CheckHeader(Source);
     const ImageGeometry Geometry = GeometryOf(Check.File, Check.Info);
-    QImage Expected;
-    FilePalette Palette;
+    ::Picture Expected;
     struct : LoadProgress
     {
         bool RowDone(std::int64_t, std::int64_t, bool) override { return true; }
     } Quiet;
-    ASSERT_EQ(LoadScaled24({Geometry, WholeImage(Geometry), Client}, Source, Expected, Quiet), LoadResult::Done);
-    const QRect Place = PlacePicture(Expected.size(), Client).Rect;
+    ASSERT_EQ(LoadScaled24({Geometry, WholeImage(Geometry), ToSize(Client)}, Source, Expected, Quiet),
+              LoadResult::Done);
+    const ClientRect Place = PictureAreaIn(Expected.Size(), ToSize(Client)).Rect;
 
     QProcess Viewer;
     StartViewer(Viewer, Dir, {Path});
@@ -132,9 +133,9 @@ TEST(RealWindow, ShowsTheFittedPictureAndClosesIt)
     // window is looked at until it shows what it must (or 10 s have passed).
     auto Differences = [&](const QImage& Screen) {
         int Wrong = 0;
-        for (int Y = 0; Y < Expected.height(); Y += 7)
-            for (int X = 0; X < Expected.width(); X += 5)
-                Wrong += Screen.pixel(Place.left() + X, Place.top() + Y) != Expected.pixel(X, Y);
+        for (int Y = 0; Y < Expected.Height(); Y += 7)
+            for (int X = 0; X < Expected.Width(); X += 5)
+                Wrong += Screen.pixel(Place.Left + X, Place.Top + Y) != Expected.Pixel(X, Y);
         return Wrong;
     };
     auto NotGrey = [](const QImage& Screen) {
@@ -315,6 +316,9 @@ int main(int argc, char* argv[])
         return 0;
     }
     ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests (as CTest does to find them) starts no server.
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
     // A virtual X server of our own, on a display it picks itself.
     QProcess Server;
     if (!QStandardPaths::findExecutable("Xvfb").isEmpty() && !QStandardPaths::findExecutable("xdotool").isEmpty()) {

@@ -607,7 +607,5 @@ int main(int argc, char* argv[])
         if (!Text.startsWith("This plugin does not support"))
             fprintf(stderr, "%s\n", qPrintable(Text));
     });
-    QApplication App(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return fixture::RunTests<QApplication>(argc, argv);
 }

@@ -138,14 +138,25 @@ private:
 class NothingLostTest : public WindowTest
 {
 protected:
-    // Shows a picture of 200 x 100 pixels and saves it to Target.
-    void SaveShownPictureTo(const QString& Target)
+    // Shows a picture of 200 x 100 pixels.
+    void ShowPicture()
     {
         Form->OpenImage(Write("shown.bmp", Picture(200, 100)));
         ASSERT_FALSE(Form->Picture().isNull());
+    }
+
+    // Saves the shown picture to Target.
+    void SaveTo(const QString& Target)
+    {
         Form->SaveDialogHook = [Target] { return Target; };
         Errors.clear();
         Form->NSave->trigger();
+    }
+
+    void SaveShownPictureTo(const QString& Target)
+    {
+        ASSERT_NO_FATAL_FAILURE(ShowPicture());
+        SaveTo(Target);
     }
 
     // The save failed with a message naming Target, Target holds Before (or
@@ -196,11 +207,12 @@ TEST_F(NothingLostTest, SaveOntoAFullDiskKeepsTheFileThere)
         for (const QString& Target : {QDir(Folder).filePath("new.bmp"), Existing}) {
             SCOPED_TRACE((Target + (ByLimit ? " with a file size limit" : " on a full tmpfs")).toStdString());
             const QByteArray Before = QFile::exists(Target) ? Contents(Target) : QByteArray();
+            ASSERT_NO_FATAL_FAILURE(ShowPicture());
             {
                 std::optional<FileSizeLimit> Limit;
                 if (ByLimit)
                     Limit.emplace(4096); // the picture takes 60 KiB
-                SaveShownPictureTo(Target);
+                SaveTo(Target);
             }
             ExpectNothingLost(Target, Before, FolderBefore);
         }

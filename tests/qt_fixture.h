@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <gtest/gtest.h>
 #include <ostream>
 
 // Test failures show texts as texts.
@@ -20,6 +21,20 @@ inline QString WriteFile(const QString& Path, const std::vector<std::uint8_t>& B
 {
     WriteFile(Path.toStdString(), Bytes);
     return Path;
+}
+
+// The main() of a test program whose tests need an application object of
+// type App (QApplication, QCoreApplication). GoogleTest reads its options
+// first: listing the tests, as CTest does to find them, needs no display and
+// makes no application.
+template <class App>
+int RunTests(int argc, char* argv[])
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
+    App Application(argc, argv);
+    return RUN_ALL_TESTS();
 }
 
 } // namespace fixture

@@ -3,6 +3,7 @@
 
 #include "qt_fixture.h"
 #include "odd_files.h"
+#include "ui/qt_core.h"
 #include "viewer/bmp_header.h"
 #include "viewer/loaders.h"
 #include "viewer/row_source.h"
@@ -15,9 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <sys/resource.h>
@@ -34,12 +40,29 @@ struct Outcome
     std::string Err;
 };
 
-std::string ReadAll(const QString& Path)
+// The bytes of the file that the file system names Native (empty when it
+// cannot be read), and of the file at Path.
+std::string ReadAll(const QByteArray& Native)
 {
-    QFile File(Path);
-    if (!File.open(QIODevice::ReadOnly))
-        return {};
-    return File.readAll().toStdString();
+    std::ifstream File(Native.constData(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(File), {});
+}
+
+std::string ReadAll(const QString& Path) { return ReadAll(QFile::encodeName(Path)); }
+
+// The names in Folder as the file system's bytes, sorted: also those that are
+// no valid text, which Qt does not list.
+std::vector<std::string> NamesIn(const QString& Folder)
+{
+    std::vector<std::string> Names;
+    if (DIR* Listing = ::opendir(QFile::encodeName(Folder).constData())) {
+        while (const dirent* Entry = ::readdir(Listing))
+            if (std::strcmp(Entry->d_name, ".") != 0 && std::strcmp(Entry->d_name, "..") != 0)
+                Names.emplace_back(Entry->d_name);
+        ::closedir(Listing);
+    }
+    std::sort(Names.begin(), Names.end());
+    return Names;
 }
 
 // Runs Program with Args (the bytes the program gets), standard output and
@@ -90,23 +113,24 @@ public:
 };
 
 // The display bitmap the core builds for Path in a client area of Client:
-// the whole picture, or the fragment Zoom as a released selection loads it.
+// the whole picture, or the fragment Zoom as a released selection loads it;
+// as the window shows it.
 QImage LoadInProcess(const QString& Path, QSize Client, bool Smooth, std::optional<Fragment> Zoom = {})
 {
-    FileSource Source(Path);
+    FileSource Source(NativePath(Path));
     const HeaderCheck Check = CheckHeader(Source);
     EXPECT_EQ(Check.Refusal, HeaderRefusal::None);
     const ImageGeometry Geometry = GeometryOf(Check.File, Check.Info);
     const Fragment Part = Zoom ? *Zoom : WholeImage(Geometry);
-    const LoadJob Job{Geometry, Part, Client};
+    const LoadJob Job{Geometry, Part, ToSize(Client)};
     FilePalette Palette;
     NoProgress Progress;
-    QImage Display;
-    const bool Fits = FitsClient(Part.Width(), Part.Height(), Client);
+    ::Picture Display;
+    const bool Fits = FitsClient(Part.Width(), Part.Height(), Job.Client);
     const LoaderKind Kind = Zoom ? ChooseFragmentLoader(Geometry.BitCount, Fits, Smooth)
-                                 : ChooseWholeLoader(Geometry, Client, Smooth, Source.Size());
+                                 : ChooseWholeLoader(Geometry, Job.Client, Smooth, Source.Size());
     EXPECT_EQ(RunLoader(Kind, Job, Source, Display, Palette, Progress), LoadResult::Done);
-    return Display;
+    return WrapPicture(Display);
 }
 
 // Same size and the same colour at every pixel; for two indexed images with
@@ -252,7 +276,7 @@ TEST_F(RenderTest, WritesTheDisplayBitmapOfTheLoaderTheViewerChooses)
         EXPECT_EQ(Result.Err, "") << "nothing on standard error when it is not a terminal";
         EXPECT_EQ(Result.Out, "");
         {
-            FileSource Written(Bmp);
+            FileSource Written(NativePath(Bmp));
             const HeaderCheck Check = CheckHeader(Written);
             ASSERT_EQ(Check.Refusal, HeaderRefusal::None);
             EXPECT_EQ(Check.Info.biBitCount, C.Bits);
@@ -500,7 +524,7 @@ TEST_F(RenderTest, UsageErrorsGiveExitTwo)
 // The bits per pixel of the BMP file at Path, from its header.
 int FileBits(const QString& Path)
 {
-    FileSource Source(Path);
+    FileSource Source(NativePath(Path));
     return CheckHeader(Source).Info.biBitCount;
 }
 
@@ -599,8 +623,8 @@ TEST_F(RenderTest, OutputThatIsNotARegularFileIsLeftAlone)
 }
 
 // Names are the file system's bytes: an input whose name is no valid text is
-// read; an output name that Qt cannot write by is refused, and nothing is
-// written under another name.
+// read, and an output whose name is no valid text is written under that very
+// name, nothing under another.
 TEST_F(RenderTest, NamesThatAreNoValidTextAreBytes)
 {
     const fixture::BadNamedFile Input(FDir.path(), fixture::Encode(Picture24(10, 10)));
@@ -610,13 +634,19 @@ TEST_F(RenderTest, NamesThatAreNoValidTextAreBytes)
     EXPECT_EQ(Rendered.Exit, 0) << Rendered.Err;
     ExpectSamePixels(QImage(Output), LoadInProcess(Write("good.bmp", Picture24(10, 10)), {1920, 1080}, false));
 
-    const QByteArray BadOutput = QFile::encodeName(FDir.path()) + "/out\xfe.bmp";
-    const QStringList Before = QDir(FDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-    const Outcome Refused = RenderNative({QFile::encodeName(Output), BadOutput});
-    EXPECT_EQ(Refused.Exit, 1);
-    EXPECT_EQ(Refused.Err, "File name \"" + QFile::decodeName(BadOutput).toStdString() + "\" cannot be read.\n");
-    EXPECT_EQ(QDir(FDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), Before);
-    EXPECT_NE(::access(BadOutput.constData(), F_OK), 0);
+    const QByteArray BadName = "out\xfe.bmp";
+    const QByteArray BadOutput = QFile::encodeName(FDir.path()) + "/" + BadName;
+    std::vector<std::string> Expected = NamesIn(FDir.path());
+    Expected.push_back(BadName.toStdString());
+    std::sort(Expected.begin(), Expected.end());
+    const Outcome Written = RenderNative({QFile::encodeName(Output), BadOutput});
+    EXPECT_EQ(Written.Exit, 0) << Written.Err;
+    EXPECT_EQ(Written.Err, "");
+    // The same picture, so the same file.
+    EXPECT_EQ(ReadAll(BadOutput), ReadAll(Output));
+    EXPECT_EQ(::access(BadOutput.constData(), F_OK), 0);
+    EXPECT_EQ(NamesIn(FDir.path()), Expected) << "only the output is new, no temporary file is left behind";
+    ::unlink(BadOutput.constData());
 }
 
 TEST_F(RenderTest, MakeBmpWritesThePictureItIsAskedFor)
@@ -636,7 +666,7 @@ TEST_F(RenderTest, MakeBmpWritesThePictureItIsAskedFor)
         const Outcome Result = MakeBmp(Args << "237" << "123" << Path);
         ASSERT_EQ(Result.Exit, 0) << Result.Err;
 
-        FileSource Source(Path);
+        FileSource Source(NativePath(Path));
         const HeaderCheck Check = CheckHeader(Source);
         ASSERT_EQ(Check.Refusal, HeaderRefusal::None);
         EXPECT_EQ(Check.Info.biWidth, 237);
@@ -657,7 +687,7 @@ TEST_F(RenderTest, MakeBmpWritesThePictureItIsAskedFor)
         else
             EXPECT_GE(Colours.size(), C.Bits == 1 ? 2 : 100);
         if (C.Bits == 8) {
-            const QList<QRgb> Table = ReadColorTable(Source, Geometry.PaletteOffset);
+            const std::vector<Rgb> Table = ReadColorTable(Source, Geometry.PaletteOffset);
             EXPECT_GE(QSet<QRgb>(Table.begin(), Table.end()).size(), 250) << "a colourful palette";
         }
         QFile::remove(Path);
@@ -675,7 +705,7 @@ TEST_F(RenderTest, SparseFileBeyondFourGibRenders)
     ASSERT_EQ(Made.Exit, 0) << Made.Err;
     EXPECT_EQ(QFileInfo(Input).size(), 54 + 120000LL * 40000);
     {
-        FileSource Source(Input);
+        FileSource Source(NativePath(Input));
         const HeaderCheck Check = CheckHeader(Source);
         ASSERT_EQ(Check.Refusal, HeaderRefusal::None);
         EXPECT_EQ(Check.File.bfSize, 0u) << "a size beyond 32 bits is left out";
@@ -684,7 +714,7 @@ TEST_F(RenderTest, SparseFileBeyondFourGibRenders)
     const Outcome Result = Render({Input, Output});
     ASSERT_EQ(Result.Exit, 0) << Result.Err;
     const QImage Shown(Output, "BMP");
-    EXPECT_EQ(Shown.size(), FitSize(40000, 40000, {1920, 1080}));
+    EXPECT_EQ(ToSize(Shown.size()), FitSize(40000, 40000, {1920, 1080}));
     EXPECT_EQ(Shown.pixel(Shown.width() / 2, Shown.height() / 2), qRgb(0, 0, 0));
 }
 
