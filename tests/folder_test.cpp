@@ -3,6 +3,7 @@
 #include "folder/file_list.h"
 #include "folder/paths.h"
 #include "odd_files.h"
+#include "ui/qt_core.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,15 +38,15 @@ TEST(ListBmpFiles, RegularFilesAndLinksToThemOnly)
     QTemporaryDir Dir;
     Touch(Dir.filePath("picture.bmp"));
     ASSERT_TRUE(QFile::link(Dir.filePath("picture.bmp"), Dir.filePath("link.bmp")));
-    ASSERT_TRUE(fixture::MakeFifo(Dir.filePath("a-fifo.bmp")));
+    ASSERT_TRUE(fixture::MakeFifo(NativePath(Dir.filePath("a-fifo.bmp"))));
     ASSERT_TRUE(QFile::link(Dir.filePath("a-fifo.bmp"), Dir.filePath("fifo-link.bmp")));
-    ASSERT_TRUE(fixture::MakeSocket(Dir.filePath("socket.bmp")));
+    ASSERT_TRUE(fixture::MakeSocket(NativePath(Dir.filePath("socket.bmp"))));
     ASSERT_TRUE(QFile::link("/dev/null", Dir.filePath("device.bmp")));
     ASSERT_TRUE(QFile::link(Dir.filePath("gone.bmp"), Dir.filePath("dangling.bmp")));
     // A name that is no valid text could not be opened by the text Qt reads
     // it as, so it is not listed either: a step onto it could only fail, and
     // every Next from the file before it would stop there again.
-    const fixture::BadNamedFile BadName(Dir.path(), {'x'});
+    const fixture::BadNamedFile BadName(NativePath(Dir.path()), {'x'});
     ASSERT_TRUE(BadName.Written());
     EXPECT_EQ(ListBmpFiles(Dir.path()), QStringList({"link.bmp", "picture.bmp"}));
     EXPECT_EQ(FirstBmpFile(Dir.path()), Dir.filePath("link.bmp"));
@@ -94,17 +95,18 @@ TEST(FileOrFirstBmp, AFileItselfOrTheFirstBmpFileOfAFolder)
 TEST(NameUnreadable, APathReadWithReplacementCharactersThatNamesNothing)
 {
     QTemporaryDir Dir;
-    const fixture::BadNamedFile BadName(Dir.path(), {'x'});
+    const fixture::BadNamedFile BadName(NativePath(Dir.path()), {'x'});
     ASSERT_TRUE(BadName.Written());
+    const QString BadPath = QString::fromStdString(BadName.Path());
     const QString Replaced = Dir.filePath(QString::fromUtf16(u"real\uFFFD.bmp")); // a name that holds U+FFFD itself
     Touch(Replaced);
     Touch(Dir.filePath("plain.bmp"));
-    EXPECT_TRUE(NameUnreadable(BadName.Path()));
-    EXPECT_TRUE(FileMissing(BadName.Path()));
+    EXPECT_TRUE(NameUnreadable(BadPath));
+    EXPECT_TRUE(FileMissing(BadPath));
     EXPECT_FALSE(NameUnreadable(Replaced));
     EXPECT_FALSE(NameUnreadable(Dir.filePath("plain.bmp")));
     EXPECT_FALSE(NameUnreadable(Dir.filePath("missing.bmp")));
-    EXPECT_EQ(FileOrFirstBmp(BadName.Path()), BadName.Path());
+    EXPECT_EQ(FileOrFirstBmp(BadPath), BadPath);
     EXPECT_EQ(FileOrFirstBmp(Replaced), Replaced);
 }
 

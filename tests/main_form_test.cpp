@@ -9,6 +9,7 @@
 #include "ui/guard.h"
 #include "ui/image_view.h"
 #include "ui/main_form.h"
+#include "ui/qt_core.h"
 #include "viewer/kavelin_error.h"
 
 #include <QAction>
@@ -66,8 +67,9 @@ TEST_F(MainFormTest, ARefusedOrMissingFileKeepsThePictureShown)
     Form->OpenImage(Good);
     fixture::Bmp Rle = Picture(4, 4);
     Rle.Compression = 1;
-    const fixture::BadNamedFile BadName(Dir.path(), fixture::Encode(Picture(4, 4)));
+    const fixture::BadNamedFile BadName(NativePath(Dir.path()), fixture::Encode(Picture(4, 4)));
     ASSERT_TRUE(BadName.Written());
+    const QString BadPath = QString::fromStdString(BadName.Path());
     const struct
     {
         QString Path;
@@ -80,7 +82,7 @@ TEST_F(MainFormTest, ARefusedOrMissingFileKeepsThePictureShown)
         {Dir.path(), QString("File \"%1\" not found.").arg(QDir(Dir.path()).dirName())},
         // The file exists, but its name, no valid text, reached the window
         // with U+FFFD in place of its bytes.
-        {BadName.Path(), QString("File name \"%1\" cannot be read.").arg(BadName.Path())},
+        {BadPath, QString("File name \"%1\" cannot be read.").arg(BadPath)},
     };
     for (const auto& Case : Cases) {
         Messages.clear();
@@ -105,14 +107,14 @@ TEST_F(MainFormTest, WhatIsNotARegularFileIsRefusedAtOnce)
 {
     const QString Good = Write("good.bmp", Picture(10, 10));
     const QString Next = Write("next.bmp", Picture(10, 10));
-    ASSERT_TRUE(fixture::MakeFifo(Dir.filePath("fifo.bmp")));
-    ASSERT_TRUE(fixture::MakeSocket(Dir.filePath("socket.bmp")));
+    ASSERT_TRUE(fixture::MakeFifo(NativePath(Dir.filePath("fifo.bmp"))));
+    ASSERT_TRUE(fixture::MakeSocket(NativePath(Dir.filePath("socket.bmp"))));
     ASSERT_TRUE(QFile::link("/dev/null", Dir.filePath("device.bmp")));
     const fixture::HangGuard Guard;
     Form->OpenImage(Good);
     ASSERT_EQ(FileList, QStringList({"good.bmp", "next.bmp"}));
     ASSERT_TRUE(QFile::remove(Next));
-    ASSERT_TRUE(fixture::MakeFifo(Next));
+    ASSERT_TRUE(fixture::MakeFifo(NativePath(Next)));
     const struct
     {
         std::function<void()> Open;
@@ -154,23 +156,25 @@ TEST_F(MainFormTest, WhatIsNotARegularFileIsRefusedAtOnce)
 // window says that the name cannot be read, not that the file is missing.
 TEST_F(MainFormTest, ANameThatIsNoValidTextIsReportedAsSuch)
 {
-    const fixture::BadNamedFile BadName(Dir.path(), fixture::Encode(Picture(4, 4)));
+    const fixture::BadNamedFile BadName(NativePath(Dir.path()), fixture::Encode(Picture(4, 4)));
     ASSERT_TRUE(BadName.Written());
-    const QString Expected = QString("File name \"%1\" cannot be read.").arg(BadName.Path());
-    NewForm({BadName.Path()});
+    const QString BadPath = QString::fromStdString(BadName.Path());
+    const QString Expected = QString("File name \"%1\" cannot be read.").arg(BadPath);
+    NewForm({BadPath});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Messages.empty(); }, 10000));
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_EQ(Messages[0].Text, Expected);
 
     Messages.clear();
-    Form->OpenHandedOver({BadName.Path()});
+    Form->OpenHandedOver({BadPath});
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_EQ(Messages[0].Text, Expected);
 
     // A drop carries the name's bytes percent-encoded.
     Messages.clear();
     QMimeData Data;
-    Data.setUrls({QUrl::fromEncoded("file://" + BadName.NativePath().toPercentEncoding("/"))});
+    const QByteArray Native = QByteArray::fromStdString(BadName.NativePath());
+    Data.setUrls({QUrl::fromEncoded("file://" + Native.toPercentEncoding("/"))});
     QDragEnterEvent Enter(QPoint(10, 10), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(Form.get(), &Enter);
     QDropEvent Drop(QPointF(10, 10), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);

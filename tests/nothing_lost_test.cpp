@@ -10,6 +10,7 @@
 
 #include "gui_fixture.h"
 #include "odd_files.h"
+#include "ui/qt_core.h"
 
 #include <QDir>
 #include <QFile>
@@ -228,11 +229,11 @@ TEST_F(NothingLostTest, SaveOntoWhatIsNotARegularFileLeavesItThere)
     const QString Folder = Dir.filePath("odd");
     ASSERT_TRUE(QDir().mkpath(Folder));
     auto In = [&](const QString& Name) { return QDir(Folder).filePath(Name); };
-    ASSERT_TRUE(fixture::MakeFifo(In("fifo.bmp")));
+    ASSERT_TRUE(fixture::MakeFifo(NativePath(In("fifo.bmp"))));
     ASSERT_TRUE(QFile::link(In("fifo.bmp"), In("fifo-link.bmp")));
-    ASSERT_TRUE(fixture::MakeSocket(In("socket.bmp")));
+    ASSERT_TRUE(fixture::MakeSocket(NativePath(In("socket.bmp"))));
     QStringList Targets = {"fifo.bmp", "fifo-link.bmp", "socket.bmp"};
-    const bool Device = fixture::MakeNullDevice(In("null"));
+    const bool Device = fixture::MakeNullDevice(NativePath(In("null")));
     if (Device) {
         ASSERT_TRUE(QFile::link(In("null"), In("null-link.bmp")));
         Targets << "null" << "null-link.bmp";
@@ -242,18 +243,18 @@ TEST_F(NothingLostTest, SaveOntoWhatIsNotARegularFileLeavesItThere)
     for (const QString& Name : Targets) {
         SCOPED_TRACE(Name.toStdString());
         const QString Target = In(Name);
-        const mode_t Type = fixture::TypeAt(Target);
+        const mode_t Type = fixture::TypeAt(NativePath(Target));
         const QString LinkTarget = QFileInfo(Target).symLinkTarget();
         SaveShownPictureTo(Target);
         ASSERT_EQ(Errors.size(), 1u);
         EXPECT_EQ(Errors[0], QString("Cannot write \"%1\". It is not a regular file.").arg(Target));
-        EXPECT_EQ(fixture::TypeAt(Target), Type);
+        EXPECT_EQ(fixture::TypeAt(NativePath(Target)), Type);
         EXPECT_EQ(QFileInfo(Target).symLinkTarget(), LinkTarget);
         EXPECT_EQ(QDir(Folder).entryList(Everything), FolderBefore) << "no temporary file is left behind";
     }
-    EXPECT_EQ(fixture::TypeAt(In("fifo.bmp")), mode_t(S_IFIFO));
+    EXPECT_EQ(fixture::TypeAt(NativePath(In("fifo.bmp"))), mode_t(S_IFIFO));
     if (Device) {
-        EXPECT_EQ(fixture::TypeAt(In("null")), mode_t(S_IFCHR));
+        EXPECT_EQ(fixture::TypeAt(NativePath(In("null"))), mode_t(S_IFCHR));
     }
 
     // A link to a regular file is followed: the file is replaced, the link stays.

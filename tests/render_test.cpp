@@ -436,8 +436,8 @@ TEST_F(RenderTest, RefusedInputGivesTheMessageAndExitOne)
     NotBmp[0] = 'P';
     QDir(FDir.path()).mkdir("folder.bmp");
     // Not regular files: opening the FIFO would wait for a writer.
-    ASSERT_TRUE(fixture::MakeFifo(PathOf("fifo.bmp")));
-    ASSERT_TRUE(fixture::MakeSocket(PathOf("socket.bmp")));
+    ASSERT_TRUE(fixture::MakeFifo(NativePath(PathOf("fifo.bmp"))));
+    ASSERT_TRUE(fixture::MakeSocket(NativePath(PathOf("socket.bmp"))));
     ASSERT_TRUE(QFile::link("/dev/null", PathOf("device.bmp")));
 
     struct Case
@@ -602,9 +602,9 @@ TEST_F(RenderTest, FailedWriteKeepsTheExistingOutput)
 TEST_F(RenderTest, OutputThatIsNotARegularFileIsLeftAlone)
 {
     const QString Input = Write("in.bmp", Picture24(10, 10));
-    ASSERT_TRUE(fixture::MakeFifo(PathOf("fifo.bmp")));
+    ASSERT_TRUE(fixture::MakeFifo(NativePath(PathOf("fifo.bmp"))));
     QStringList Outputs = {PathOf("fifo.bmp")};
-    if (fixture::MakeNullDevice(PathOf("null"))) {
+    if (fixture::MakeNullDevice(NativePath(PathOf("null")))) {
         ASSERT_TRUE(QFile::link(PathOf("null"), PathOf("null.bmp")));
         Outputs << PathOf("null.bmp");
     }
@@ -612,14 +612,14 @@ TEST_F(RenderTest, OutputThatIsNotARegularFileIsLeftAlone)
     const QStringList Before = QDir(FDir.path()).entryList(Everything);
     for (const QString& Output : Outputs) {
         SCOPED_TRACE(Output.toStdString());
-        const mode_t Type = fixture::TypeAt(Output);
+        const mode_t Type = fixture::TypeAt(NativePath(Output));
         const Outcome Result = Render({Input, Output});
         EXPECT_EQ(Result.Exit, 1);
         EXPECT_EQ(Result.Err, "Cannot write \"" + Output.toStdString() + "\". It is not a regular file.\n");
-        EXPECT_EQ(fixture::TypeAt(Output), Type);
+        EXPECT_EQ(fixture::TypeAt(NativePath(Output)), Type);
         EXPECT_EQ(QDir(FDir.path()).entryList(Everything), Before);
     }
-    EXPECT_EQ(fixture::TypeAt(PathOf("fifo.bmp")), mode_t(S_IFIFO));
+    EXPECT_EQ(fixture::TypeAt(NativePath(PathOf("fifo.bmp"))), mode_t(S_IFIFO));
 }
 
 // Names are the file system's bytes: an input whose name is no valid text is
@@ -627,10 +627,10 @@ TEST_F(RenderTest, OutputThatIsNotARegularFileIsLeftAlone)
 // name, nothing under another.
 TEST_F(RenderTest, NamesThatAreNoValidTextAreBytes)
 {
-    const fixture::BadNamedFile Input(FDir.path(), fixture::Encode(Picture24(10, 10)));
+    const fixture::BadNamedFile Input(NativePath(FDir.path()), fixture::Encode(Picture24(10, 10)));
     ASSERT_TRUE(Input.Written());
     const QString Output = PathOf("out.bmp");
-    const Outcome Rendered = RenderNative({Input.NativePath(), QFile::encodeName(Output)});
+    const Outcome Rendered = RenderNative({QByteArray::fromStdString(Input.NativePath()), QFile::encodeName(Output)});
     EXPECT_EQ(Rendered.Exit, 0) << Rendered.Err;
     ExpectSamePixels(QImage(Output), LoadInProcess(Write("good.bmp", Picture24(10, 10)), {1920, 1080}, false));
 
