@@ -15,6 +15,11 @@ packages=(
   xvfb x11-apps xauth xdotool      # the end-to-end test under a virtual X server
   openbox x11-xkb-utils            # ... with a window manager, and setxkbmap for other layouts
   fonts-dejavu-core                # a font for the offscreen and Xvfb runs
+  libstb-dev                       # the PNG writer (header only)
+
+  g++-mingw-w64-x86-64-posix       # the Windows cross-build (cmake/mingw-w64.cmake) ...
+  googletest                       # ... its GoogleTest, built from these sources
+  wine wine64                      # ... and its tests run under wine
 )
 
 missing=()

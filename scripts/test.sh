@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Builds Kavelin into build/ and runs every test through CTest; then builds it
-# again into build-asan/ with AddressSanitizer and UndefinedBehaviorSanitizer
-# and runs every test there; then runs the BMP fuzzer for a short while
-# (scripts/fuzz.sh, FUZZ_SECONDS, default 60). Exits with the first failure.
+# Builds Kavelin into build/ and runs every test through CTest; then
+# cross-builds the core, kavelin-render.exe and the core's tests for Windows
+# into build-mingw/ and runs them under wine, and requires kavelin-render.exe
+# to write what kavelin-render writes; then builds it again into build-asan/
+# with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test
+# there; then runs the BMP fuzzer for a short while (scripts/fuzz.sh,
+# FUZZ_SECONDS, default 60). Exits with the first failure.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -12,6 +15,32 @@ if [ ! -f "$root/build/build.ninja" ]; then
 fi
 cmake --build "$root/build"
 ctest --test-dir "$root/build" --output-on-failure
+
+# Windows: the same core cross-built with mingw-w64, run under wine.
+if [ ! -f "$root/build-mingw/build.ninja" ]; then
+  cmake -G Ninja -S "$root" -B "$root/build-mingw" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DKAVELIN_CORE_ONLY=ON
+fi
+cmake --build "$root/build-mingw"
+(
+  # A wine prefix of the build's own, made without a display (so nothing
+  # pops up), without Mono and Gecko and without menu entries on the desktop.
+  export WINEPREFIX="$root/build-mingw/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=d"
+  unset DISPLAY WAYLAND_DISPLAY
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    wineboot -i
+    wineserver -w
+  fi
+  # One wine server for every run, with its services started here; it ends 5 s
+  # after the last program. (Started by a test, the server would be started
+  # again for each test and hold CTest's output open until it ended.) One that
+  # still runs is kept.
+  wineserver -p5 || true
+  wine cmd /c exit
+  ctest --test-dir "$root/build-mingw" --output-on-failure
+  "$root/tests/windows/compare_render.sh" \
+    "$root/build/bin/kavelin-make-bmp" "$root/build/bin/kavelin-render" "$root/build-mingw/bin/kavelin-render.exe"
+)
 
 # The sanitizers: any undefined behaviour, bad access or leak fails the test.
 # A picture too large to hold is an error the program reports, so an

@@ -1,12 +1,15 @@
 // kavelin-make-bmp: writes an uncompressed BMP file of any size, row by row,
 // for samples and benchmarks.
 //
-//   kavelin-make-bmp [--bits 1|8|24] [--sparse] WIDTH HEIGHT OUTPUT
+//   kavelin-make-bmp [--bits 1|8|24] [--top-down] [--sparse] WIDTH HEIGHT OUTPUT
 //
 // The picture: smooth colour waves, a zone plate (rings that get finer towards
 // the edges) and a thin dark grid every 100 pixels, so sampling and smoothing
 // give visibly different results. 8-bit files get a rainbow palette, 1-bit
 // files an ordered dither. Only one row is held in memory.
+//
+// --top-down stores the rows top first (a negative height in the header), as
+// some writers do; the picture is the same.
 //
 // --sparse writes the headers only and extends the file to its full size
 // without writing the pixels (they read as zeros), for huge test files.
@@ -35,10 +38,11 @@ constexpr std::uint64_t Reserve = std::uint64_t{1} << 30; // left free on the ta
 constexpr double Pi = 3.14159265358979323846;
 
 const char* const UsageText =
-    "Usage: kavelin-make-bmp [--bits 1|8|24] [--sparse] WIDTH HEIGHT OUTPUT\n"
+    "Usage: kavelin-make-bmp [--bits 1|8|24] [--top-down] [--sparse] WIDTH HEIGHT OUTPUT\n"
     "\n"
     "Writes a BMP test picture of WIDTH x HEIGHT pixels (default 24 bits).\n"
-    "  --sparse  write only the headers and extend the file to its full size\n";
+    "  --top-down  store the rows top first (a negative height)\n"
+    "  --sparse    write only the headers and extend the file to its full size\n";
 
 int UsageError(const std::string& Reason)
 {
@@ -214,7 +218,8 @@ void Put32(std::uint8_t* P, std::uint32_t V)
 
 // File header, 40-byte info header and palette. Sizes that do not fit the
 // 32-bit fields are written as 0, which readers take as "not given".
-std::vector<std::uint8_t> Headers(std::int64_t Width, std::int64_t Height, int Bits, std::uint64_t& FileSize)
+std::vector<std::uint8_t> Headers(std::int64_t Width, std::int64_t Height, int Bits, bool TopDown,
+                                  std::uint64_t& FileSize)
 {
     std::vector<std::uint8_t> Bytes(54);
     const std::vector<std::uint8_t> Palette = Picture::Palette(Bits);
@@ -229,7 +234,7 @@ std::vector<std::uint8_t> Headers(std::int64_t Width, std::int64_t Height, int B
     Put32(B + 10, static_cast<std::uint32_t>(Bytes.size()));
     Put32(B + 14, 40);
     Put32(B + 18, static_cast<std::uint32_t>(Width));
-    Put32(B + 22, static_cast<std::uint32_t>(Height));
+    Put32(B + 22, static_cast<std::uint32_t>(TopDown ? -Height : Height));
     Put16(B + 26, 1);
     Put16(B + 28, static_cast<std::uint32_t>(Bits));
     Put32(B + 34, Field(ImageSize));
@@ -258,6 +263,7 @@ struct Options
 {
     int Bits = 24;
     bool Sparse = false;
+    bool TopDown = false;
     std::int64_t Width = 0;
     std::int64_t Height = 0;
     std::string Output;
@@ -271,6 +277,8 @@ std::string ParseOptions(int argc, char** argv, Options& Opts)
         const std::string Arg = argv[I];
         if (Arg == "--sparse") {
             Opts.Sparse = true;
+        } else if (Arg == "--top-down") {
+            Opts.TopDown = true;
         } else if (Arg == "--bits") {
             if (I + 1 >= argc)
                 return "--bits needs a value";
@@ -296,7 +304,7 @@ std::string ParseOptions(int argc, char** argv, Options& Opts)
 int Make(const Options& Opts)
 {
     std::uint64_t FileSize = 0;
-    const std::vector<std::uint8_t> Head = Headers(Opts.Width, Opts.Height, Opts.Bits, FileSize);
+    const std::vector<std::uint8_t> Head = Headers(Opts.Width, Opts.Height, Opts.Bits, Opts.TopDown, FileSize);
     if (!Opts.Sparse) {
         struct statvfs Fs;
         const std::string Folder = FolderOf(Opts.Output);
@@ -329,9 +337,8 @@ int Make(const Options& Opts)
         const Picture Pixels(Opts.Width, Opts.Height, Opts.Bits);
         const std::uint64_t Stride = BytesPerRow(Opts.Width, Opts.Bits);
         std::vector<std::uint8_t> Row(static_cast<std::size_t>(Stride));
-        // Rows are stored bottom first.
         for (std::int64_t FileRow = 0; Ok && FileRow < Opts.Height; ++FileRow) {
-            Pixels.FillRow(Opts.Height - 1 - FileRow, Row.data());
+            Pixels.FillRow(Opts.TopDown ? FileRow : Opts.Height - 1 - FileRow, Row.data());
             Ok = Check(std::fwrite(Row.data(), 1, Row.size(), File) == Row.size());
         }
     }

@@ -1,0 +1,287 @@
+// The platform file: reading at any position, what is refused, replacing
+// files, pixel memory and names. The same tests run on Linux and, built for
+// Windows, under wine.
+
+#include "platform/platform.h"
+#include "texts/messages.h"
+#include "viewer/kavelin_error.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The UTF-8 bytes of a path, as the core takes paths on every system.
+std::string Utf8Of(const fs::path& Path)
+{
+    const std::u8string Text = Path.u8string();
+    return {Text.begin(), Text.end()};
+}
+
+std::vector<std::uint8_t> Contents(const fs::path& Path)
+{
+    std::ifstream In(Path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+}
+
+void Store(const fs::path& Path, const std::vector<std::uint8_t>& Bytes)
+{
+    std::ofstream(Path, std::ios::binary).write(reinterpret_cast<const char*>(Bytes.data()),
+                                                static_cast<std::streamsize>(Bytes.size()));
+}
+
+// Hands Bytes on in one piece.
+std::function<void(const platform::WriteBytes&)> Producing(const std::vector<std::uint8_t>& Bytes)
+{
+    return [Bytes](const platform::WriteBytes& Out) { Out(Bytes.data(), Bytes.size()); };
+}
+
+// A folder of its own for each test, removed after it.
+class Platform : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // Named after the test, and apart from another run of it.
+        const testing::TestInfo* Test = testing::UnitTest::GetInstance()->current_test_info();
+        FFolder = fs::temp_directory_path() /
+                  (std::string("kavelin-platform-") + Test->name() + "-" + std::to_string(std::random_device()()));
+        fs::remove_all(FFolder);
+        fs::create_directories(FFolder);
+    }
+    void TearDown() override { fs::remove_all(FFolder); }
+
+    fs::path In(const fs::path& Name) const { return FFolder / Name; }
+    std::string PathOf(const fs::path& Name) const { return Utf8Of(In(Name)); }
+
+    // The names in the folder, as UTF-8.
+    std::vector<std::string> Entries() const
+    {
+        std::vector<std::string> Names;
+        for (const fs::directory_entry& Entry : fs::directory_iterator(FFolder))
+            Names.push_back(Utf8Of(Entry.path().filename()));
+        std::sort(Names.begin(), Names.end());
+        return Names;
+    }
+
+    fs::path FFolder;
+};
+
+const std::vector<std::uint8_t> Bytes{'B', 'M', 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 250, 251, 252, 253, 254, 255};
+
+TEST_F(Platform, ReadsAtEveryPositionAndAnythingAtOrPastTheEndReadsNothing)
+{
+    Store(In("a.bmp"), Bytes);
+    platform::ReadOnlyFile File(PathOf("a.bmp"));
+    EXPECT_EQ(File.Size(), Bytes.size());
+    struct Case
+    {
+        std::uint64_t Position;
+        std::size_t Count;
+        std::size_t Expected;
+    };
+    const Case Cases[] = {
+        {0, Bytes.size(), Bytes.size()},
+        {3, 4, 4},
+        {10, 100, Bytes.size() - 10}, // only up to the end
+        {Bytes.size(), 1, 0},
+        {std::uint64_t{1} << 32, 4, 0}, // beyond 4 GiB
+        {(std::uint64_t{1} << 63) - 1, 4, 0},
+        {std::uint64_t{1} << 63, 4, 0}, // past what a file can hold
+        {UINT64_MAX, 4, 0},
+    };
+    for (const Case& C : Cases) {
+        std::vector<std::uint8_t> Buffer(C.Count, 0xEE);
+        ASSERT_EQ(File.ReadAt(C.Position, Buffer.data(), C.Count), C.Expected) << C.Position;
+        for (std::size_t I = 0; I < C.Expected; ++I)
+            EXPECT_EQ(Buffer[I], Bytes[C.Position + I]) << C.Position << " + " << I;
+    }
+    File.WillNeed(0, Bytes.size()); // a hint only
+}
+
+TEST_F(Platform, OpeningRefusesFoldersAndNamesMissingFiles)
+{
+    fs::create_directory(In("folder.bmp"));
+    try {
+        platform::ReadOnlyFile File(PathOf("folder.bmp"));
+        FAIL() << "a folder was opened";
+    } catch (const KavelinError& Error) {
+        EXPECT_EQ(Error.what(), FormatText(Message(TextId::sNotRegularFile), "folder.bmp"));
+    }
+    try {
+        platform::ReadOnlyFile File(PathOf("missing.bmp"));
+        FAIL() << "a missing file was opened";
+    } catch (const KavelinError& Error) {
+        const std::string Start = "Cannot open file \"" + PathOf("missing.bmp") + "\". ";
+        EXPECT_EQ(std::string(Error.what()).substr(0, Start.size()), Start);
+        EXPECT_GT(std::string(Error.what()).size(), Start.size()) << "the system's reason";
+    }
+}
+
+TEST_F(Platform, KindOfTellsFilesFoldersAndWhatIsMissing)
+{
+    Store(In("a.bmp"), Bytes);
+    fs::create_directory(In("folder"));
+    EXPECT_EQ(platform::KindOf(PathOf("a.bmp")), platform::PathKind::RegularFile);
+    EXPECT_EQ(platform::KindOf(PathOf("folder")), platform::PathKind::Directory);
+    EXPECT_EQ(platform::KindOf(PathOf("missing.bmp")), platform::PathKind::Missing);
+    EXPECT_EQ(platform::KindOf(""), platform::PathKind::Missing);
+}
+
+// What is neither a file nor a folder: a device there, a FIFO here.
+TEST_F(Platform, WhatIsNoRegularFileIsNeitherReadNorReplaced)
+{
+#ifdef _WIN32
+    const std::string Device = "NUL";
+#else
+    const std::string Device = PathOf("fifo");
+    ASSERT_EQ(::mkfifo(Device.c_str(), 0600), 0);
+#endif
+    EXPECT_EQ(platform::KindOf(Device), platform::PathKind::Other);
+    EXPECT_THROW(platform::ReadOnlyFile File(Device), KavelinError); // at once: nothing waits for a writer
+    try {
+        platform::WriteFileReplacing(Device, Producing(Bytes));
+        FAIL() << "a device was written";
+    } catch (const KavelinError& Error) {
+        EXPECT_EQ(Error.what(), FormatText(Message(TextId::sWriteNotRegularFile), Device));
+    }
+#ifndef _WIN32
+    EXPECT_EQ(platform::KindOf(Device), platform::PathKind::Other) << "the FIFO is still there";
+#endif
+}
+
+TEST_F(Platform, WritingCreatesOrReplacesTheFileAndLeavesNothingElse)
+{
+    platform::WriteFileReplacing(PathOf("out.bmp"), Producing(Bytes));
+    EXPECT_EQ(Contents(In("out.bmp")), Bytes);
+    // Handed over in pieces, over the file written before.
+    platform::WriteFileReplacing(PathOf("out.bmp"), [](const platform::WriteBytes& Out) {
+        const std::uint8_t Parts[] = {1, 2, 3};
+        Out(Parts, 2);
+        Out(Parts + 2, 1);
+        Out(Parts, 0);
+    });
+    EXPECT_EQ(Contents(In("out.bmp")), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(Entries(), std::vector<std::string>{"out.bmp"});
+}
+
+TEST_F(Platform, AFailedWriteLeavesTheOldFileAsItWas)
+{
+    Store(In("out.bmp"), Bytes);
+    EXPECT_THROW(platform::WriteFileReplacing(PathOf("out.bmp"),
+                                              [](const platform::WriteBytes& Out) {
+                                                  Out(Bytes.data(), 4);
+                                                  throw std::runtime_error("stopped");
+                                              }),
+                 std::runtime_error);
+    EXPECT_EQ(Contents(In("out.bmp")), Bytes);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"out.bmp"}) << "the temporary file is removed";
+}
+
+TEST_F(Platform, WritingOntoAFolderOrIntoAMissingFolderFailsWithTheReason)
+{
+    fs::create_directory(In("folder.bmp"));
+    try {
+        platform::WriteFileReplacing(PathOf("folder.bmp"), Producing(Bytes));
+        FAIL() << "a folder was replaced";
+    } catch (const KavelinError& Error) {
+        EXPECT_EQ(Error.what(), "Cannot write \"" + PathOf("folder.bmp") + "\". " + platform::ErrorText(EISDIR));
+    }
+    EXPECT_TRUE(fs::is_directory(In("folder.bmp")));
+    try {
+        platform::WriteFileReplacing(PathOf("missing/out.bmp"), Producing(Bytes));
+        FAIL() << "a file was written into a missing folder";
+    } catch (const KavelinError& Error) {
+        const std::string Start = "Cannot write \"" + PathOf("missing/out.bmp") + "\". ";
+        EXPECT_EQ(std::string(Error.what()).substr(0, Start.size()), Start);
+        EXPECT_GT(std::string(Error.what()).size(), Start.size()) << "the system's reason";
+    }
+    EXPECT_EQ(Entries(), std::vector<std::string>{"folder.bmp"});
+}
+
+// Names are UTF-8 on every system: on Windows the file must get the name in
+// UTF-16, not the bytes read in some code page.
+TEST_F(Platform, NamesBeyondAsciiAreWrittenReadAndFound)
+{
+    const fs::path Name(u8"картинка 画.bmp");
+    const std::string Path = PathOf(Name);
+    platform::WriteFileReplacing(Path, Producing(Bytes));
+    EXPECT_EQ(Entries(), std::vector<std::string>{Utf8Of(Name)});
+    EXPECT_EQ(platform::KindOf(Path), platform::PathKind::RegularFile);
+    platform::ReadOnlyFile File(Path);
+    std::vector<std::uint8_t> Read(Bytes.size());
+    EXPECT_EQ(File.ReadAt(0, Read.data(), Read.size()), Bytes.size());
+    EXPECT_EQ(Read, Bytes);
+    EXPECT_EQ(platform::FileNameOf(Path), Utf8Of(Name));
+}
+
+TEST(PlatformMemory, PixelsHaveEveryByteSetToTheFillSmallAndLarge)
+{
+    const std::size_t Large = std::size_t{3} << 20;
+    for (const std::size_t Size : {std::size_t{1}, std::size_t{4099}, (std::size_t{2} << 20) - 1, Large + 5})
+        for (const std::uint8_t Fill : {0x00, 0x5A, 0xFF}) {
+            const std::shared_ptr<std::uint8_t[]> Pixels = platform::AllocatePixels(Size, Fill);
+            ASSERT_TRUE(Pixels) << Size;
+            const std::uint8_t* Begin = Pixels.get();
+            const std::uint8_t* End = Begin + Size;
+            EXPECT_EQ(std::find_if(Begin, End, [&](std::uint8_t B) { return B != Fill; }), End)
+                << Size << " bytes of " << int(Fill);
+            Pixels[Size - 1] = 1; // all of it can be written
+        }
+    EXPECT_FALSE(platform::AllocatePixels(0, 0));
+    EXPECT_GT(platform::PhysicalMemoryBytes(), 0u);
+}
+
+TEST(PlatformNames, FileNameOfIsWhatFollowsTheLastFolderDelimiter)
+{
+    struct Case
+    {
+        const char* Path;
+        const char* Name;
+    };
+    const Case Cases[] = {
+        {"a.bmp", "a.bmp"},
+        {"dir/a.bmp", "a.bmp"},
+        {"/x/y/a b.bmp", "a b.bmp"},
+        {"dir/", ""},
+#ifdef _WIN32
+        {"C:\\x\\a.bmp", "a.bmp"},
+        {"C:a.bmp", "a.bmp"},
+        {"C:\\x/y\\a.bmp", "a.bmp"},
+#else
+        {"dir\\a.bmp", "dir\\a.bmp"}, // a backslash is part of a name here
+        {"c:a.bmp", "c:a.bmp"},
+#endif
+    };
+    for (const Case& C : Cases)
+        EXPECT_EQ(platform::FileNameOf(C.Path), C.Name) << C.Path;
+}
+
+TEST_F(Platform, AFileIsNoTerminalAndErrorsHaveTexts)
+{
+    std::FILE* File = std::fopen(In("stream").string().c_str(), "wb");
+    ASSERT_NE(File, nullptr);
+    EXPECT_FALSE(platform::IsTerminal(File));
+    std::fclose(File);
+    EXPECT_FALSE(platform::ErrorText(ENOENT).empty());
+    EXPECT_NE(platform::ErrorText(ENOENT), platform::ErrorText(EISDIR));
+}
+
+} // namespace
