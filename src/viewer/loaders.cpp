@@ -10,56 +10,6 @@
 #include <cstring>
 #include <utility>
 
-Size FitSize(std::int64_t W, std::int64_t H, Size Client)
-{
-    const std::int64_t Cw = std::max(Client.Width, 1);
-    const std::int64_t Ch = std::max(Client.Height, 1);
-    // The ratios are stored as doubles; the quotient is formed from them at
-    // extended precision and cut toward zero.
-    const double Ky = static_cast<double>(H) / static_cast<double>(Ch);
-    const double Kx = static_cast<double>(W) / static_cast<double>(Cw);
-    std::int64_t Width = Cw;
-    std::int64_t Height = Ch;
-    if (Kx > Ky)
-        Height = static_cast<std::int64_t>(static_cast<long double>(H) / static_cast<long double>(Kx));
-    else
-        Width = static_cast<std::int64_t>(static_cast<long double>(W) / static_cast<long double>(Ky));
-    auto Side = [](std::int64_t V) { return static_cast<int>(std::clamp<std::int64_t>(V, 1, INT32_MAX)); };
-    return {Side(Width), Side(Height)};
-}
-
-bool FitsClient(std::int64_t W, std::int64_t H, Size Client)
-{
-    return Client.Width >= W && Client.Height >= H;
-}
-
-int PercentAfterRow(std::int64_t Y, std::int64_t H)
-{
-    if (H <= 1)
-        return 100;
-    const double P = 100.0 / static_cast<double>(H - 1);
-    return 100 - static_cast<int>(static_cast<long double>(Y) * static_cast<long double>(P));
-}
-
-Fragment WholeImage(const ImageGeometry& Geometry)
-{
-    return {0, 0, Geometry.Width, Geometry.Height};
-}
-
-std::string PartProblem(const ImageGeometry& Geometry, const Fragment& Part)
-{
-    const bool Inside = 0 <= Part.Left && Part.Left < Part.Right && Part.Right <= Geometry.Width && 0 <= Part.Top &&
-                        Part.Top < Part.Bottom && Part.Bottom <= Geometry.Height;
-    if (!Inside)
-        return "The fragment " + std::to_string(Part.Left) + "," + std::to_string(Part.Top) + "," +
-               std::to_string(Part.Right) + "," + std::to_string(Part.Bottom) + " does not lie inside the picture of " +
-               std::to_string(Geometry.Width) + " x " + std::to_string(Geometry.Height) + " pixels.";
-    if (Geometry.BitCount == 1 && Part.Left % 8 != 0)
-        return "A fragment of a 1-bit picture starts at a multiple of 8 columns, not at column " +
-               std::to_string(Part.Left) + ".";
-    return {};
-}
-
 LoadProgress::LoadProgress(std::chrono::milliseconds Interval)
     : FInterval(Interval), FLast(std::chrono::steady_clock::now())
 {
@@ -222,31 +172,27 @@ struct ColumnPlan
     std::uint64_t Packed = 0; // bytes of the row buffer's runs
 };
 
-// Sampling, 16 fraction bits: display column x shows file column
-// (Left * 65536 + x * stepX) / 65536, stepX = W * 65536 div w. Smoothing, 15
-// fraction bits: display column x blends file column c = pos / 32768 and c + 1
-// at pos = Left * 32768 + x * stepX, stepX = (W - 1) * 32768 div w, with weight
-// pos mod 32768 for c + 1.
-ColumnPlan PlanColumns(const LoadJob& Job, int Bpp, bool Smooth, int Wd)
+// The display columns X0 up to X1 of View: display column x shows file
+// column pos / 2^Shift at pos = Left + x * StepX; smoothing blends it with the
+// column after it with weight pos mod 32768.
+ColumnPlan PlanColumns(const View& Shown, const ImageGeometry& G, int Bpp, int X0, int X1)
 {
-    const std::uint64_t W = static_cast<std::uint64_t>(Job.Part.Width());
-    const int Shift = Smooth ? 15 : 16;
-    const std::uint64_t Step = ((Smooth ? W - 1 : W) << Shift) / static_cast<std::uint64_t>(Wd);
-    const std::uint64_t Stride = Job.Geometry.Stride;
+    const std::uint64_t Stride = G.Stride;
     const std::uint64_t Pixel = static_cast<std::uint64_t>(Bpp);
+    const bool Smooth = Shown.Smooth();
     ColumnPlan Plan;
-    std::vector<std::uint64_t> Columns(static_cast<std::size_t>(Wd));
+    std::vector<std::uint64_t> Columns(static_cast<std::size_t>(X1 - X0));
     if (Smooth)
-        Plan.Fraction.resize(static_cast<std::size_t>(Wd));
-    std::uint64_t RunStart = static_cast<std::uint64_t>(Job.Part.Left) * Pixel;
+        Plan.Fraction.resize(Columns.size());
+    std::uint64_t Pos = Shown.Left + static_cast<std::uint64_t>(X0) * Shown.StepX;
+    std::uint64_t RunStart = (Pos >> Shown.Shift) * Pixel;
     std::uint64_t RunEnd = RunStart;
     auto Close = [&] {
         Plan.Runs.push_back({RunStart, RunEnd - RunStart, Plan.Packed});
         Plan.Packed += RunEnd - RunStart;
     };
-    std::uint64_t Pos = static_cast<std::uint64_t>(Job.Part.Left) << Shift;
-    for (std::size_t X = 0; X < Columns.size(); ++X, Pos += Step) {
-        const std::uint64_t C = Pos >> Shift;
+    for (std::size_t X = 0; X < Columns.size(); ++X, Pos += Shown.StepX) {
+        const std::uint64_t C = Pos >> Shown.Shift;
         Columns[X] = C;
         if (Smooth)
             Plan.Fraction[X] = static_cast<std::uint16_t>(Pos & 0x7FFF);
@@ -258,11 +204,13 @@ ColumnPlan PlanColumns(const LoadJob& Job, int Bpp, bool Smooth, int Wd)
         }
         RunEnd = std::max(RunEnd, To);
     }
-    // Where the columns lie close together, the read ends where the part
-    // does, one column on.
-    const std::uint64_t Tail = std::min(Stride, static_cast<std::uint64_t>(Job.Part.Right + 1) * Pixel);
-    if (Tail > RunEnd && Tail - RunEnd <= RunGap)
-        RunEnd = Tail;
+    // Where the columns lie close together, a fitted part's read ends where
+    // the part does, one column on.
+    if (Shown.ReadRight > 0) {
+        const std::uint64_t Tail = std::min(Stride, static_cast<std::uint64_t>(Shown.ReadRight) * Pixel);
+        if (Tail > RunEnd && Tail - RunEnd <= RunGap)
+            RunEnd = Tail;
+    }
     Close();
     Plan.At.resize(Columns.size());
     std::size_t Run = 0;
@@ -275,31 +223,42 @@ ColumnPlan PlanColumns(const LoadJob& Job, int Bpp, bool Smooth, int Wd)
     return Plan;
 }
 
-// The file rows (counted from the bottom) that a fitting load reads, in
-// order: sampling, display row k (from the bottom) reads row
-// Bottom + k * stepY / 65536, stepY = H * 65536 div h; smoothing reads the
-// pair around Bottom + k * stepY / 32768, stepY = (H - 1) * 32768 div h, whose
-// upper row is never the part's top row: below it, both reads take the same
-// row.
-std::vector<std::int64_t> PlanRows(bool Smooth, const LoadJob& Job, int Hd)
+// The file rows (counted from the bottom) of display row Y of View: sampling,
+// the row at Top - Y * StepY; smoothing, the pair around it, whose upper row
+// is the lower one again from the view's upper limit on. Fraction: the weight
+// of the upper row.
+struct RowPair
 {
-    const std::int64_t H = Job.Part.Height();
-    const std::int64_t Bottom = BottomFileRow(Job);
+    std::int64_t Lower;
+    std::int64_t Upper;
+    std::uint32_t Fraction;
+};
+
+RowPair RowsOf(const View& Shown, int Y)
+{
+    const std::uint64_t Pos = Shown.Top - static_cast<std::uint64_t>(Y) * Shown.StepY;
+    const std::int64_t Lower = static_cast<std::int64_t>(Pos >> Shown.Shift);
+    if (!Shown.Smooth())
+        return {Lower, Lower, 0};
+    return {Lower, Lower + 1 < Shown.UpperLimit ? Lower + 1 : Lower, static_cast<std::uint32_t>(Pos & 0x7FFF)};
+}
+
+// The file rows that display rows Y0 up to Y1 of View read, in the order in
+// which they are read: from the bottom display row up; smoothing reads two
+// for each display row, sampling reads a row once for the display rows in a
+// row that show it.
+std::vector<std::int64_t> PlanRows(const View& Shown, int Y0, int Y1)
+{
     std::vector<std::int64_t> Rows;
-    Rows.reserve(static_cast<std::size_t>(Smooth ? 2 * Hd : Hd));
-    if (!Smooth) {
-        const std::uint64_t StepY = (static_cast<std::uint64_t>(H) << 16) / static_cast<std::uint64_t>(Hd);
-        std::uint64_t PosY = static_cast<std::uint64_t>(Bottom) << 16;
-        for (int K = 0; K < Hd; ++K, PosY += StepY)
-            Rows.push_back(static_cast<std::int64_t>(PosY >> 16));
-        return Rows;
-    }
-    const std::uint64_t StepY = (static_cast<std::uint64_t>(H - 1) << 15) / static_cast<std::uint64_t>(Hd);
-    std::uint64_t PosY = static_cast<std::uint64_t>(Bottom) << 15;
-    for (int K = 0; K < Hd; ++K, PosY += StepY) {
-        const std::int64_t R0 = static_cast<std::int64_t>(PosY >> 15);
-        Rows.push_back(R0);
-        Rows.push_back((R0 - Bottom) + 1 < H - 1 ? R0 + 1 : R0);
+    Rows.reserve(static_cast<std::size_t>(Shown.Smooth() ? 2 * (Y1 - Y0) : Y1 - Y0));
+    for (int Y = Y1 - 1; Y >= Y0; --Y) {
+        const RowPair Pair = RowsOf(Shown, Y);
+        if (Shown.Smooth()) {
+            Rows.push_back(Pair.Lower);
+            Rows.push_back(Pair.Upper);
+        } else if (Rows.empty() || Rows.back() != Pair.Lower) {
+            Rows.push_back(Pair.Lower);
+        }
     }
     return Rows;
 }
@@ -384,30 +343,31 @@ LoadResult LoadDirect(const LoadJob& Job, RowSource& Source, Picture& Display, P
     return LoadResult::Done;
 }
 
-// Sampling: display pixel (x, k), k counted up from the bottom, is file pixel
-// (column of x, row of k) as PlanColumns and PlanRows give them.
+// Sampling: display pixel (x, y) of the strip is the file pixel at the
+// column and row that PlanColumns and RowsOf give; a file row that shows in
+// several display rows one after the other is read once.
 template <int Bpp>
-LoadResult LoadSampled(const LoadJob& Job, RowSource& Source, Picture& Display, LoadProgress& Progress)
+LoadResult SampleStrip(const View& Shown, const ClientRect& Strip, const ImageGeometry& G, RowSource& Source,
+                       Picture& Display, LoadProgress& Progress)
 {
-    RequirePart(Job);
-    const Size Fitted = FitSize(Job.Part.Width(), Job.Part.Height(), Job.Client);
-    const int Wd = Fitted.Width;
-    const int Hd = Fitted.Height;
-    Display = Bpp == 3 ? WhiteDisplay(Wd, Hd, PixelFormat::Bgr24)
-                       : IndexedDisplay(Wd, Hd, ReadColorTable(Source, Job.Geometry.PaletteOffset));
-    const ColumnPlan Columns = PlanColumns(Job, Bpp, false, Wd);
+    const ColumnPlan Columns = PlanColumns(Shown, G, Bpp, Strip.Left, Strip.Right);
     std::vector<std::uint8_t> Buffer = RowBuffer(Columns);
     std::uint8_t* const Row = Buffer.data();
-    RowReader Rows(Source, Job.Geometry, PlanRows(false, Job, Hd), Columns.Runs);
-    for (int Y = Hd - 1; Y >= 0; --Y) {
-        Rows.ReadNext(Row);
-        std::uint8_t* Out = Display.Row(Y);
-        for (int X = 0; X < Wd; ++X, Out += Bpp) {
-            const std::uint8_t* In = Row + Columns.At[static_cast<std::size_t>(X)];
+    RowReader Rows(Source, G, PlanRows(Shown, Strip.Top, Strip.Bottom), Columns.Runs);
+    std::int64_t Read = -1;
+    for (int Y = Strip.Bottom - 1; Y >= Strip.Top; --Y) {
+        const std::int64_t FileRow = RowsOf(Shown, Y).Lower;
+        if (FileRow != Read) {
+            Rows.ReadNext(Row);
+            Read = FileRow;
+        }
+        std::uint8_t* Out = Display.Row(Y) + static_cast<std::size_t>(Strip.Left) * Bpp;
+        for (std::size_t X = 0; X < Columns.At.size(); ++X, Out += Bpp) {
+            const std::uint8_t* In = Row + Columns.At[X];
             for (int K = 0; K < Bpp; ++K)
                 Out[K] = In[K];
         }
-        if (!Progress.Row(Y, Hd, true))
+        if (!Progress.Row(Y - Strip.Top, Strip.Height(), true))
             return LoadResult::Stopped;
     }
     return LoadResult::Done;
@@ -435,33 +395,24 @@ struct PaletteBgr
 // Smoothing, 15 fraction bits: the blend of the 2 x 2 file pixels around each
 // sample point, with integer weights that sum to 32768.
 template <class Pixel>
-LoadResult LoadSmoothed(const LoadJob& Job, RowSource& Source, Picture& Display, Pixel At, LoadProgress& Progress)
+LoadResult SmoothStrip(const View& Shown, const ClientRect& Strip, const ImageGeometry& G, RowSource& Source,
+                       Picture& Display, Pixel At, LoadProgress& Progress)
 {
-    RequirePart(Job);
-    const std::int64_t H = Job.Part.Height();
-    const Size Fitted = FitSize(Job.Part.Width(), H, Job.Client);
-    const int Wd = Fitted.Width;
-    const int Hd = Fitted.Height;
-    Display = WhiteDisplay(Wd, Hd, PixelFormat::Bgr24);
-    const std::uint64_t StepY = (static_cast<std::uint64_t>(H - 1) << 15) / static_cast<std::uint64_t>(Hd);
-    const ColumnPlan Columns = PlanColumns(Job, Pixel::Bpp, true, Wd);
+    const ColumnPlan Columns = PlanColumns(Shown, G, Pixel::Bpp, Strip.Left, Strip.Right);
     std::vector<std::uint8_t> BufferA = RowBuffer(Columns);
     std::vector<std::uint8_t> BufferB = RowBuffer(Columns);
     std::uint8_t* const A = BufferA.data();
     std::uint8_t* const B = BufferB.data();
-    RowReader Rows(Source, Job.Geometry, PlanRows(true, Job, Hd), Columns.Runs);
-    // The pair of rows around each sample row comes from PlanRows; here only
-    // the fraction between them is stepped.
-    std::uint64_t PosY = 0;
-    for (int Y = Hd - 1; Y >= 0; --Y) {
+    RowReader Rows(Source, G, PlanRows(Shown, Strip.Top, Strip.Bottom), Columns.Runs);
+    for (int Y = Strip.Bottom - 1; Y >= Strip.Top; --Y) {
         Rows.ReadNext(A);
         Rows.ReadNext(B);
-        const std::uint32_t Fy = PosY & 0x7FFF;
+        const std::uint32_t Fy = RowsOf(Shown, Y).Fraction;
         const std::uint32_t Gy = 32768 - Fy;
-        std::uint8_t* Out = Display.Row(Y);
-        for (int X = 0; X < Wd; ++X, Out += 3) {
-            const std::uint32_t Fx = Columns.Fraction[static_cast<std::size_t>(X)];
-            const std::uint32_t C = Columns.At[static_cast<std::size_t>(X)];
+        std::uint8_t* Out = Display.Row(Y) + static_cast<std::size_t>(Strip.Left) * 3;
+        for (std::size_t X = 0; X < Columns.At.size(); ++X, Out += 3) {
+            const std::uint32_t Fx = Columns.Fraction[X];
+            const std::uint32_t C = Columns.At[X];
             const std::uint32_t WA = (Fx * Gy) >> 15;
             const std::uint32_t W1 = Gy - WA;
             const std::uint32_t WB = (Fx * Fy) >> 15;
@@ -473,12 +424,13 @@ LoadResult LoadSmoothed(const LoadJob& Job, RowSource& Source, Picture& Display,
             for (int K = 0; K < 3; ++K)
                 Out[K] = static_cast<std::uint8_t>((P1[K] * W1 + P2[K] * WA + P3[K] * W2 + P4[K] * WB) >> 15);
         }
-        PosY += StepY;
-        if (!Progress.Row(Y, Hd, true))
+        if (!Progress.Row(Y - Strip.Top, Strip.Height(), true))
             return LoadResult::Stopped;
     }
     return LoadResult::Done;
 }
+
+ClientRect Whole(const View& Shown) { return {0, 0, Shown.Display.Width, Shown.Display.Height}; }
 
 // Rows of a 1-bit picture shorter than this are read several at a time.
 constexpr std::uint64_t BlockBytes = 1 << 20;
@@ -582,12 +534,19 @@ LoadResult LoadFull24(const LoadJob& Job, RowSource& Source, Picture& Display, L
 
 LoadResult LoadScaled8(const LoadJob& Job, RowSource& Source, Picture& Display, LoadProgress& Progress)
 {
-    return LoadSampled<1>(Job, Source, Display, Progress);
+    RequirePart(Job);
+    const View Shown = FittedView(Job.Geometry, Job.Part, Job.Client, false);
+    Display = IndexedDisplay(Shown.Display.Width, Shown.Display.Height,
+                             ReadColorTable(Source, Job.Geometry.PaletteOffset));
+    return SampleStrip<1>(Shown, Whole(Shown), Job.Geometry, Source, Display, Progress);
 }
 
 LoadResult LoadScaled24(const LoadJob& Job, RowSource& Source, Picture& Display, LoadProgress& Progress)
 {
-    return LoadSampled<3>(Job, Source, Display, Progress);
+    RequirePart(Job);
+    const View Shown = FittedView(Job.Geometry, Job.Part, Job.Client, false);
+    Display = WhiteDisplay(Shown.Display.Width, Shown.Display.Height, PixelFormat::Bgr24);
+    return SampleStrip<3>(Shown, Whole(Shown), Job.Geometry, Source, Display, Progress);
 }
 
 LoadResult LoadSmooth8(const LoadJob& Job, RowSource& Source, Picture& Display, FilePalette& Palette,
@@ -597,12 +556,17 @@ LoadResult LoadSmooth8(const LoadJob& Job, RowSource& Source, Picture& Display, 
     RequirePart(Job);
     if (Source.ReadAt(Job.Geometry.PaletteOffset, &Palette[0].Blue, sizeof Palette) < sizeof Palette)
         return LoadResult::PaletteReadError;
-    return LoadSmoothed(Job, Source, Display, PaletteBgr{&Palette}, Progress);
+    const View Shown = FittedView(Job.Geometry, Job.Part, Job.Client, true);
+    Display = WhiteDisplay(Shown.Display.Width, Shown.Display.Height, PixelFormat::Bgr24);
+    return SmoothStrip(Shown, Whole(Shown), Job.Geometry, Source, Display, PaletteBgr{&Palette}, Progress);
 }
 
 LoadResult LoadSmooth24(const LoadJob& Job, RowSource& Source, Picture& Display, LoadProgress& Progress)
 {
-    return LoadSmoothed(Job, Source, Display, Bgr24{}, Progress);
+    RequirePart(Job);
+    const View Shown = FittedView(Job.Geometry, Job.Part, Job.Client, true);
+    Display = WhiteDisplay(Shown.Display.Width, Shown.Display.Height, PixelFormat::Bgr24);
+    return SmoothStrip(Shown, Whole(Shown), Job.Geometry, Source, Display, Bgr24{}, Progress);
 }
 
 LoadResult RunLoader(LoaderKind Kind, const LoadJob& Job, RowSource& Source, Picture& Display,
@@ -622,6 +586,75 @@ LoadResult RunLoader(LoaderKind Kind, const LoadJob& Job, RowSource& Source, Pic
     return LoadResult::Stopped;
 }
 
+LoaderKind ViewLoader(int BitCount, const View& Shown)
+{
+    if (BitCount != 8 && BitCount != 24)
+        return LoaderKind::None;
+    if (Shown.Smooth())
+        return BitCount == 8 ? LoaderKind::Smooth8 : LoaderKind::Smooth24;
+    return BitCount == 8 ? LoaderKind::Scaled8 : LoaderKind::Scaled24;
+}
+
+LoadResult StartView(const ImageGeometry& G, const View& Shown, RowSource& Source, Picture& Display,
+                     FilePalette& Palette)
+{
+    const int W = Shown.Display.Width, H = Shown.Display.Height;
+    if (G.BitCount == 8 && !Shown.Smooth()) {
+        Display = IndexedDisplay(W, H, ReadColorTable(Source, G.PaletteOffset));
+        return LoadResult::Done;
+    }
+    if (G.BitCount == 8 && Source.ReadAt(G.PaletteOffset, &Palette[0].Blue, sizeof Palette) < sizeof Palette)
+        return LoadResult::PaletteReadError;
+    Display = WhiteDisplay(W, H, PixelFormat::Bgr24);
+    return LoadResult::Done;
+}
+
+LoadResult LoadViewStrip(const ImageGeometry& G, const View& Shown, const ClientRect& Strip, RowSource& Source,
+                         Picture& Display, const FilePalette& Palette, LoadProgress& Progress)
+{
+    if (Strip.Width() <= 0 || Strip.Height() <= 0)
+        return LoadResult::Done;
+    switch (ViewLoader(G.BitCount, Shown)) {
+    case LoaderKind::Scaled8: return SampleStrip<1>(Shown, Strip, G, Source, Display, Progress);
+    case LoaderKind::Scaled24: return SampleStrip<3>(Shown, Strip, G, Source, Display, Progress);
+    case LoaderKind::Smooth8: return SmoothStrip(Shown, Strip, G, Source, Display, PaletteBgr{&Palette}, Progress);
+    case LoaderKind::Smooth24: return SmoothStrip(Shown, Strip, G, Source, Display, Bgr24{}, Progress);
+    default: return LoadResult::Stopped;
+    }
+}
+
+std::vector<FileSpan> ViewReads(const ImageGeometry& G, const View& Shown, const ClientRect& Strip)
+{
+    std::vector<FileSpan> Reads;
+    if (Strip.Width() <= 0 || Strip.Height() <= 0)
+        return Reads;
+    const int Bpp = G.BitCount == 24 ? 3 : 1;
+    const ColumnPlan Columns = PlanColumns(Shown, G, Bpp, Strip.Left, Strip.Right);
+    for (const std::int64_t Row : PlanRows(Shown, Strip.Top, Strip.Bottom))
+        for (const ColumnRun& Run : Columns.Runs)
+            Reads.push_back({G.RowOffset(Row) + Run.Start, Run.Count});
+    return Reads;
+}
+
+void ShiftPixels(Picture& Display, int Dx, int Dy)
+{
+    const int W = Display.Width(), H = Display.Height();
+    if (Display.IsNull() || std::abs(Dx) >= W || std::abs(Dy) >= H || (Dx == 0 && Dy == 0))
+        return;
+    const std::size_t Bpp = static_cast<std::size_t>(BitsPerPixel(Display.Format()) / 8); // 8 or 24 bits
+    const std::size_t Bytes = static_cast<std::size_t>(W - std::abs(Dx)) * Bpp;
+    const std::size_t From = static_cast<std::size_t>(std::max(0, -Dx)) * Bpp;
+    const std::size_t To = static_cast<std::size_t>(std::max(0, Dx)) * Bpp;
+    // Rows are moved in the order that reads each before it is written over.
+    auto Move = [&](int Y) { std::memmove(Display.Row(Y + Dy) + To, Display.Row(Y) + From, Bytes); };
+    if (Dy > 0)
+        for (int Y = H - 1 - Dy; Y >= 0; --Y)
+            Move(Y);
+    else
+        for (int Y = -Dy; Y < H; ++Y)
+            Move(Y);
+}
+
 std::vector<FileSpan> LoadReads(LoaderKind Kind, const LoadJob& Job)
 {
     std::vector<FileSpan> Reads;
@@ -636,12 +669,6 @@ std::vector<FileSpan> LoadReads(LoaderKind Kind, const LoadJob& Job)
             Reads.push_back({G.RowOffset(Bottom + K) + Start, Count});
         return Reads;
     }
-    const bool Smooth = IsSmoothing(Kind);
-    const int Bpp = Kind == LoaderKind::Scaled24 || Kind == LoaderKind::Smooth24 ? 3 : 1;
-    const Size Fitted = FitSize(Job.Part.Width(), Job.Part.Height(), Job.Client);
-    const ColumnPlan Columns = PlanColumns(Job, Bpp, Smooth, Fitted.Width);
-    for (const std::int64_t Row : PlanRows(Smooth, Job, Fitted.Height))
-        for (const ColumnRun& Run : Columns.Runs)
-            Reads.push_back({G.RowOffset(Row) + Run.Start, Run.Count});
-    return Reads;
+    const View Shown = FittedView(G, Job.Part, Job.Client, IsSmoothing(Kind));
+    return ViewReads(G, Shown, Whole(Shown));
 }

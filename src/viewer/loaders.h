@@ -1,8 +1,9 @@
 #pragma once
 
 #include "viewer/bmp_header.h"
-
+#include "viewer/fitting.h"
 #include "viewer/picture.h"
+#include "viewer/view.h"
 
 #include <array>
 #include <chrono>
@@ -11,39 +12,6 @@
 #include <vector>
 
 class RowSource;
-
-// Size of a display bitmap that fits a source of W x H pixels into a client
-// area: the side with the larger ratio gets the client's size, the other the
-// source's side divided by that ratio at extended precision and cut toward
-// zero (408 x 306 in 400 x 400 gives 400 x 299). A side of 0 becomes 1.
-Size FitSize(std::int64_t W, std::int64_t H, Size Client);
-
-// True when a source of W x H pixels fits the client area unscaled.
-bool FitsClient(std::int64_t W, std::int64_t H, Size Client);
-
-// The percentage shown after display row Y of a display H rows high is
-// complete (rows are built from H - 1 down to 0).
-int PercentAfterRow(std::int64_t Y, std::int64_t H);
-
-// A rectangle of file pixels: columns Left up to Right, rows Top up to Bottom,
-// rows counted from the top of the picture as shown.
-struct Fragment
-{
-    std::int64_t Left = 0;
-    std::int64_t Top = 0;
-    std::int64_t Right = 0;
-    std::int64_t Bottom = 0;
-    std::int64_t Width() const { return Right - Left; }
-    std::int64_t Height() const { return Bottom - Top; }
-    bool operator==(const Fragment&) const = default;
-};
-
-Fragment WholeImage(const ImageGeometry& Geometry);
-
-// Empty when the loaders can show Part of the picture: a rectangle of at least
-// one pixel inside it, starting at a multiple of 8 columns in a 1-bit picture
-// (whose pixels share bytes); otherwise the reason, for the user.
-std::string PartProblem(const ImageGeometry& Geometry, const Fragment& Part);
 
 // What a loader needs: where the pixels are, which part of the picture to
 // show (the whole picture, or a fragment of it), and the client area that a
@@ -169,3 +137,32 @@ std::vector<FileSpan> LoadReads(LoaderKind Kind, const LoadJob& Job);
 // Offset. Where the file ends inside them, each later entry keeps the bytes of
 // the last read (which got what was left).
 std::vector<Rgb> ReadColorTable(RowSource& Source, std::uint64_t Offset);
+
+// Views: the picture at any scale and place (viewer/view.h), read from the
+// file, whole or a strip at a time.
+
+// The loader of a view of a picture of BitCount bits: sampling or smoothing
+// as the view says (Scaled8, Scaled24, Smooth8, Smooth24); None for 1 bit.
+LoaderKind ViewLoader(int BitCount, const View& Shown);
+
+// A new display for View, of its size and white: 24 bits, or 8 bits with the
+// file's colour table when sampling an 8-bit picture. Smoothing an 8-bit
+// picture reads the file's palette into Palette and gives PaletteReadError
+// when it is cut short. Raises KavelinError when memory cannot be had.
+LoadResult StartView(const ImageGeometry& G, const View& Shown, RowSource& Source, Picture& Display,
+                     FilePalette& Palette);
+
+// Reads the display rectangle Strip of View into Display (made by
+// StartView, or holding an earlier view of the same scale): the file rows
+// and, of each, the columns that the strip shows, nothing else. The pixels
+// are those a load of the whole view gives, wherever the strip lies.
+LoadResult LoadViewStrip(const ImageGeometry& G, const View& Shown, const ClientRect& Strip, RowSource& Source,
+                         Picture& Display, const FilePalette& Palette, LoadProgress& Progress);
+
+// The pixel reads of LoadViewStrip, in the order in which it makes them.
+std::vector<FileSpan> ViewReads(const ImageGeometry& G, const View& Shown, const ClientRect& Strip);
+
+// Moves every pixel of Display, of 8 or 24 bits, by (Dx, Dy): pixel (x, y) goes to
+// (x + Dx, y + Dy); what leaves the picture is dropped, and the pixels that
+// nothing moved onto keep what they held.
+void ShiftPixels(Picture& Display, int Dx, int Dy);

@@ -1,0 +1,199 @@
+#include "viewer/view.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr std::uint64_t One = std::uint64_t{1} << 16; // a file pixel, 16 fraction bits
+
+// The largest position a sample may have along a side of Count pixels: its
+// pixel, or for smoothing the pair it blends, lies inside the picture.
+std::uint64_t MaxPosition(std::int64_t Count, int Shift)
+{
+    const std::uint64_t N = static_cast<std::uint64_t>(Count);
+    return Shift == 16 ? (N << 16) - 1 : (N - 1) << 15;
+}
+
+// Display pixels along a side of Count pixels at Step, at most Limit.
+int DisplaySide(std::int64_t Count, int Shift, std::uint64_t Step, int Limit)
+{
+    const std::uint64_t Fit = MaxPosition(Count, Shift) / Step + 1;
+    return static_cast<int>(std::min<std::uint64_t>(Fit, static_cast<std::uint64_t>(std::max(Limit, 1))));
+}
+
+std::uint64_t Clamp(std::int64_t Value, std::uint64_t Low, std::uint64_t High)
+{
+    if (Value < static_cast<std::int64_t>(Low))
+        return Low;
+    return std::min(static_cast<std::uint64_t>(Value), High);
+}
+
+// The step of a view in 16 fraction bits: the larger of its two, which makes
+// the picture fit both ways.
+std::uint64_t Step16(const View& Shown) { return std::max(Shown.StepX, Shown.StepY) << (16 - Shown.Shift); }
+
+} // namespace
+
+View FittedView(const ImageGeometry& G, const Fragment& Part, Size Client, bool Smooth)
+{
+    const std::uint64_t W = static_cast<std::uint64_t>(Part.Width());
+    const std::uint64_t H = static_cast<std::uint64_t>(Part.Height());
+    const std::uint64_t Bottom = static_cast<std::uint64_t>(G.Height - Part.Bottom);
+    View V;
+    V.Display = FitSize(Part.Width(), Part.Height(), Client);
+    V.Shift = Smooth ? 15 : 16;
+    V.StepX = ((Smooth ? W - 1 : W) << V.Shift) / static_cast<std::uint64_t>(V.Display.Width);
+    V.StepY = ((Smooth ? H - 1 : H) << V.Shift) / static_cast<std::uint64_t>(V.Display.Height);
+    V.Left = static_cast<std::uint64_t>(Part.Left) << V.Shift;
+    V.Top = (Bottom << V.Shift) + static_cast<std::uint64_t>(V.Display.Height - 1) * V.StepY;
+    V.UpperLimit = Smooth ? G.Height - Part.Bottom + Part.Height() - 1 : G.Height;
+    V.ReadRight = Part.Right + 1;
+    return V;
+}
+
+View PartView(const ImageGeometry& G, const Fragment& Part, Size Client, bool Smooth)
+{
+    if (!FitsClient(Part.Width(), Part.Height(), Client))
+        return FittedView(G, Part, Client, Smooth);
+    View V;
+    V.Display = {static_cast<int>(Part.Width()), static_cast<int>(Part.Height())};
+    V.Left = static_cast<std::uint64_t>(Part.Left) << 16;
+    V.Top = static_cast<std::uint64_t>(G.Height - 1 - Part.Top) << 16;
+    V.UpperLimit = G.Height;
+    V.ReadRight = Part.Right;
+    return V;
+}
+
+View ViewAt(const ImageGeometry& G, Size Client, std::uint64_t Step, bool Antialiasing, std::uint64_t X,
+            std::uint64_t Y, Point At)
+{
+    View V;
+    const bool Smooth = Antialiasing && Step > One;
+    V.Shift = Smooth ? 15 : 16;
+    const int Down = 16 - V.Shift;
+    V.StepX = V.StepY = std::max<std::uint64_t>(Step >> Down, 1);
+    V.Display = {DisplaySide(G.Width, V.Shift, V.StepX, Client.Width),
+                 DisplaySide(G.Height, V.Shift, V.StepY, Client.Height)};
+    V.UpperLimit = G.Height;
+    const std::uint64_t MaxX = MaxPosition(G.Width, V.Shift);
+    const std::uint64_t MaxY = MaxPosition(G.Height, V.Shift);
+    const std::uint64_t LeftMost = MaxX - static_cast<std::uint64_t>(V.Display.Width - 1) * V.StepX;
+    const std::uint64_t TopLeast = static_cast<std::uint64_t>(V.Display.Height - 1) * V.StepY;
+    V.Left = Clamp(static_cast<std::int64_t>(X >> Down) - static_cast<std::int64_t>(At.X) * static_cast<std::int64_t>(V.StepX),
+                   0, LeftMost);
+    V.Top = Clamp(static_cast<std::int64_t>(Y >> Down) + static_cast<std::int64_t>(At.Y) * static_cast<std::int64_t>(V.StepY),
+                  TopLeast, MaxY);
+    return V;
+}
+
+FilePoint PositionAt(const View& Shown, Point At)
+{
+    const int Up = 16 - Shown.Shift;
+    const std::int64_t X = static_cast<std::int64_t>(Shown.Left) + static_cast<std::int64_t>(At.X) * static_cast<std::int64_t>(Shown.StepX);
+    const std::int64_t Y = static_cast<std::int64_t>(Shown.Top) - static_cast<std::int64_t>(At.Y) * static_cast<std::int64_t>(Shown.StepY);
+    return {static_cast<std::uint64_t>(std::max<std::int64_t>(X, 0)) << Up,
+            static_cast<std::uint64_t>(std::max<std::int64_t>(Y, 0)) << Up};
+}
+
+View ZoomView(const View& Shown, const ImageGeometry& G, Size Client, Point At, double Factor, bool Antialiasing)
+{
+    const View Fitted = PartView(G, WholeImage(G), Client, Antialiasing);
+    const std::uint64_t Now = Step16(Shown);
+    std::uint64_t Next = static_cast<std::uint64_t>(std::llround(static_cast<double>(Now) / Factor));
+    // The way between shrunk and enlarged passes exactly through 1:1.
+    if ((Now > One && Next < One) || (Now < One && Next > One))
+        Next = One;
+    if (Next >= Step16(Fitted))
+        return Fitted;
+    Next = std::max<std::uint64_t>(Next, One / MaxZoom);
+    const FilePoint P = PositionAt(Shown, At);
+    return ViewAt(G, Client, Next, Antialiasing, P.X, P.Y, At);
+}
+
+View OneToOneView(const View& Shown, const ImageGeometry& G, Size Client)
+{
+    const FilePoint Centre = PositionAt(Shown, {Shown.Display.Width / 2, Shown.Display.Height / 2});
+    const Size Display = {DisplaySide(G.Width, 16, One, Client.Width), DisplaySide(G.Height, 16, One, Client.Height)};
+    return ViewAt(G, Client, One, false, Centre.X, Centre.Y, {Display.Width / 2, Display.Height / 2});
+}
+
+View PanView(const View& Shown, const ImageGeometry& G, int Dx, int Dy, Point* Moved)
+{
+    View V = Shown;
+    V.UpperLimit = G.Height;
+    V.ReadRight = 0;
+    const std::int64_t Sx = static_cast<std::int64_t>(Shown.StepX), Sy = static_cast<std::int64_t>(Shown.StepY);
+    const std::int64_t Left = static_cast<std::int64_t>(Shown.Left), Top = static_cast<std::int64_t>(Shown.Top);
+    const std::int64_t LeftMost =
+        static_cast<std::int64_t>(MaxPosition(G.Width, Shown.Shift)) - (Shown.Display.Width - 1) * Sx;
+    const std::int64_t TopLeast = (Shown.Display.Height - 1) * Sy;
+    const std::int64_t MaxY = static_cast<std::int64_t>(MaxPosition(G.Height, Shown.Shift));
+    // Whole display pixels only, as far as the picture reaches: dragging
+    // right shows what lies to the left, dragging down what lies above.
+    auto FloorDiv = [](std::int64_t A, std::int64_t B) { return A >= 0 ? A / B : -((-A + B - 1) / B); };
+    const std::int64_t MoveX = std::clamp<std::int64_t>(Dx, std::min<std::int64_t>(0, -FloorDiv(LeftMost - Left, Sx)),
+                                                        std::max<std::int64_t>(0, Left / Sx));
+    const std::int64_t MoveY = std::clamp<std::int64_t>(Dy, std::min<std::int64_t>(0, -FloorDiv(Top - TopLeast, Sy)),
+                                                        std::max<std::int64_t>(0, FloorDiv(MaxY - Top, Sy)));
+    V.Left = static_cast<std::uint64_t>(Left - MoveX * Sx);
+    V.Top = static_cast<std::uint64_t>(Top + MoveY * Sy);
+    if (Moved)
+        *Moved = {static_cast<int>(MoveX), static_cast<int>(MoveY)};
+    return V;
+}
+
+View ResizeView(const View& Shown, const ImageGeometry& G, Size Client, bool Antialiasing)
+{
+    const FilePoint Centre = PositionAt(Shown, {Shown.Display.Width / 2, Shown.Display.Height / 2});
+    const std::uint64_t Step = Step16(Shown);
+    const bool Smooth = Antialiasing && Step > One;
+    const int Shift = Smooth ? 15 : 16;
+    const Size Display = {DisplaySide(G.Width, Shift, Step >> (16 - Shift), Client.Width),
+                          DisplaySide(G.Height, Shift, Step >> (16 - Shift), Client.Height)};
+    return ViewAt(G, Client, Step, Antialiasing, Centre.X, Centre.Y, {Display.Width / 2, Display.Height / 2});
+}
+
+bool IsWholeFitted(const View& Shown, const ImageGeometry& G, Size Client, bool Smooth)
+{
+    return Shown == PartView(G, WholeImage(G), Client, Smooth);
+}
+
+Fragment FileRectOf(const View& Shown, const ImageGeometry& G)
+{
+    const std::uint64_t Last = Shown.Left + static_cast<std::uint64_t>(Shown.Display.Width - 1) * Shown.StepX;
+    const std::uint64_t Lowest = Shown.Top - static_cast<std::uint64_t>(Shown.Display.Height - 1) * Shown.StepY;
+    Fragment R;
+    R.Left = static_cast<std::int64_t>(Shown.Left >> Shown.Shift);
+    R.Right = std::min<std::int64_t>(static_cast<std::int64_t>(Last >> Shown.Shift) + 1, G.Width);
+    R.Top = G.Height - 1 - static_cast<std::int64_t>(Shown.Top >> Shown.Shift);
+    R.Bottom = std::min<std::int64_t>(G.Height - static_cast<std::int64_t>(Lowest >> Shown.Shift), G.Height);
+    return R;
+}
+
+std::vector<ClientRect> ExposedStrips(const View& Shown, const View& Next, Point Moved)
+{
+    const int W = Next.Display.Width, H = Next.Display.Height;
+    const std::vector<ClientRect> All = {{0, 0, W, H}};
+    const bool Lattice = Shown.Shift == Next.Shift && Shown.StepX == Next.StepX && Shown.StepY == Next.StepY &&
+                         Shown.Display == Next.Display && Shown.UpperLimit == Next.UpperLimit &&
+                         static_cast<std::int64_t>(Next.Left) ==
+                             static_cast<std::int64_t>(Shown.Left) - std::int64_t{Moved.X} * static_cast<std::int64_t>(Shown.StepX) &&
+                         static_cast<std::int64_t>(Next.Top) ==
+                             static_cast<std::int64_t>(Shown.Top) + std::int64_t{Moved.Y} * static_cast<std::int64_t>(Shown.StepY);
+    if (!Lattice || std::abs(Moved.X) >= W || std::abs(Moved.Y) >= H)
+        return All;
+    std::vector<ClientRect> Strips;
+    // Columns the old display does not hold, all rows; then rows it does not
+    // hold, across the columns it does.
+    const int KeptLeft = std::max(0, Moved.X), KeptRight = std::min(W, W + Moved.X);
+    if (Moved.X > 0)
+        Strips.push_back({0, 0, Moved.X, H});
+    else if (Moved.X < 0)
+        Strips.push_back({W + Moved.X, 0, W, H});
+    if (Moved.Y > 0)
+        Strips.push_back({KeptLeft, 0, KeptRight, Moved.Y});
+    else if (Moved.Y < 0)
+        Strips.push_back({KeptLeft, H + Moved.Y, KeptRight, H});
+    return Strips;
+}

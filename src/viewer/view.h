@@ -1,0 +1,104 @@
+#pragma once
+
+// A view of a picture: the scale and the place at which the display shows
+// it, in the fixed-point file coordinates the loaders step with. Zooming,
+// panning and resizing are arithmetic on views; the loaders read what a view,
+// or a strip of it, shows.
+
+#include "viewer/bmp_header.h"
+#include "viewer/fitting.h"
+#include "viewer/picture.h"
+#include "viewer/view_geometry.h"
+
+#include <cstdint>
+#include <vector>
+
+// Which file pixel each display pixel shows. Positions are file coordinates
+// with Shift fraction bits: 16 when sampling (a display pixel shows the file
+// pixel whose cell holds its position), 15 when smoothing (the blend of the
+// 2 x 2 file pixels around it). Columns count from the picture's left, rows
+// from its bottom, as the file stores them. Display pixel (x, y), y counted
+// from the top, lies at column Left + x * StepX and row Top - y * StepY.
+struct View
+{
+    int Shift = 16;
+    std::uint64_t StepX = std::uint64_t{1} << 16; // file pixels per display pixel
+    std::uint64_t StepY = std::uint64_t{1} << 16;
+    std::uint64_t Left = 0;
+    std::uint64_t Top = 0;
+    Size Display; // the display's size in pixels
+    // Smoothing: the file row above the sample point is read only below this
+    // row (else the row below it is read twice). Views of the whole picture
+    // leave it at the picture's height; a fitted part keeps its own top row.
+    std::int64_t UpperLimit = 0;
+    // Where a row's reads may end, one column past the last sampled one: the
+    // column past a fitted part's right edge, so that a fitted load reads
+    // what it always has; 0 for the last column sampled.
+    std::int64_t ReadRight = 0;
+
+    bool Smooth() const { return Shift == 15; }
+    // Display pixels per file pixel, across.
+    double Scale() const { return static_cast<double>(std::uint64_t{1} << Shift) / static_cast<double>(StepX); }
+    bool operator==(const View&) const = default;
+};
+
+// The view in which a fitting loader shows Part of the picture: fitted into
+// the client area by FitSize (the part is larger than it, as a rule). Smooth:
+// blend, with the fitting loaders' steps and their rows of a pair.
+View FittedView(const ImageGeometry& G, const Fragment& Part, Size Client, bool Smooth);
+
+// The view in which a fitted load shows Part of the picture in a client area
+// (the picture's own pixels at 1:1 when the part fits): the whole picture
+// after an open, or a selected fragment. Smooth: blend when the part is
+// shrunk. Its pixels are those of the part's fitting loader.
+View PartView(const ImageGeometry& G, const Fragment& Part, Size Client, bool Smooth);
+
+// The largest scale a view may have: display pixels per file pixel.
+inline constexpr int MaxZoom = 8;
+
+// A view of the whole picture at StepX = StepY = Step (16 fraction bits),
+// Smooth when it shrinks the picture and antialiasing is on, placed so that
+// file position (X, Y) (16 fraction bits) lies under display point At, and
+// then kept inside the picture; its display is the client area or, where the
+// picture is smaller at that scale, the picture.
+View ViewAt(const ImageGeometry& G, Size Client, std::uint64_t Step, bool Antialiasing, std::uint64_t X,
+            std::uint64_t Y, Point At);
+
+// The file position (16 fraction bits) under display point At of View.
+struct FilePoint
+{
+    std::uint64_t X = 0;
+    std::uint64_t Y = 0;
+};
+FilePoint PositionAt(const View& Shown, Point At);
+
+// Zooms about display point At by Factor (above 1 zooms in): the file point
+// under At stays under it, unless the picture's edge holds the view back.
+// Zooming out as far as the fitted whole picture gives that view itself;
+// zooming in stops at MaxZoom.
+View ZoomView(const View& Shown, const ImageGeometry& G, Size Client, Point At, double Factor, bool Antialiasing);
+
+// The picture at 1:1 around the file point at the centre of View.
+View OneToOneView(const View& Shown, const ImageGeometry& G, Size Client);
+
+// The view after the picture was dragged by (Dx, Dy) display pixels: the
+// same scale, moved by whole display pixels as far as the picture allows, so
+// that the pixels it keeps are those it had. Moved gives the move made.
+View PanView(const View& Shown, const ImageGeometry& G, int Dx, int Dy, Point* Moved = nullptr);
+
+// The view for a new client area: the same scale and centre, kept inside the
+// picture; a fitted whole picture stays fitted.
+View ResizeView(const View& Shown, const ImageGeometry& G, Size Client, bool Antialiasing);
+
+// Whether View is the fitted whole picture.
+bool IsWholeFitted(const View& Shown, const ImageGeometry& G, Size Client, bool Smooth);
+
+// The file pixels a view shows: columns and rows counted from the top, right
+// and bottom exclusive.
+Fragment FileRectOf(const View& Shown, const ImageGeometry& G);
+
+// The display rectangles of Next that Shown does not hold, when Next is
+// Shown moved by whole display pixels (Dx, Dy) at the same scale: Next's
+// pixel (x, y) is Shown's pixel (x - Dx, y - Dy). At most two strips; the
+// whole display when the views do not share pixels.
+std::vector<ClientRect> ExposedStrips(const View& Shown, const View& Next, Point Moved);
