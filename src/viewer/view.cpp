@@ -113,7 +113,10 @@ View ZoomView(const View& Shown, const ImageGeometry& G, Size Client, Point At, 
 
 View OneToOneView(const View& Shown, const ImageGeometry& G, Size Client)
 {
-    const FilePoint Centre = PositionAt(Shown, {Shown.Display.Width / 2, Shown.Display.Height / 2});
+    // On whole file pixels, so that each display pixel is one of them.
+    FilePoint Centre = PositionAt(Shown, {Shown.Display.Width / 2, Shown.Display.Height / 2});
+    Centre.X -= Centre.X % One;
+    Centre.Y -= Centre.Y % One;
     const Size Display = {DisplaySide(G.Width, 16, One, Client.Width), DisplaySide(G.Height, 16, One, Client.Height)};
     return ViewAt(G, Client, One, false, Centre.X, Centre.Y, {Display.Width / 2, Display.Height / 2});
 }
@@ -161,13 +164,18 @@ bool IsWholeFitted(const View& Shown, const ImageGeometry& G, Size Client, bool 
 
 Fragment FileRectOf(const View& Shown, const ImageGeometry& G)
 {
-    const std::uint64_t Last = Shown.Left + static_cast<std::uint64_t>(Shown.Display.Width - 1) * Shown.StepX;
+    // The cells of the display's pixels, each StepX by StepY from its
+    // position (rows upward), with the neighbours that smoothing blends.
+    const std::uint64_t Unit = std::uint64_t{1} << Shown.Shift;
+    const std::int64_t Blend = Shown.Smooth() ? 1 : 0;
+    const std::uint64_t RightEdge = Shown.Left + static_cast<std::uint64_t>(Shown.Display.Width) * Shown.StepX;
+    const std::uint64_t TopEdge = Shown.Top + Shown.StepY;
     const std::uint64_t Lowest = Shown.Top - static_cast<std::uint64_t>(Shown.Display.Height - 1) * Shown.StepY;
     Fragment R;
-    R.Left = static_cast<std::int64_t>(Shown.Left >> Shown.Shift);
-    R.Right = std::min<std::int64_t>(static_cast<std::int64_t>(Last >> Shown.Shift) + 1, G.Width);
-    R.Top = G.Height - 1 - static_cast<std::int64_t>(Shown.Top >> Shown.Shift);
-    R.Bottom = std::min<std::int64_t>(G.Height - static_cast<std::int64_t>(Lowest >> Shown.Shift), G.Height);
+    R.Left = static_cast<std::int64_t>(Shown.Left / Unit);
+    R.Right = std::min<std::int64_t>(static_cast<std::int64_t>((RightEdge + Unit - 1) / Unit) + Blend, G.Width);
+    R.Top = std::max<std::int64_t>(G.Height - static_cast<std::int64_t>((TopEdge + Unit - 1) / Unit) - Blend, 0);
+    R.Bottom = G.Height - static_cast<std::int64_t>(Lowest / Unit);
     return R;
 }
 
