@@ -3,6 +3,7 @@
 // sequence of pans and zooms led to a view, its pixels are those of a fresh
 // read of it.
 
+#include "explore/explore.h"
 #include "loader_checks.h"
 #include "viewer/loaders.h"
 #include "viewer/view.h"
@@ -136,28 +137,38 @@ TEST(Views, PansMoveByWholePixelsAndStayInsideThePicture)
     const ImageGeometry G = Geometry(1000, 800);
     const Size Client{200, 100};
     const View Start = ViewAt(G, Client, One, false, 500 * One, 400 * One, {100, 50});
-    Point Moved;
     // Dragging right and down shows what lies left and above.
-    View Next = PanView(Start, G, 30, 20, &Moved);
-    EXPECT_EQ(Moved, (Point{30, 20}));
+    View Next = PanView(Start, G, 30, 20);
+    EXPECT_EQ(LatticeMove(Start, Next), (Point{30, 20}));
     EXPECT_EQ(Next.Left, Start.Left - 30 * One);
     EXPECT_EQ(Next.Top, Start.Top + 20 * One);
     // As far as the edges allow.
-    Next = PanView(Start, G, 100000, 100000, &Moved);
+    Next = PanView(Start, G, 100000, 100000);
     EXPECT_EQ(Next.Left, 0u);
     EXPECT_EQ(FileRectOf(Next, G).Top, 0);
-    EXPECT_EQ(Moved.X, static_cast<int>(Start.Left / One));
-    Next = PanView(Start, G, -100000, -100000, &Moved);
+    EXPECT_EQ(LatticeMove(Start, Next)->X, static_cast<int>(Start.Left / One));
+    Next = PanView(Start, G, -100000, -100000);
     EXPECT_EQ(FileRectOf(Next, G).Right, 1000);
     EXPECT_EQ(FileRectOf(Next, G).Bottom, 800);
     // The strips the pan exposes.
-    const View Panned = PanView(Start, G, 30, -20, &Moved);
-    EXPECT_EQ(ExposedStrips(Start, Panned, Moved), (std::vector<ClientRect>{{0, 0, 30, 100}, {30, 80, 200, 100}}));
-    EXPECT_EQ(ExposedStrips(Start, PanView(Start, G, 0, 0, &Moved), Moved), (std::vector<ClientRect>{}));
-    EXPECT_EQ(ExposedStrips(Start, PanView(Start, G, 500, 0, &Moved), Moved), (std::vector<ClientRect>{{0, 0, 200, 100}}));
+    const View Panned = PanView(Start, G, 30, -20);
+    EXPECT_EQ(ExposedStrips(Start, Panned), (std::vector<ClientRect>{{0, 0, 30, 100}, {30, 80, 200, 100}}));
+    EXPECT_EQ(ExposedStrips(Start, PanView(Start, G, 0, 0)), (std::vector<ClientRect>{}));
+    EXPECT_EQ(ExposedStrips(Start, PanView(Start, G, 500, 0)), (std::vector<ClientRect>{{0, 0, 200, 100}}));
     // Another scale shares nothing.
     const View Zoomed = ZoomView(Start, G, Client, {10, 10}, 2, false);
-    EXPECT_EQ(ExposedStrips(Start, Zoomed, {0, 0}), (std::vector<ClientRect>{{0, 0, 200, 100}}));
+    EXPECT_FALSE(LatticeMove(Start, Zoomed));
+    EXPECT_EQ(ExposedStrips(Start, Zoomed), (std::vector<ClientRect>{{0, 0, 200, 100}}));
+    // Where the old display lies on the new one: shifted by the move, or
+    // scaled about the pointer.
+    const DisplayMapping Shift = MapBetween(Start, Panned);
+    EXPECT_DOUBLE_EQ(Shift.ScaleX, 1);
+    EXPECT_DOUBLE_EQ(Shift.OffsetX, 30);
+    EXPECT_DOUBLE_EQ(Shift.OffsetY, -20);
+    const DisplayMapping Scale = MapBetween(Start, Zoomed);
+    EXPECT_DOUBLE_EQ(Scale.ScaleX, 2);
+    EXPECT_NEAR(10 * Scale.ScaleX + Scale.OffsetX, 10, 1);
+    EXPECT_NEAR(10 * Scale.ScaleY + Scale.OffsetY, 10, 1);
 }
 
 TEST(Views, ReadsFollowTheStripNotThePicture)
@@ -171,9 +182,8 @@ TEST(Views, ReadsFollowTheStripNotThePicture)
     for (const std::uint64_t Step : {One, One * 8}) {
         SCOPED_TRACE(Step);
         const View Shown = ViewAt(G, Client, Step, false, 20000 * One, 15000 * One, {960, 540});
-        Point Moved;
-        const View Next = PanView(Shown, G, 7, 0, &Moved);
-        const std::vector<ClientRect> Strips = ExposedStrips(Shown, Next, Moved);
+        const View Next = PanView(Shown, G, 7, 0);
+        const std::vector<ClientRect> Strips = ExposedStrips(Shown, Next);
         ASSERT_EQ(Strips.size(), 1u);
         const std::vector<FileSpan> Reads = ViewReads(G, Next, Strips[0]);
         EXPECT_EQ(Reads.size(), 1080u);
@@ -192,19 +202,22 @@ TEST(Views, ReadsFollowTheStripNotThePicture)
 
 TEST(Views, AnySequenceOfPansAndZoomsShowsWhatAFreshReadShows)
 {
-    // A display kept up to date as the window keeps it, strip by strip, is
-    // compared after every step with a fresh read of the view.
+    // The display kept up to date as the window keeps it (UpdateView: pans
+    // keep pixels and read strips, zooms read afresh) is compared after every
+    // step with a fresh read of the view; with contrast steps, with a fresh
+    // read given the same steps.
     struct Case
     {
         int Bits;
         bool TopDown;
         bool Smooth;
+        int Contrast; // contrast steps run on the first view
     };
-    const Case Cases[] = {{24, false, false}, {24, false, true}, {8, false, false},
-                          {8, false, true},   {24, true, true},  {8, true, false}};
+    const Case Cases[] = {{24, false, false, 0}, {24, false, true, 0}, {8, false, false, 0}, {8, false, true, 0},
+                          {24, true, true, 0},   {8, true, false, 0},  {8, false, false, 2}, {24, true, true, -1}};
     for (const Case& C : Cases) {
         SCOPED_TRACE(testing::Message() << C.Bits << " bits, " << (C.TopDown ? "top-down" : "bottom-up") << ", "
-                                        << (C.Smooth ? "antialiasing" : "sampling"));
+                                        << (C.Smooth ? "antialiasing" : "sampling") << ", contrast " << C.Contrast);
         TestPicture P;
         P.W = 317;
         P.H = 233;
@@ -218,41 +231,72 @@ TEST(Views, AnySequenceOfPansAndZoomsShowsWhatAFreshReadShows)
         const ImageGeometry G = GeometryFromBytes(File);
         MemorySource Source(File);
         const Size Client{61, 47};
-        std::mt19937 Random(C.Bits * 7 + C.TopDown * 3 + C.Smooth);
+        std::mt19937 Random(static_cast<unsigned>(C.Bits * 7 + C.TopDown * 3 + C.Smooth + C.Contrast * 11));
+        ToneChain Tones;
+        auto Toned = [&](const View& Shown) {
+            Picture Expected = Fresh(G, Shown, Source);
+            Tones.Replay(Expected);
+            return Expected;
+        };
         View Shown = PartView(G, WholeImage(G), Client, C.Smooth);
         Picture Display = Fresh(G, Shown, Source);
+        for (int Step = 0; Step < std::abs(C.Contrast); ++Step)
+            Tones.Run(C.Contrast > 0 ? ToneChain::Step::Increase : ToneChain::Step::Decrease, Display);
         FilePalette Palette{};
-        Picture Ignored;
-        StartView(G, Shown, Source, Ignored, Palette); // the palette smoothing needs
         AllRows Progress;
-        int Pans = 0;
+        int Kept = 0;
         for (int Step = 0; Step < 120; ++Step) {
             View Next;
             if (Random() % 4 == 0) {
                 const Point At{static_cast<int>(Random() % 61), static_cast<int>(Random() % 47)};
                 const double Factors[] = {1.25, 0.8, 2, 0.5, 1.25 * 1.25};
                 Next = ZoomView(Shown, G, Client, At, Factors[Random() % 5], C.Smooth);
-                if (Next != Shown)
-                    Display = Fresh(G, Next, Source);
             } else {
                 const int Dx = static_cast<int>(Random() % 41) - 20, Dy = static_cast<int>(Random() % 31) - 15;
-                Point Moved;
-                Next = PanView(Shown, G, Random() % 8 == 0 ? Dx * 10 : Dx, Dy, &Moved);
-                const std::vector<ClientRect> Strips = ExposedStrips(Shown, Next, Moved);
-                if (Strips.size() == 1 && Strips[0] == ClientRect{0, 0, Next.Display.Width, Next.Display.Height}) {
-                    StartView(G, Next, Source, Display, Palette);
-                } else {
-                    ShiftPixels(Display, Moved.X, Moved.Y);
-                    ++Pans;
-                }
-                for (const ClientRect& Strip : Strips)
-                    ASSERT_EQ(LoadViewStrip(G, Next, Strip, Source, Display, Palette, Progress), LoadResult::Done);
+                Next = PanView(Shown, G, Random() % 8 == 0 ? Dx * 10 : Dx, Dy);
+                Kept += ExposedStrips(Shown, Next).size() < 3 && LatticeMove(Shown, Next).has_value();
             }
+            ASSERT_EQ(UpdateView(G, Shown, Next, Display, Tones, Source, Palette, Progress), LoadResult::Done);
             Shown = Next;
-            const Picture Expected = Fresh(G, Shown, Source);
-            ASSERT_TRUE(Display == Expected) << "after step " << Step << ", view at " << Shown.Left << ","
-                                             << Shown.Top << " step " << Shown.StepX;
+            ASSERT_TRUE(Display == Toned(Shown)) << "after step " << Step << ", view at " << Shown.Left << ","
+                                                 << Shown.Top << " step " << Shown.StepX;
         }
-        EXPECT_GT(Pans, 30) << "pans that kept pixels";
+        EXPECT_GT(Kept, 30) << "pans that kept pixels";
     }
+}
+
+TEST(Views, OneBitPicturesHeldInMemory)
+{
+    // Enlarged: each display pixel the file pixel under it; shrunk: the
+    // share of white in the file pixels it covers.
+    TestPicture P;
+    P.W = 203;
+    P.H = 97;
+    P.Bits = 1;
+    P.Of = [](std::int64_t Col, std::int64_t R) { return static_cast<std::uint32_t>((Col * 5 + R * 3) % 7 < 3); };
+    const Bytes File = P.Encode();
+    const ImageGeometry G = GeometryFromBytes(File);
+    MemorySource Source(File);
+    Picture Held;
+    AllRows Progress;
+    ASSERT_EQ(LoadMono({G, WholeImage(G), {1000, 1000}}, Source, Held, Progress), LoadResult::Done);
+    const View Large = ViewAt(G, {40, 30}, One / 3, false, 50 * One + 7000, 60 * One + 123, {20, 15});
+    const Picture Big = MonoView(Held, Large, G);
+    ASSERT_EQ(Big.Format(), PixelFormat::Mono);
+    ASSERT_EQ(Big.Size(), (Size{40, 30}));
+    for (int Y = 0; Y < 30; ++Y)
+        for (int X = 0; X < 40; ++X) {
+            const FilePoint At = PositionAt(Large, {X, Y});
+            ASSERT_EQ(Big.Index(X, Y), static_cast<int>(P.Of(At.X >> 16, At.Y >> 16))) << X << "," << Y;
+        }
+    const View Small = ViewAt(G, {30, 20}, 3 * One, false, 100 * One, 40 * One, {15, 10});
+    const Picture Grey = MonoView(Held, Small, G);
+    ASSERT_EQ(Grey.Format(), PixelFormat::Indexed8);
+    ASSERT_EQ(Grey.Size(), (Size{30, 20}));
+    const Fragment Cells = FileRectOf(Small, G);
+    int White = 0, Total = 0;
+    for (std::int64_t R = Cells.Top; R < Cells.Top + Cells.Height() / 20; ++R)
+        for (std::int64_t Col = Cells.Left; Col < Cells.Left + Cells.Width() / 30; ++Col, ++Total)
+            White += P.Of(Col, P.H - 1 - R) != 0;
+    EXPECT_EQ(Grey.Index(0, 0), (255 * White + Total / 2) / Total);
 }

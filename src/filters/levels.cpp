@@ -3,6 +3,7 @@
 #include "viewer/kavelin_error.h"
 
 #include <cstddef>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -142,19 +143,25 @@ void ApplyToneTable(Picture& Shown, const ToneTable& Table)
     }
 }
 
-bool AutoLevels(Picture& Shown)
+std::optional<ToneTable> LevelsTable(const Picture& Shown)
 {
-    if (!ToTrueColour(Shown))
-        return false;
     Histogram Hist = MeanHistogram(Shown);
     SmoothHistogram(Hist, 7);
     const LevelRange Range = FindLevelRange(Hist);
     // Without an occupied bin the scans cross (Low 255, High 0), which would
     // build a descending table; such a picture keeps its pixels.
-    if (Range.Occupied() && (Range.Low > 0 || Range.High < 255)) {
-        ToneTable Table;
-        BuildStretchTable(static_cast<std::uint8_t>(Range.High), static_cast<std::uint8_t>(Range.Low), Table);
-        ApplyToneTable(Shown, Table);
-    }
+    if (!Range.Occupied() || (Range.Low == 0 && Range.High == 255))
+        return std::nullopt;
+    ToneTable Table;
+    BuildStretchTable(static_cast<std::uint8_t>(Range.High), static_cast<std::uint8_t>(Range.Low), Table);
+    return Table;
+}
+
+bool AutoLevels(Picture& Shown)
+{
+    if (!ToTrueColour(Shown))
+        return false;
+    if (const std::optional<ToneTable> Table = LevelsTable(Shown))
+        ApplyToneTable(Shown, *Table);
     return true;
 }

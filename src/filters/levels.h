@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 // The new value of a channel byte B is Table[B].
 using ToneTable = std::array<std::uint8_t, 256>;
@@ -53,6 +54,12 @@ Histogram MeanHistogram(const Picture& Shown);
 // Table[B] for every channel byte B of a 24-bit picture (row padding is left
 // alone).
 void ApplyToneTable(Picture& Shown, const ToneTable& Table);
+
+// The table of the level stretch of a 24-bit picture: its histogram of
+// channel means smoothed over 7 bins, and the levels from its lowest to its
+// highest occupied bin mapped onto 0 to 255. None when the range is already
+// full or no bin is occupied (fewer than 7 pixels around every level).
+std::optional<ToneTable> LevelsTable(const Picture& Shown);
 
 // The level stretch: Shown is made 24-bit, its histogram of channel means
 // smoothed over 7 bins, and the levels from its lowest to its highest occupied

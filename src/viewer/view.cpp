@@ -1,7 +1,9 @@
 #include "viewer/view.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -121,7 +123,7 @@ View OneToOneView(const View& Shown, const ImageGeometry& G, Size Client)
     return ViewAt(G, Client, One, false, Centre.X, Centre.Y, {Display.Width / 2, Display.Height / 2});
 }
 
-View PanView(const View& Shown, const ImageGeometry& G, int Dx, int Dy, Point* Moved)
+View PanView(const View& Shown, const ImageGeometry& G, int Dx, int Dy)
 {
     View V = Shown;
     V.UpperLimit = G.Height;
@@ -141,8 +143,6 @@ View PanView(const View& Shown, const ImageGeometry& G, int Dx, int Dy, Point* M
                                                         std::max<std::int64_t>(0, FloorDiv(MaxY - Top, Sy)));
     V.Left = static_cast<std::uint64_t>(Left - MoveX * Sx);
     V.Top = static_cast<std::uint64_t>(Top + MoveY * Sy);
-    if (Moved)
-        *Moved = {static_cast<int>(MoveX), static_cast<int>(MoveY)};
     return V;
 }
 
@@ -179,29 +179,60 @@ Fragment FileRectOf(const View& Shown, const ImageGeometry& G)
     return R;
 }
 
-std::vector<ClientRect> ExposedStrips(const View& Shown, const View& Next, Point Moved)
+std::optional<Point> LatticeMove(const View& Shown, const View& Next)
+{
+    const bool Alike = Shown.Shift == Next.Shift && Shown.StepX == Next.StepX && Shown.StepY == Next.StepY &&
+                       Shown.Display == Next.Display && Shown.UpperLimit == Next.UpperLimit;
+    if (!Alike)
+        return std::nullopt;
+    const std::int64_t Dx = static_cast<std::int64_t>(Shown.Left) - static_cast<std::int64_t>(Next.Left);
+    const std::int64_t Dy = static_cast<std::int64_t>(Next.Top) - static_cast<std::int64_t>(Shown.Top);
+    const std::int64_t Sx = static_cast<std::int64_t>(Shown.StepX), Sy = static_cast<std::int64_t>(Shown.StepY);
+    if (Dx % Sx != 0 || Dy % Sy != 0 || std::abs(Dx / Sx) > INT32_MAX || std::abs(Dy / Sy) > INT32_MAX)
+        return std::nullopt;
+    return Point{static_cast<int>(Dx / Sx), static_cast<int>(Dy / Sy)};
+}
+
+std::vector<ClientRect> ExposedStrips(const View& Shown, const View& Next)
 {
     const int W = Next.Display.Width, H = Next.Display.Height;
-    const std::vector<ClientRect> All = {{0, 0, W, H}};
-    const bool Lattice = Shown.Shift == Next.Shift && Shown.StepX == Next.StepX && Shown.StepY == Next.StepY &&
-                         Shown.Display == Next.Display && Shown.UpperLimit == Next.UpperLimit &&
-                         static_cast<std::int64_t>(Next.Left) ==
-                             static_cast<std::int64_t>(Shown.Left) - std::int64_t{Moved.X} * static_cast<std::int64_t>(Shown.StepX) &&
-                         static_cast<std::int64_t>(Next.Top) ==
-                             static_cast<std::int64_t>(Shown.Top) + std::int64_t{Moved.Y} * static_cast<std::int64_t>(Shown.StepY);
-    if (!Lattice || std::abs(Moved.X) >= W || std::abs(Moved.Y) >= H)
-        return All;
+    const std::optional<Point> Moved = LatticeMove(Shown, Next);
+    if (!Moved || std::abs(Moved->X) >= W || std::abs(Moved->Y) >= H)
+        return {{0, 0, W, H}};
     std::vector<ClientRect> Strips;
     // Columns the old display does not hold, all rows; then rows it does not
     // hold, across the columns it does.
-    const int KeptLeft = std::max(0, Moved.X), KeptRight = std::min(W, W + Moved.X);
-    if (Moved.X > 0)
-        Strips.push_back({0, 0, Moved.X, H});
-    else if (Moved.X < 0)
-        Strips.push_back({W + Moved.X, 0, W, H});
-    if (Moved.Y > 0)
-        Strips.push_back({KeptLeft, 0, KeptRight, Moved.Y});
-    else if (Moved.Y < 0)
-        Strips.push_back({KeptLeft, H + Moved.Y, KeptRight, H});
+    const int KeptLeft = std::max(0, Moved->X), KeptRight = std::min(W, W + Moved->X);
+    if (Moved->X > 0)
+        Strips.push_back({0, 0, Moved->X, H});
+    else if (Moved->X < 0)
+        Strips.push_back({W + Moved->X, 0, W, H});
+    if (Moved->Y > 0)
+        Strips.push_back({KeptLeft, 0, KeptRight, Moved->Y});
+    else if (Moved->Y < 0)
+        Strips.push_back({KeptLeft, H + Moved->Y, KeptRight, H});
     return Strips;
+}
+
+View StripView(const View& Shown, const ClientRect& Strip)
+{
+    View V = Shown;
+    V.Left += static_cast<std::uint64_t>(Strip.Left) * Shown.StepX;
+    V.Top -= static_cast<std::uint64_t>(Strip.Top) * Shown.StepY;
+    V.Display = {Strip.Width(), Strip.Height()};
+    V.ReadRight = 0;
+    return V;
+}
+
+DisplayMapping MapBetween(const View& Shown, const View& Next)
+{
+    // Both in 16 fraction bits.
+    const double A = static_cast<double>(std::uint64_t{1} << (16 - Shown.Shift));
+    const double B = static_cast<double>(std::uint64_t{1} << (16 - Next.Shift));
+    DisplayMapping M;
+    M.ScaleX = static_cast<double>(Shown.StepX) * A / (static_cast<double>(Next.StepX) * B);
+    M.ScaleY = static_cast<double>(Shown.StepY) * A / (static_cast<double>(Next.StepY) * B);
+    M.OffsetX = (static_cast<double>(Shown.Left) * A - static_cast<double>(Next.Left) * B) / (static_cast<double>(Next.StepX) * B);
+    M.OffsetY = (static_cast<double>(Next.Top) * B - static_cast<double>(Shown.Top) * A) / (static_cast<double>(Next.StepY) * B);
+    return M;
 }

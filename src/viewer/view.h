@@ -11,6 +11,7 @@
 #include "viewer/view_geometry.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // Which file pixel each display pixel shows. Positions are file coordinates
@@ -83,8 +84,8 @@ View OneToOneView(const View& Shown, const ImageGeometry& G, Size Client);
 
 // The view after the picture was dragged by (Dx, Dy) display pixels: the
 // same scale, moved by whole display pixels as far as the picture allows, so
-// that the pixels it keeps are those it had. Moved gives the move made.
-View PanView(const View& Shown, const ImageGeometry& G, int Dx, int Dy, Point* Moved = nullptr);
+// that the pixels it keeps are those it had.
+View PanView(const View& Shown, const ImageGeometry& G, int Dx, int Dy);
 
 // The view for a new client area: the same scale and centre, kept inside the
 // picture; a fitted whole picture stays fitted.
@@ -97,8 +98,27 @@ bool IsWholeFitted(const View& Shown, const ImageGeometry& G, Size Client, bool 
 // and bottom exclusive.
 Fragment FileRectOf(const View& Shown, const ImageGeometry& G);
 
-// The display rectangles of Next that Shown does not hold, when Next is
-// Shown moved by whole display pixels (Dx, Dy) at the same scale: Next's
-// pixel (x, y) is Shown's pixel (x - Dx, y - Dy). At most two strips; the
-// whole display when the views do not share pixels.
-std::vector<ClientRect> ExposedStrips(const View& Shown, const View& Next, Point Moved);
+// How far Next lies from Shown in whole display pixels, when it is Shown
+// moved at the same scale, with the same display and the same pixels where
+// they meet: Next's pixel (x, y) is then Shown's pixel (x - Dx, y - Dy).
+// Nothing otherwise.
+std::optional<Point> LatticeMove(const View& Shown, const View& Next);
+
+// The display rectangles of Next that Shown does not hold: at most two strips
+// when Next is a move of Shown (LatticeMove), none when it is Shown itself,
+// and the whole display when the two share no pixels.
+std::vector<ClientRect> ExposedStrips(const View& Shown, const View& Next);
+
+// The view of the display rectangle Strip of Shown alone: its pixels are
+// those of Shown there.
+View StripView(const View& Shown, const ClientRect& Strip);
+
+// Where a pixel of Shown's display lies on Next's: x * ScaleX + OffsetX,
+// y * ScaleY + OffsetY (display pixels, y from the top). For showing a
+// picture where the next one will be until it is read.
+struct DisplayMapping
+{
+    double ScaleX = 1, ScaleY = 1;
+    double OffsetX = 0, OffsetY = 0;
+};
+DisplayMapping MapBetween(const View& Shown, const View& Next);

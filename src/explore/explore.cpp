@@ -1,0 +1,136 @@
+#include "explore/explore.h"
+
+#include "viewer/kavelin_error.h"
+#include "viewer/mono_average.h"
+#include "viewer/row_source.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// A progress for strips: a pan reads little and is never stopped.
+class Unstoppable final : public LoadProgress
+{
+public:
+    Unstoppable() : LoadProgress(std::chrono::hours(1)) {}
+    bool RowDone(std::int64_t, std::int64_t, bool) override { return true; }
+};
+
+// Copies Strip, a picture of the same format, into Display with its top-left
+// pixel at (X, Y).
+void Place(const Picture& Strip, Picture& Display, int X, int Y)
+{
+    const std::size_t Bpp = static_cast<std::size_t>(BitsPerPixel(Display.Format()) / 8);
+    for (int Row = 0; Row < Strip.Height(); ++Row)
+        std::memcpy(Display.Row(Y + Row) + static_cast<std::size_t>(X) * Bpp, Strip.Row(Row),
+                    static_cast<std::size_t>(Strip.Width()) * Bpp);
+}
+
+// Bits From up to From + Count of Row, moved so that bit From is the most
+// significant bit of Out[0].
+void TakeBits(const std::uint8_t* Row, std::int64_t From, std::int64_t Count, std::uint8_t* Out)
+{
+    const std::uint8_t* In = Row + From / 8;
+    const int Skip = static_cast<int>(From & 7);
+    const std::size_t Bytes = static_cast<std::size_t>((Count + 7) / 8);
+    const std::size_t Holding = static_cast<std::size_t>((Skip + Count + 7) / 8); // bytes of Row with the bits
+    for (std::size_t I = 0; I < Bytes; ++I) {
+        unsigned Value = static_cast<unsigned>(In[I]) << Skip;
+        if (Skip && I + 1 < Holding)
+            Value |= In[I + 1] >> (8 - Skip);
+        Out[I] = static_cast<std::uint8_t>(Value);
+    }
+}
+
+} // namespace
+
+LoadResult UpdateView(const ImageGeometry& G, const View& From, const View& To, Picture& Display,
+                      ToneChain& Tones, RowSource& Source, FilePalette& Palette, LoadProgress& Progress)
+{
+    const std::optional<Point> Moved = LatticeMove(From, To);
+    const std::vector<ClientRect> Strips = ExposedStrips(From, To);
+    const bool Whole = !Moved || (Strips.size() == 1 && Strips[0].Width() == To.Display.Width &&
+                                  Strips[0].Height() == To.Display.Height);
+    if (Whole || Display.IsNull()) {
+        Picture Next;
+        const LoadResult Started = StartView(G, To, Source, Next, Palette);
+        if (Started != LoadResult::Done)
+            return Started;
+        const LoadResult Read =
+            LoadViewStrip(G, To, {0, 0, To.Display.Width, To.Display.Height}, Source, Next, Palette, Progress);
+        if (Read != LoadResult::Done)
+            return Read;
+        Tones.Replay(Next);
+        Display = std::move(Next);
+        return LoadResult::Done;
+    }
+    ShiftPixels(Display, Moved->X, Moved->Y);
+    Unstoppable Steady;
+    for (const ClientRect& Strip : Strips) {
+        if (Tones.Empty()) {
+            LoadViewStrip(G, To, Strip, Source, Display, Palette, Steady);
+            continue;
+        }
+        // The strip read as the view reads it, then given the tones.
+        const View Part = StripView(To, Strip);
+        Picture Piece;
+        StartView(G, Part, Source, Piece, Palette);
+        LoadViewStrip(G, Part, {0, 0, Strip.Width(), Strip.Height()}, Source, Piece, Palette, Steady);
+        Tones.Match(Piece);
+        Place(Piece, Display, Strip.Left, Strip.Top);
+    }
+    return LoadResult::Done;
+}
+
+Picture MonoView(const Picture& Held, const View& Shown, const ImageGeometry& G)
+{
+    const int W = Shown.Display.Width, H = Shown.Display.Height;
+    const std::uint64_t Unit = std::uint64_t{1} << Shown.Shift;
+    if (Shown.StepX <= Unit && Shown.StepY <= Unit) {
+        // Each display pixel one file pixel, enlarged.
+        Picture Out(W, H, PixelFormat::Mono, 0xFF);
+        if (Out.IsNull())
+            throw PictureMemoryError(W, H);
+        Out.SetPalette(Held.Palette());
+        std::vector<std::int64_t> Column(static_cast<std::size_t>(W));
+        for (int X = 0; X < W; ++X)
+            Column[static_cast<std::size_t>(X)] =
+                static_cast<std::int64_t>((Shown.Left + static_cast<std::uint64_t>(X) * Shown.StepX) >> Shown.Shift);
+        for (int Y = 0; Y < H; ++Y) {
+            const std::int64_t FromBottom =
+                static_cast<std::int64_t>((Shown.Top - static_cast<std::uint64_t>(Y) * Shown.StepY) >> Shown.Shift);
+            const std::uint8_t* In = Held.Row(static_cast<int>(G.Height - 1 - FromBottom));
+            std::uint8_t* Line = Out.Row(Y);
+            for (int X = 0; X < W; ++X) {
+                const std::int64_t C = Column[static_cast<std::size_t>(X)];
+                if (!(In[C >> 3] >> (7 - (C & 7)) & 1))
+                    Line[X >> 3] &= static_cast<std::uint8_t>(~(0x80 >> (X & 7)));
+            }
+        }
+        return Out;
+    }
+    // Shrunk: the file pixels the display covers, averaged in areas.
+    std::vector<Rgb> Greys(256);
+    for (int I = 0; I < 256; ++I)
+        Greys[static_cast<std::size_t>(I)] = MakeRgb(I, I, I);
+    Picture Out(W, H, PixelFormat::Indexed8, 0xFF);
+    if (Out.IsNull())
+        throw PictureMemoryError(W, H);
+    Out.SetPalette(Greys);
+    const Fragment Cells = FileRectOf(Shown, G);
+    const bool OneIsWhite = Held.Palette().size() < 2 || Held.Palette()[1] >= Held.Palette()[0];
+    MonoAverager Average(Cells.Width(), Cells.Height(), W, H, OneIsWhite);
+    std::vector<std::uint8_t> Bits(static_cast<std::size_t>(Cells.Width() + 7) / 8);
+    int Area = 0;
+    for (std::int64_t Row = Cells.Top; Row < Cells.Bottom; ++Row) {
+        for (const int Next = Average.AreaRow(Row - Cells.Top); Area < Next; ++Area)
+            Average.Finish(Area, Out.Row(Area));
+        TakeBits(Held.Row(static_cast<int>(Row)), Cells.Left, Cells.Width(), Bits.data());
+        Average.AddBits(Bits.data(), 0, Cells.Width());
+        Average.EndRow(Cells.Width());
+    }
+    for (; Area < H; ++Area)
+        Average.Finish(Area, Out.Row(Area));
+    return Out;
+}
