@@ -205,7 +205,7 @@ TEST(SelectionDrag, ReleaseMapsTheRectangleOntoFilePixels)
         if (C.Move != C.Press) {
             ASSERT_TRUE(Drag.Move(C.Move, C.Client, false, false));
         }
-        const SelectionEnd End = Drag.Release(false, false, C.ImageW, C.ImageH);
+        const SelectionEnd End = Drag.Release(false, false, Fragment{0, 0, C.ImageW, C.ImageH});
         EXPECT_TRUE(End.Ended);
         EXPECT_FALSE(Drag.Selecting());
         ASSERT_TRUE(End.Part.has_value());
@@ -229,7 +229,7 @@ TEST(SelectionDrag, PictureEdgesGiveTheImageSizeOrOneLessNeverMore)
                 const PictureArea Area = PictureAreaIn(Shown, Client);
                 ASSERT_TRUE(Drag.Press(true, {Area.Rect.Left, Area.Rect.Top}, Client, Shown, false, false));
                 ASSERT_TRUE(Drag.Move({Client.Width + 50, Client.Height + 50}, Client, false, false));
-                const SelectionEnd End = Drag.Release(false, false, W, H);
+                const SelectionEnd End = Drag.Release(false, false, Fragment{0, 0, W, H});
                 ASSERT_TRUE(End.Part.has_value());
                 EXPECT_EQ(End.Part->Left, 0);
                 EXPECT_EQ(End.Part->Top, 0);
@@ -259,7 +259,7 @@ TEST(SelectionDrag, ReleaseOverAPictureWithoutAreaGivesNoFragment)
         SelectionDrag Drag;
         ASSERT_TRUE(Drag.Press(true, C.Press, C.Client, C.Shown, false, false));
         ASSERT_TRUE(Drag.Move(C.Move, C.Client, false, false));
-        const SelectionEnd End = Drag.Release(false, false, 1000, 1000);
+        const SelectionEnd End = Drag.Release(false, false, Fragment{0, 0, 1000, 1000});
         EXPECT_TRUE(End.Ended);
         EXPECT_FALSE(End.Part.has_value());
         EXPECT_FALSE(End.Zoom);
@@ -270,22 +270,22 @@ TEST(SelectionDrag, ReleaseOverAPictureWithoutAreaGivesNoFragment)
 TEST(SelectionDrag, ReleaseEndsOnlyADragOnTheWholePicture)
 {
     SelectionDrag Drag;
-    EXPECT_FALSE(Drag.Release(false, false, 100, 80).Ended);
+    EXPECT_FALSE(Drag.Release(false, false, Fragment{0, 0, 100, 80}).Ended);
 
     ASSERT_TRUE(Drag.Press(true, {60, 70}, Client200, Shown100x80, false, false));
     ASSERT_TRUE(Drag.Move({70, 80}, Client200, false, false));
-    EXPECT_FALSE(Drag.Release(false, true, 100, 80).Ended);
-    EXPECT_FALSE(Drag.Release(true, false, 100, 80).Ended);
+    EXPECT_FALSE(Drag.Release(false, true, Fragment{0, 0, 100, 80}).Ended);
+    EXPECT_FALSE(Drag.Release(true, false, Fragment{0, 0, 100, 80}).Ended);
     EXPECT_TRUE(Drag.Selecting());
-    const SelectionEnd End = Drag.Release(false, false, 100, 80);
+    const SelectionEnd End = Drag.Release(false, false, Fragment{0, 0, 100, 80});
     EXPECT_TRUE(End.Ended);
     EXPECT_TRUE(End.Zoom);
-    EXPECT_FALSE(Drag.Release(false, false, 100, 80).Ended) << "a second release finds no drag";
+    EXPECT_FALSE(Drag.Release(false, false, Fragment{0, 0, 100, 80}).Ended) << "a second release finds no drag";
 
     ASSERT_TRUE(Drag.Press(true, {60, 70}, Client200, Shown100x80, false, false));
     Drag.Cancel();
     EXPECT_FALSE(Drag.Selecting());
-    EXPECT_FALSE(Drag.Release(false, false, 100, 80).Ended);
+    EXPECT_FALSE(Drag.Release(false, false, Fragment{0, 0, 100, 80}).Ended);
 }
 
 // ---------------------------------------------------------------------------

@@ -94,6 +94,10 @@ const std::vector<Entry>& Expected()
          "Невозможно записать \"%S\". Это не обычный файл."},
         {&sFileNameUnreadable, "sFileNameUnreadable", "File name \"%S\" cannot be read.",
          "Не удаётся прочитать имя файла \"%S\"."},
+        {&sFitWindow, "sFitWindow", "Fit to Window", "По размеру окна"},
+        {&sActualPixels, "sActualPixels", "Actual Pixels (1:1)", "Реальный размер (1:1)"},
+        {&sViewLabel, "sViewLabel", "View (left, top, scale):", "Вид (слева, сверху, масштаб):"},
+        {&sShownAreaLabel, "sShownAreaLabel", "Shown area:", "Показанная область:"},
     };
     return Table;
 }

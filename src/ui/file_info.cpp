@@ -50,6 +50,11 @@ QString FileInfoText(const FileInfoValues& Values)
     if (Values.FragmentShown)
         Lines << sSelectionDimensionsLabel + Space + Dimensions(Values.Shown.Width(), Values.Shown.Height()) +
                      Space + sPix;
+    if (!Values.ViewText.isEmpty()) {
+        const Fragment& A = Values.ViewArea;
+        Lines << sViewLabel + Space + Values.ViewText;
+        Lines << sShownAreaLabel + Space + QStringLiteral("%1,%2 - %3,%4 ").arg(A.Left).arg(A.Top).arg(A.Right).arg(A.Bottom) + sPix;
+    }
     switch (Values.BitCount) {
     case 1:
         Lines << sColorsLabel + Space + sMonochrome1Bit;

@@ -21,6 +21,8 @@ struct FileInfoValues
     std::uint32_t ClrUsed = 0;
     bool FragmentShown = false;
     Fragment Shown;              // the zoomed fragment, when FragmentShown
+    QString ViewText;            // a zoomed or moved view's parameters (kavelin-render --view), or empty
+    Fragment ViewArea;           // the file pixels that view shows
     std::uint32_t LoadTicks = 0; // milliseconds of the last load
     QImage::Format DisplayFormat = QImage::Format_Invalid;
     int DisplayWidth = 0;

@@ -59,6 +59,7 @@ void ImageView::SetPicture(::Picture Shown)
     FImage = QImage();
     FPicture = std::move(Shown);
     FImage = WrapPicture(FPicture);
+    FPreview.reset();
     FShrunk = QImage();
     FShrunkFor = QSize();
     update();
@@ -70,6 +71,21 @@ void ImageView::SetSelection(const QRect& Selection)
         return;
     FSelection = Selection;
     update();
+}
+
+void ImageView::SetPreview(const DisplayMapping& Mapping, Size NextSize)
+{
+    FPreview = Mapping;
+    FPreviewSize = NextSize;
+    update();
+}
+
+void ImageView::SetOverlayText(const QString& Text)
+{
+    if (Text == FOverlay)
+        return;
+    FOverlay = Text;
+    update(QRect(0, 0, 120, 20));
 }
 
 QRect ImageView::PictureRect() const
@@ -89,6 +105,24 @@ void ImageView::paintEvent(QPaintEvent*)
     const QRect Target = PictureRect();
     if (Target.isEmpty())
         return;
+    QPainter Painter(this);
+    const qreal Ratio = devicePixelRatioF();
+    Painter.scale(1 / Ratio, 1 / Ratio);
+    if (FPreview) {
+        // The picture where the next view will have it: placed as that
+        // view's display will be, then scaled and moved onto it.
+        const ClientRect Next = PictureAreaIn(FPreviewSize, {Bounds.width(), Bounds.height()}).Rect;
+        Painter.fillRect(QRect(QPoint(0, 0), Bounds), palette().window());
+        Painter.setClipRect(QRect(Next.Left, Next.Top, Next.Width(), Next.Height()));
+        Painter.translate(Next.Left + FPreview->OffsetX, Next.Top + FPreview->OffsetY);
+        Painter.scale(FPreview->ScaleX, FPreview->ScaleY);
+        Painter.drawImage(QPoint(0, 0), FImage);
+        Painter.resetTransform();
+        Painter.scale(1 / Ratio, 1 / Ratio);
+        Painter.setClipping(false);
+        PaintOverlay(Painter);
+        return;
+    }
     const QImage* Shown = &FImage;
     if (Target.size() != FImage.size()) {
         if (FShrunkFor != Bounds) {
@@ -97,9 +131,6 @@ void ImageView::paintEvent(QPaintEvent*)
         }
         Shown = &FShrunk;
     }
-    QPainter Painter(this);
-    const qreal Ratio = devicePixelRatioF();
-    Painter.scale(1 / Ratio, 1 / Ratio);
     Painter.drawImage(Target.topLeft(), *Shown);
     if (!FSelection.isNull()) {
         // A dotted focus rectangle that shows on light and dark pictures.
@@ -109,4 +140,16 @@ void ImageView::paintEvent(QPaintEvent*)
         Painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
         Painter.drawRect(Outline);
     }
+    PaintOverlay(Painter);
+}
+
+void ImageView::PaintOverlay(QPainter& Painter)
+{
+    if (FOverlay.isEmpty())
+        return;
+    // As the window draws a load's percentage: silver on grey.
+    const QRect Box(QPoint(3, 3), QPoint(99, 14));
+    Painter.fillRect(Box, QColor(128, 128, 128));
+    Painter.setPen(QColor(192, 192, 192));
+    Painter.drawText(Box, Qt::AlignLeft | Qt::AlignTop, FOverlay);
 }

@@ -1,8 +1,12 @@
 #pragma once
 
 #include "ui/qt_core.h"
+#include "viewer/view.h"
+
+#include <optional>
 
 #include <QImage>
+#include <QPainter>
 #include <QWidget>
 
 // The image view: shows the display bitmap centred, at its own size when it
@@ -41,17 +45,30 @@ public:
     // pixels); an empty one is not drawn.
     void SetSelection(const QRect& Selection);
 
+    // Until the next picture is set: the shown one drawn where the next view
+    // will show its pixels (Mapping from the shown view's display to the
+    // next one's, of NextSize), so that a zoom shows at once.
+    void SetPreview(const DisplayMapping& Mapping, Size NextSize);
+
+    // A text drawn over the top-left corner, as the window draws the
+    // percentage of a load; empty for none.
+    void SetOverlayText(const QString& Text);
+
 protected:
     void paintEvent(QPaintEvent* Event) override;
 
 private:
     QSize DeviceSize() const;
+    void PaintOverlay(QPainter& Painter);
 
     ::Picture FPicture;
     QImage FImage;  // FPicture, for Qt
     QImage FShrunk; // FImage shrunk to FShrunkFor
     QSize FShrunkFor;
     QRect FSelection;
+    std::optional<DisplayMapping> FPreview;
+    Size FPreviewSize;
+    QString FOverlay;
 };
 
 // A picture shrunk to fit Bounds with its aspect kept; a 1-bit picture is

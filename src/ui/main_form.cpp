@@ -17,6 +17,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QWheelEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QTimer>
@@ -50,8 +52,6 @@ template <class F> struct ScopeExit
     ~ScopeExit() { Action(); }
 };
 template <class F> ScopeExit(F) -> ScopeExit<F>;
-
-QString Caption(const QString& FileName) { return QStringLiteral("Kavelin - [%1]").arg(NamePart(FileName)); }
 
 } // namespace
 
@@ -200,7 +200,7 @@ void TKavelin10_MainForm::DoOpenImage(const QString& FileName)
     if (Loaded) {
         FileList = ListBmpFiles(FolderPart(FileName));
         FFileName = FileName;
-        setWindowTitle(Caption(FileName));
+        SetCaption();
         emit ImageOpened(FileName);
         QCoreApplication::processEvents();
         RunAutocontrast();
@@ -230,6 +230,10 @@ void TKavelin10_MainForm::CloseImage()
     FFileName.clear();
     FFragmentShown = false;
     FileList.clear();
+    FView = FTarget = ::View();
+    FExploring = false;
+    FTones.Clear();
+    FMonoHeld = ::Picture();
 }
 
 void TKavelin10_MainForm::NOpenClick()
@@ -320,8 +324,8 @@ void TKavelin10_MainForm::NRefreshClick()
             return;
         if (!LoadImage(FFileName))
             return;
-        setWindowTitle(Caption(FFileName));
         FFragmentShown = false;
+        SetCaption();
         QCoreApplication::processEvents();
         RunAutocontrast();
     });
@@ -338,6 +342,7 @@ bool TKavelin10_MainForm::LoadImage(const QString& FileName)
     if (Kind == LoaderKind::None || !RunLoad(Kind, Job, FileName, false))
         return false;
     FFragmentShown = false;
+    ShowLoaded(Job.Part, Kind == LoaderKind::Mono ? Image1->Shown() : ::Picture());
     return true;
 }
 
@@ -527,6 +532,16 @@ void TKavelin10_MainForm::resizeEvent(QResizeEvent* Event)
     Image1->setGeometry(rect());
     if (isVisible())
         FitToFrame();
+    // A view of the picture's own keeps its centre and scale (a fitted one
+    // fits again); the picture an open or a selection loaded stays as it is.
+    if (FExploring && !FFileName.isEmpty())
+        Guarded(this, [this] {
+            const ImageGeometry G = GeometryOf(FFileHeader, FInfoHeader);
+            const Size Client = ToSize(ClientPixels());
+            const bool Smooth = NAnti->isChecked() && G.BitCount != 1;
+            const bool Fitted = FileRectOf(FTarget, G) == WholeImage(G);
+            RequestView(Fitted ? PartView(G, WholeImage(G), Client, Smooth) : ResizeView(FTarget, G, Client, Smooth));
+        });
 }
 
 void TKavelin10_MainForm::contextMenuEvent(QContextMenuEvent* Event)
@@ -575,20 +590,66 @@ QPoint TKavelin10_MainForm::DevicePoint(const QMouseEvent* Event) const
 
 bool TKavelin10_MainForm::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if (Watched == Image1) {
-        switch (Event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick: // the second press of a double click is a press too
-            Guarded(this, [&] { Image1MouseDown(static_cast<QMouseEvent*>(Event)); });
-            break;
-        case QEvent::MouseMove:
-            Guarded(this, [&] { Image1MouseMove(static_cast<QMouseEvent*>(Event)); });
-            break;
-        case QEvent::MouseButtonRelease:
-            Guarded(this, [&] { Image1MouseUp(); });
-            break;
-        default: break;
+    if (Watched != Image1)
+        return QWidget::eventFilter(Watched, Event);
+    switch (Event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: { // the second press of a double click is a press too
+        auto* Mouse = static_cast<QMouseEvent*>(Event);
+        // The middle button moves the picture, while no selection is dragged.
+        if (Mouse->button() == Qt::MiddleButton && !FDrag.Selecting()) {
+            FPanning = true;
+            FPanFrom = DevicePoint(Mouse);
+            return true;
         }
+        Guarded(this, [&] { Image1MouseDown(Mouse); });
+        break;
+    }
+    case QEvent::MouseMove: {
+        auto* Mouse = static_cast<QMouseEvent*>(Event);
+        if (FPanning) {
+            const QPoint At = DevicePoint(Mouse);
+            const QPoint Moved = At - std::exchange(FPanFrom, At);
+            Guarded(this, [&] { PanBy(Moved.x(), Moved.y()); });
+            return true;
+        }
+        Guarded(this, [&] { Image1MouseMove(Mouse); });
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(Event)->button() == Qt::MiddleButton && FPanning) {
+            FPanning = false;
+            return true;
+        }
+        Guarded(this, [&] { Image1MouseUp(); });
+        break;
+    case QEvent::Wheel: {
+        // A wheel zooms about the pointer, 1.25 times a notch (finer wheels
+        // in proportion); two fingers on a touchpad move the picture.
+        auto* Wheel = static_cast<QWheelEvent*>(Event);
+        const QPoint At = (Wheel->position() * devicePixelRatioF()).toPoint();
+        const bool Touchpad = Wheel->device() && Wheel->device()->type() == QInputDevice::DeviceType::TouchPad;
+        Guarded(this, [&] {
+            if (Touchpad && !Wheel->pixelDelta().isNull() && !(Wheel->modifiers() & Qt::ControlModifier)) {
+                const QPoint Moved = (QPointF(Wheel->pixelDelta()) * devicePixelRatioF()).toPoint();
+                PanBy(Moved.x(), Moved.y());
+            } else if (Wheel->angleDelta().y() != 0) {
+                ZoomAt(At, std::pow(1.25, Wheel->angleDelta().y() / 120.0));
+            }
+        });
+        return true;
+    }
+    case QEvent::NativeGesture: {
+        // A pinch on a touchpad zooms in proportion.
+        auto* Gesture = static_cast<QNativeGestureEvent*>(Event);
+        if (Gesture->gestureType() == Qt::ZoomNativeGesture) {
+            const QPoint At = (Gesture->position() * devicePixelRatioF()).toPoint();
+            Guarded(this, [&] { ZoomAt(At, 1 + Gesture->value()); });
+            return true;
+        }
+        break;
+    }
+    default: break;
     }
     return QWidget::eventFilter(Watched, Event);
 }
@@ -625,9 +686,11 @@ void TKavelin10_MainForm::Image1MouseMove(QMouseEvent* Event)
 
 void TKavelin10_MainForm::Image1MouseUp()
 {
+    // A selection maps onto the file pixels the shown view covers: the whole
+    // picture, as loaded, or the part a zoomed view shows.
     const ImageGeometry Geometry = GeometryOf(FFileHeader, FInfoHeader);
-    const SelectionEnd End =
-        FDrag.Release(MonoPicture(), FFragmentShown, Geometry.Width, Geometry.Height);
+    const SelectionEnd End = FDrag.Release(MonoPicture(), FFragmentShown,
+                                           FExploring ? FileRectOf(FView, Geometry) : WholeImage(Geometry));
     if (!End.Ended)
         return;
     ShowSelection();
@@ -653,8 +716,9 @@ void TKavelin10_MainForm::ZoomToSelection(const QString& FileName, const Fragmen
             CloseImage();
             return;
         }
-        setWindowTitle(QStringLiteral("Kavelin - [%1+]").arg(NamePart(FFileName)));
+        ShowLoaded(Part, {});
         FFragmentShown = true;
+        SetCaption();
         QCoreApplication::processEvents();
         RunAutocontrast();
     });

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "filters/tone_chain.h"
 #include "folder/file_list.h"
 #include "ui/shortcut_keys.h"
 #include "viewer/bmp_header.h"
 #include "viewer/loaders.h"
 #include "viewer/selection.h"
+#include "viewer/view.h"
 
 #include <QMessageBox>
 #include <QStringList>
@@ -70,9 +72,32 @@ public:
     // The client area in device pixels, which pictures are fitted into.
     QSize ClientPixels() const;
 
+    // Exploring the shown picture: every view is read from the file (a 1-bit
+    // picture held in memory is shown from there). Zooms by Factor (above 1
+    // in) about the device point At of the client area; moves the picture by
+    // (Dx, Dy) device pixels; fits the whole picture; shows it at 1:1 around
+    // the centre. A newer request stops a view's read that still runs.
+    void ZoomAt(QPoint At, double Factor);
+    void PanBy(int Dx, int Dy);
+    void NFitClick();
+    void NActualClick();
+    // The view the display shows, and whether it is one of those (not the
+    // picture as an open or a selection loaded it).
+    const ::View& ShownView() const { return FView; }
+    bool Exploring() const { return FExploring; }
+    // The last change of view: its milliseconds from the request to the
+    // shown picture, the bytes it read, and whether it read the whole view.
+    struct ViewStep
+    {
+        double Milliseconds = 0;
+        std::uint64_t Bytes = 0;
+        bool Whole = false;
+    };
+    const ViewStep& LastViewStep() const { return FLastViewStep; }
+
     // The popup menu and its items.
     QMenu* PopupMenu1 = nullptr;
-    QAction *NOpen, *NSave, *NCopy, *NClose, *NRefresh, *NInfo, *NFolder, *NNext, *NPrev;
+    QAction *NOpen, *NSave, *NCopy, *NClose, *NRefresh, *NInfo, *NFit, *NActual, *NFolder, *NNext, *NPrev;
     QMenu *NFilter, *NTools, *NLang;
     QAction *NAuto, *NInc, *NDec, *NTop, *NDoAuto, *NAnti, *NRam, *NRu, *NEn, *NHelp, *NAbout, *NExit;
 
@@ -114,6 +139,7 @@ protected:
 
 private:
     class Progress;
+    class ViewProgress;
 
     void Request(std::function<void()> Body);
     template <class F> auto RunModal(F&& Dialog);
@@ -137,10 +163,21 @@ private:
     QPoint DevicePoint(const QMouseEvent* Event) const;
     void ShowSelection();
     void ZoomToSelection(const QString& FileName, const Fragment& Part);
+    // After an open, a reload or a selection's load: the view it shows.
+    void ShowLoaded(const Fragment& Part, const ::Picture& Held);
+    // Asks for Next to be shown; the request reads it (ShowTarget).
+    void RequestView(const ::View& Next);
+    void ShowTarget();
+    // The device point At of the client as a point of the view's display.
+    Point DisplayPoint(QPoint At) const;
+    // "Kavelin - [name]", with "+" for a part of the picture, "*" after a
+    // filter.
+    void SetCaption();
     bool TakeShortcut(QKeyEvent* Event);
-    // Runs a tone filter on the shown picture (never on a 1-bit one) and
-    // marks the caption; false when nothing was done.
-    bool FilterPicture(bool (*Filter)(::Picture&));
+    // Runs a tone filter on the shown picture (never on a 1-bit one),
+    // remembers it for the views that follow, and marks the caption; false
+    // when nothing was done.
+    bool FilterPicture(ToneChain::Step Filter);
     void AutoLevels();
     // After a load: the level stretch when autocontrast is on.
     void RunAutocontrast();
@@ -181,6 +218,14 @@ private:
     std::function<void()> FPending;
     int FProgressPercent = -1; // the percentage shown during a fitting load
     QSize FStoredSize;         // outer size from the settings, until the window manager's frame is known
+    ::View FView;              // what the display shows
+    ::View FTarget;            // the view asked for last; FView once it is read
+    bool FExploring = false;   // FView came from a zoom, a pan, fit or 1:1
+    ToneChain FTones;          // the filters run since the last load
+    ::Picture FMonoHeld;       // a 1-bit picture held whole, for its views
+    bool FPanning = false;     // a drag with the middle button moves the picture
+    QPoint FPanFrom;           // where the last move of that drag ended
+    ViewStep FLastViewStep;
     std::optional<QSize> FFrame; // the frame the window was last fitted to
 };
 

@@ -76,6 +76,11 @@ void TKavelin10_MainForm::CreateMenu()
     NClose = Command(PopupMenu1, 0, &TKavelin10_MainForm::NCloseClick);
     NRefresh = Command(PopupMenu1, 6, &TKavelin10_MainForm::NRefreshClick);
     NInfo = Command(PopupMenu1, 5, &TKavelin10_MainForm::NInfoClick);
+    // Views of the picture, which have no image of their own.
+    NFit = PopupMenu1->addAction(QString());
+    connect(NFit, &QAction::triggered, this, [this] { Guarded(this, [this] { NFitClick(); }); });
+    NActual = PopupMenu1->addAction(QString());
+    connect(NActual, &QAction::triggered, this, [this] { Guarded(this, [this] { NActualClick(); }); });
     PopupMenu1->addSeparator();
     NFolder = Command(PopupMenu1, 2, &TKavelin10_MainForm::NFolderClick);
     NNext = Command(PopupMenu1, 11, &TKavelin10_MainForm::NextImage);
@@ -116,7 +121,7 @@ void TKavelin10_MainForm::AssignShortcuts()
         {NOpen, Qt::Key_Enter}, {NSave, Qt::Key_S},    {NClose, Qt::Key_Delete}, {NInfo, Qt::Key_F3},
         {NFolder, Qt::Key_F},   {NNext, Qt::Key_Right}, {NPrev, Qt::Key_Left},   {NAuto, Qt::Key_E},
         {NTop, Qt::Key_T},      {NDoAuto, Qt::Key_D},   {NAnti, Qt::Key_A},      {NRam, Qt::Key_R},
-        {NHelp, Qt::Key_F1},    {NExit, Qt::Key_Escape},
+        {NHelp, Qt::Key_F1},    {NExit, Qt::Key_Escape},  {NFit, Qt::Key_0},         {NActual, Qt::Key_1},
     };
     for (const auto& Shortcut : Shortcuts)
         Shortcut.Item->setShortcut(Shortcut.Key);
@@ -143,7 +148,7 @@ void TKavelin10_MainForm::UpdateMenus()
     const bool ImageOpen = !FFileName.isEmpty();
     const bool Filterable =
         (HasPixelFormat(QImage::Format_BGR888) || HasPixelFormat(QImage::Format_Indexed8)) && !MonoPicture();
-    for (QAction* Item : {NSave, NCopy, NRefresh, NClose, NInfo})
+    for (QAction* Item : {NSave, NCopy, NRefresh, NClose, NInfo, NFit, NActual})
         Item->setEnabled(ImageOpen);
     for (QAction* Item : {NAuto, NInc, NDec})
         Item->setEnabled(Filterable);
@@ -186,6 +191,8 @@ void TKavelin10_MainForm::ApplyLanguage()
     NAuto->setText(sHistogramEqualization);
     NSave->setText(sSaveAs);
     NInfo->setText(sFileInfo);
+    NFit->setText(sFitWindow);
+    NActual->setText(sActualPixels);
     NOpen->setText(sOpenImage);
     NRefresh->setText(sReloadImage + QStringLiteral("\tBackspace"));
     NClose->setText(sCloseFile);

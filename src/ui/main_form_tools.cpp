@@ -1,8 +1,6 @@
 // The commands that change the shown picture: the level stretch, autocontrast
 // and the contrast steps; and the information windows.
 
-#include "filters/contrast.h"
-#include "filters/levels.h"
 #include "folder/paths.h"
 #include "ui/about_form.h"
 #include "ui/file_info.h"
@@ -26,21 +24,20 @@ struct BusyCursor
 
 } // namespace
 
-bool TKavelin10_MainForm::FilterPicture(bool (*Filter)(::Picture&))
+bool TKavelin10_MainForm::FilterPicture(ToneChain::Step Filter)
 {
     if (MonoPicture() || Picture().isNull())
         return false;
     {
         BusyCursor Busy;
-        Image1->EditPicture(Filter);
+        Image1->EditPicture([&](::Picture& Shown) { return FTones.Run(Filter, Shown); });
     }
     Image1->repaint();
-    // The mark of a filtered picture replaces that of a fragment.
-    setWindowTitle(QStringLiteral("Kavelin - [%1*]").arg(NamePart(FFileName)));
+    SetCaption();
     return true;
 }
 
-void TKavelin10_MainForm::AutoLevels() { FilterPicture(::AutoLevels); }
+void TKavelin10_MainForm::AutoLevels() { FilterPicture(ToneChain::Step::Levels); }
 
 void TKavelin10_MainForm::RunAutocontrast()
 {
@@ -71,13 +68,13 @@ void TKavelin10_MainForm::NDoAutoClick()
 void TKavelin10_MainForm::NLightClick()
 {
     if (!FBusy)
-        FilterPicture(::IncreaseContrast);
+        FilterPicture(ToneChain::Step::Increase);
 }
 
 void TKavelin10_MainForm::NDecClick()
 {
     if (!FBusy)
-        FilterPicture(::DecreaseContrast);
+        FilterPicture(ToneChain::Step::Decrease);
 }
 
 void TKavelin10_MainForm::NInfoClick()
@@ -93,6 +90,11 @@ void TKavelin10_MainForm::NInfoClick()
     Values.ClrUsed = FInfoHeader.biClrUsed;
     Values.FragmentShown = FFragmentShown;
     Values.Shown = FFragment;
+    const ImageGeometry Geometry = GeometryOf(FFileHeader, FInfoHeader);
+    if (FExploring && FileRectOf(FView, Geometry) != WholeImage(Geometry)) {
+        Values.ViewText = QString::fromStdString(ViewParameters(FView, Geometry));
+        Values.ViewArea = FileRectOf(FView, Geometry);
+    }
     Values.LoadTicks = LoadTicks;
     Values.DisplayFormat = Picture().format();
     Values.DisplayWidth = Picture().width();

@@ -70,14 +70,20 @@ bool SelectionDrag::Move(Point At, ::Size Client, bool Mono, bool FragmentShown)
     return true;
 }
 
-SelectionEnd SelectionDrag::Release(bool Mono, bool FragmentShown, std::int64_t ImageWidth, std::int64_t ImageHeight)
+SelectionEnd SelectionDrag::Release(bool Mono, bool FragmentShown, const Fragment& Shown)
 {
     SelectionEnd End;
     if (Mono || FragmentShown || !FSelecting)
         return End;
     FSelecting = false;
     End.Ended = true;
-    End.Part = FragmentUnder(FSelection, FImageRect, ImageWidth, ImageHeight);
+    End.Part = FragmentUnder(FSelection, FImageRect, Shown.Width(), Shown.Height());
+    if (End.Part) {
+        End.Part->Left += Shown.Left;
+        End.Part->Right += Shown.Left;
+        End.Part->Top += Shown.Top;
+        End.Part->Bottom += Shown.Top;
+    }
     End.Zoom = End.Part && WorthZooming(*End.Part);
     return End;
 }

@@ -58,9 +58,10 @@ public:
     bool Move(Point At, ::Size Client, bool Mono, bool FragmentShown);
 
     // Image1MouseUp, of any button. Ends a drag and maps the rectangle of the
-    // last move onto the picture of ImageWidth x ImageHeight file pixels
-    // (biWidth and the height without its sign).
-    SelectionEnd Release(bool Mono, bool FragmentShown, std::int64_t ImageWidth, std::int64_t ImageHeight);
+    // last move onto Shown, the file pixels the shown picture covers: the
+    // whole picture of biWidth x the height without its sign, or the part a
+    // zoomed view shows, whose offset is added.
+    SelectionEnd Release(bool Mono, bool FragmentShown, const Fragment& Shown);
 
     // Ends a drag without a fragment, for when the picture goes away under it.
     void Cancel() { FSelecting = false; }

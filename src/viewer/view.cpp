@@ -1,6 +1,7 @@
 #include "viewer/view.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -177,6 +178,39 @@ Fragment FileRectOf(const View& Shown, const ImageGeometry& G)
     R.Top = std::max<std::int64_t>(G.Height - static_cast<std::int64_t>((TopEdge + Unit - 1) / Unit) - Blend, 0);
     R.Bottom = G.Height - static_cast<std::int64_t>(Lowest / Unit);
     return R;
+}
+
+View ViewOf(const ImageGeometry& G, Size Client, double Left, double Top, double Scale, bool Antialiasing)
+{
+    const double Step = std::clamp(static_cast<double>(One) / Scale, static_cast<double>(One / MaxZoom),
+                                   static_cast<double>(MaxPosition(G.Width, 16) + MaxPosition(G.Height, 16)));
+    const double X = std::max(0.0, Left) * static_cast<double>(One);
+    const double Y = std::max(0.0, static_cast<double>(G.Height - 1) - Top) * static_cast<double>(One);
+    return ViewAt(G, Client, static_cast<std::uint64_t>(std::llround(Step)), Antialiasing,
+                  static_cast<std::uint64_t>(std::llround(X)), static_cast<std::uint64_t>(std::llround(Y)), {0, 0});
+}
+
+std::string ViewParameters(const View& Shown, const ImageGeometry& G)
+{
+    // Exact to the loaders' fixed point: positions to 1/65536 of a pixel,
+    // the scale to the step it came from.
+    auto Text = [](double Value, int Digits, std::chars_format Format) {
+        char Buffer[64];
+        const auto End = std::to_chars(Buffer, Buffer + sizeof Buffer, Value, Format, Digits).ptr;
+        std::string Out(Buffer, End);
+        if (Out.find('.') != std::string::npos && Out.find('e') == std::string::npos) {
+            Out.erase(Out.find_last_not_of('0') + 1);
+            if (Out.back() == '.')
+                Out.pop_back();
+        }
+        return Out;
+    };
+    const double Unit = static_cast<double>(std::uint64_t{1} << Shown.Shift);
+    const double Left = static_cast<double>(Shown.Left) / Unit;
+    const double Top = static_cast<double>(G.Height - 1) - static_cast<double>(Shown.Top) / Unit;
+    const double Scale = static_cast<double>(One) / static_cast<double>(Step16(Shown));
+    return Text(Left, 5, std::chars_format::fixed) + "," + Text(Top, 5, std::chars_format::fixed) + "," +
+           Text(Scale, 12, std::chars_format::general);
 }
 
 std::optional<Point> LatticeMove(const View& Shown, const View& Next)

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 // Which file pixel each display pixel shows. Positions are file coordinates
@@ -97,6 +98,16 @@ bool IsWholeFitted(const View& Shown, const ImageGeometry& G, Size Client, bool 
 // The file pixels a view shows: columns and rows counted from the top, right
 // and bottom exclusive.
 Fragment FileRectOf(const View& Shown, const ImageGeometry& G);
+
+// A view of the whole picture by its parameters: Left and Top the file
+// position of the display's top-left pixel (rows counted from the top of the
+// picture, fractions of a pixel allowed), Scale display pixels per file
+// pixel, as zooming makes them (ViewAt); kept inside the picture.
+View ViewOf(const ImageGeometry& G, Size Client, double Left, double Top, double Scale, bool Antialiasing);
+
+// The parameters of a view as "LEFT,TOP,SCALE" (ViewOf gives the view back):
+// for the information box and kavelin-render --view.
+std::string ViewParameters(const View& Shown, const ImageGeometry& G);
 
 // How far Next lies from Shown in whole display pixels, when it is Shown
 // moved at the same scale, with the same display and the same pixels where

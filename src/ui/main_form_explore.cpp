@@ -1,0 +1,206 @@
+// Exploring the shown picture: zoom with the wheel or a pinch, move it with
+// the middle button or two fingers, fit it or show it at 1:1. Every view is
+// read from the file (a 1-bit picture held whole from memory): a move reads
+// only the strips it brings in, anything else the whole view, while the
+// picture shown so far stays in place, scaled to where the next one will be.
+
+#include "explore/explore.h"
+#include "folder/paths.h"
+#include "texts/texts.h"
+#include "ui/file_info.h"
+#include "ui/image_view.h"
+#include "ui/main_form.h"
+#include "ui/memory.h"
+#include "viewer/row_source.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Reads of a view that end within this time show no percentage.
+constexpr int QuietMilliseconds = 500;
+
+// Passes reads on and counts the bytes they brought.
+class CountingSource final : public RowSource
+{
+public:
+    explicit CountingSource(RowSource& Inner) : FInner(Inner) {}
+    std::size_t ReadAt(std::uint64_t Position, std::uint8_t* Buffer, std::size_t Count) override
+    {
+        const std::size_t Got = FInner.ReadAt(Position, Buffer, Count);
+        Bytes += Got;
+        return Got;
+    }
+    std::uint64_t Size() const override { return FInner.Size(); }
+    void WillNeed(std::uint64_t Position, std::uint64_t Count) override { FInner.WillNeed(Position, Count); }
+    std::uint64_t Bytes = 0;
+
+private:
+    RowSource& FInner;
+};
+
+} // namespace
+
+// Told by a view's read once per frame: lets the window live, so that a newer
+// wheel or drag arrives and stops the read, and shows the percentage over the
+// picture once the read takes long.
+class TKavelin10_MainForm::ViewProgress final : public LoadProgress
+{
+public:
+    explicit ViewProgress(TKavelin10_MainForm& Form) : LoadProgress(std::chrono::milliseconds(16)), FForm(Form)
+    {
+        FSince.start();
+    }
+    ~ViewProgress() override { FForm.Image1->SetOverlayText({}); }
+
+    bool RowDone(std::int64_t Y, std::int64_t Height, bool Percent) override
+    {
+        if (Percent && FSince.hasExpired(QuietMilliseconds))
+            FForm.Image1->SetOverlayText(QString::number(PercentAfterRow(Y, Height)) + QLatin1Char('%'));
+        QCoreApplication::processEvents();
+        return !FForm.FStopLoad;
+    }
+
+private:
+    TKavelin10_MainForm& FForm;
+    QElapsedTimer FSince;
+};
+
+void TKavelin10_MainForm::SetCaption()
+{
+    if (FFileName.isEmpty()) {
+        setWindowTitle(QStringLiteral("Kavelin"));
+        return;
+    }
+    const ImageGeometry G = GeometryOf(FFileHeader, FInfoHeader);
+    const bool Part = FFragmentShown || (FExploring && FileRectOf(FView, G) != WholeImage(G));
+    // The mark of a filtered picture replaces that of a part.
+    const QString Mark = !FTones.Empty() ? QStringLiteral("*") : Part ? QStringLiteral("+") : QString();
+    setWindowTitle(QStringLiteral("Kavelin - [%1%2]").arg(NamePart(FFileName), Mark));
+}
+
+void TKavelin10_MainForm::ShowLoaded(const Fragment& Part, const ::Picture& Held)
+{
+    const ImageGeometry G = GeometryOf(FFileHeader, FInfoHeader);
+    FView = FTarget = PartView(G, Part, ToSize(ClientPixels()), NAnti->isChecked() && G.BitCount != 1);
+    FExploring = false;
+    FTones.Clear();
+    FMonoHeld = Held;
+}
+
+Point TKavelin10_MainForm::DisplayPoint(QPoint At) const
+{
+    // The view asked for last is where the picture is drawn, or its preview
+    // while it is read: centred, shrunk only when larger than the client
+    // (the fitted view of a 1-bit picture held whole).
+    const PictureArea Area = PictureAreaIn(FTarget.Display, ToSize(ClientPixels()));
+    return {static_cast<int>(std::floor((At.x() - Area.Rect.Left) / Area.Scale)),
+            static_cast<int>(std::floor((At.y() - Area.Rect.Top) / Area.Scale))};
+}
+
+void TKavelin10_MainForm::ZoomAt(QPoint At, double Factor)
+{
+    if (FFileName.isEmpty() || Picture().isNull())
+        return;
+    const ImageGeometry G = GeometryOf(FFileHeader, FInfoHeader);
+    RequestView(ZoomView(FTarget, G, ToSize(ClientPixels()), DisplayPoint(At), Factor,
+                         NAnti->isChecked() && G.BitCount != 1));
+}
+
+void TKavelin10_MainForm::PanBy(int Dx, int Dy)
+{
+    if (FFileName.isEmpty() || Picture().isNull())
+        return;
+    RequestView(PanView(FTarget, GeometryOf(FFileHeader, FInfoHeader), Dx, Dy));
+}
+
+void TKavelin10_MainForm::NFitClick()
+{
+    if (FBusy || FFileName.isEmpty())
+        return;
+    const ImageGeometry G = GeometryOf(FFileHeader, FInfoHeader);
+    RequestView(PartView(G, WholeImage(G), ToSize(ClientPixels()), NAnti->isChecked() && G.BitCount != 1));
+}
+
+void TKavelin10_MainForm::NActualClick()
+{
+    if (FBusy || FFileName.isEmpty())
+        return;
+    RequestView(OneToOneView(FTarget, GeometryOf(FFileHeader, FInfoHeader), ToSize(ClientPixels())));
+}
+
+void TKavelin10_MainForm::RequestView(const ::View& Next)
+{
+    if (Next == FTarget)
+        return;
+    FTarget = Next;
+    FExploring = true;
+    Request([this] { ShowTarget(); });
+}
+
+void TKavelin10_MainForm::ShowTarget()
+{
+    if (FFileName.isEmpty() || FTarget == FView)
+        return;
+    QElapsedTimer Took;
+    Took.start();
+    const ::View Next = FTarget;
+    const ImageGeometry G = GeometryOf(FFileHeader, FInfoHeader);
+    const Size Client = ToSize(ClientPixels());
+    const bool Fitted = FileRectOf(Next, G) == WholeImage(G) && Next == PartView(G, WholeImage(G), Client, Next.Smooth());
+    const std::vector<ClientRect> Strips = ExposedStrips(FView, Next);
+    const bool Whole = !LatticeMove(FView, Next) ||
+                       (Strips.size() == 1 && Strips[0] == ClientRect{0, 0, Next.Display.Width, Next.Display.Height});
+    if (NRam->isChecked() && Whole)
+        TrimWorkingSet();
+    FileSource File(NativePath(FFileName));
+    CountingSource Source(File);
+    LoadResult Result = LoadResult::Done;
+    if (!FMonoHeld.IsNull()) {
+        // From memory: the picture itself when fitted, as it was loaded.
+        Image1->SetPicture(Fitted ? FMonoHeld : MonoView(FMonoHeld, Next, G));
+    } else if (G.BitCount == 1) {
+        // Read again: the file pixels the view covers, fitted in grey levels.
+        Fragment Part = FileRectOf(Next, G);
+        Part.Left -= Part.Left % 8;
+        Image1->SetPreview(MapBetween(FView, Next), Next.Display);
+        ViewProgress Rows(*this);
+        ::Picture Display;
+        Result = LoadMonoFitted({G, Part, Client}, Source, Display, Rows);
+        if (Result == LoadResult::Done)
+            Image1->SetPicture(std::move(Display));
+    } else if (Whole) {
+        // Read into a new picture while the one shown waits where the next
+        // view will be.
+        Image1->SetPreview(MapBetween(FView, Next), Next.Display);
+        ViewProgress Rows(*this);
+        ::Picture Display;
+        Result = UpdateView(G, FView, Next, Display, FTones, Source, FPalette, Rows);
+        if (Result == LoadResult::Done)
+            Image1->SetPicture(std::move(Display));
+    } else {
+        // A move: the pixels kept are moved in place, the strips read.
+        ViewProgress Rows(*this);
+        Result = Image1->EditPicture([&](::Picture& Display) {
+            return UpdateView(G, FView, Next, Display, FTones, Source, FPalette, Rows);
+        });
+    }
+    if (Result == LoadResult::PaletteReadError) {
+        ShowMessageBox(sPaletteReadError, QMessageBox::Critical);
+        CloseImage();
+        UpdateMenus();
+        return;
+    }
+    if (Result != LoadResult::Done)
+        return; // a newer request stopped it; the picture shown stays
+    FView = Next;
+    FFragmentShown = false;
+    SetCaption();
+    Image1->repaint();
+    FLastViewStep = {static_cast<double>(Took.nsecsElapsed()) / 1e6, Source.Bytes, Whole};
+    LoadTicks = static_cast<std::uint32_t>(Took.elapsed());
+}
