@@ -305,6 +305,61 @@ TEST(RealWindow, ShortcutsActInTheRussianLayout)
     EXPECT_EQ(Viewer.exitCode(), 0);
 }
 
+// The file pixel whose colour fixture::Pattern gives (unique below 4096 x 4096).
+QPoint PatternPixel(QRgb Colour)
+{
+    return {(qBlue(Colour) >> 4) << 8 | qRed(Colour), (qBlue(Colour) & 15) << 8 | qGreen(Colour)};
+}
+
+TEST(RealWindow, TheWheelZoomsAboutThePointerAndTheMiddleButtonMovesThePicture)
+{
+    if (!HaveDisplay)
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    QTemporaryDir Dir;
+    fixture::Bmp Spec;
+    Spec.Width = 1200;
+    Spec.Height = 900;
+    Spec.Pixel = [](int X, int Y) { return fixture::Pattern(X, Y); };
+    const QString Path = fixture::WriteFile(Dir.filePath("map.bmp"), fixture::Encode(Spec));
+    QProcess Viewer;
+    StartViewer(Viewer, Dir, {Path});
+    ASSERT_TRUE(Viewer.waitForStarted());
+    const QString Found = ShownWindow("^Kavelin - \\[map\\.bmp\\]$");
+    ASSERT_FALSE(Found.isEmpty()) << "no window showed the file";
+    const WId Window = Found.toULongLong();
+    const QPoint At(120, 100);
+    // The file pixel under the pointer, once the window shows the picture.
+    auto Under = [&](QPoint Where) { return PatternPixel(Grab(Window).pixel(Where)); };
+    ASSERT_TRUE(WaitFor([&] { return Grab(Window).pixel(At) != qRgb(128, 128, 128); }));
+    const QPoint Before = Under(At);
+
+    // Three notches up over At: 1.95 times larger, the same file point under
+    // the pointer (to a pixel of the fitted picture, which shows every
+    // fourth).
+    XDoTool({"mousemove", "--window", Found, QString::number(At.x()), QString::number(At.y())});
+    XDoTool({"click", "--repeat", "3", "--delay", "100", "4"});
+    ASSERT_TRUE(WaitFor([&] { return XDoTool({"getwindowname", Found}) == "Kavelin - [map.bmp+]"; }));
+    QThread::msleep(500);
+    const QPoint Zoomed = Under(At);
+    EXPECT_LE(std::abs(Zoomed.x() - Before.x()), 4) << Zoomed.x() << " for " << Before.x();
+    EXPECT_LE(std::abs(Zoomed.y() - Before.y()), 4) << Zoomed.y() << " for " << Before.y();
+    const QPoint Neighbour = Under(At + QPoint(50, 0));
+    EXPECT_NEAR(Neighbour.x() - Zoomed.x(), 50 * 1200.0 / 336 / 1.25 / 1.25 / 1.25, 2) << "the scale";
+
+    // A drag with the middle button by (40, 30): the pixel that was under
+    // the pointer is under it again where the drag ended.
+    const QImage Still = Grab(Window);
+    XDoTool({"mousedown", "2"});
+    XDoTool({"mousemove", "--window", Found, QString::number(At.x() + 20), QString::number(At.y() + 15)});
+    XDoTool({"mousemove", "--window", Found, QString::number(At.x() + 40), QString::number(At.y() + 30)});
+    XDoTool({"mouseup", "2"});
+    EXPECT_TRUE(WaitFor([&] { return Grab(Window).pixel(At + QPoint(40, 30)) == Still.pixel(At); }))
+        << "the picture did not move with the drag";
+
+    PressKeys(Found, {"Escape"});
+    ASSERT_TRUE(Viewer.waitForFinished(10000));
+}
+
 } // namespace
 
 int main(int argc, char* argv[])

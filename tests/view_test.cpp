@@ -81,6 +81,24 @@ TEST(Views, ZoomKeepsThePointUnderThePointer)
     }
 }
 
+TEST(Views, ZoomKeepsThePointUnderThePointerWhereTheDisplayIsCentred)
+{
+    // A wide picture fitted into a square client lies in a band across it;
+    // zoomed in, the display fills the client: the point under the pointer
+    // in the client stays, though its place in the display moves.
+    const ImageGeometry G = Geometry(1000, 600);
+    const Size Client{400, 400};
+    const View Fitted = PartView(G, WholeImage(G), Client, false);
+    ASSERT_EQ(Fitted.Display, (Size{400, 240}));
+    const Point At{200, 200}; // display row 120 of the fitted picture
+    const FilePoint Before = PositionAt(Fitted, DisplayPointAt(Fitted, Client, At));
+    const View In = ZoomView(Fitted, G, Client, At, 2, false);
+    EXPECT_EQ(In.Display, (Size{400, 400}));
+    const FilePoint After = PositionAt(In, DisplayPointAt(In, Client, At));
+    EXPECT_LE(Apart(Before.X, After.X), In.StepX);
+    EXPECT_LE(Apart(Before.Y, After.Y), In.StepY);
+}
+
 TEST(Views, ZoomStopsAtTheFittedPictureAndAtItsLargestAndPassesThroughOneToOne)
 {
     const ImageGeometry G = Geometry(4000, 3000);

@@ -168,8 +168,6 @@ private:
     // Asks for Next to be shown; the request reads it (ShowTarget).
     void RequestView(const ::View& Next);
     void ShowTarget();
-    // The device point At of the client as a point of the view's display.
-    Point DisplayPoint(QPoint At) const;
     // "Kavelin - [name]", with "+" for a part of the picture, "*" after a
     // filter.
     void SetCaption();

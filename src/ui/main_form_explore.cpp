@@ -92,23 +92,14 @@ void TKavelin10_MainForm::ShowLoaded(const Fragment& Part, const ::Picture& Held
     FMonoHeld = Held;
 }
 
-Point TKavelin10_MainForm::DisplayPoint(QPoint At) const
-{
-    // The view asked for last is where the picture is drawn, or its preview
-    // while it is read: centred, shrunk only when larger than the client
-    // (the fitted view of a 1-bit picture held whole).
-    const PictureArea Area = PictureAreaIn(FTarget.Display, ToSize(ClientPixels()));
-    return {static_cast<int>(std::floor((At.x() - Area.Rect.Left) / Area.Scale)),
-            static_cast<int>(std::floor((At.y() - Area.Rect.Top) / Area.Scale))};
-}
-
 void TKavelin10_MainForm::ZoomAt(QPoint At, double Factor)
 {
     if (FFileName.isEmpty() || Picture().isNull())
         return;
     const ImageGeometry G = GeometryOf(FFileHeader, FInfoHeader);
-    RequestView(ZoomView(FTarget, G, ToSize(ClientPixels()), DisplayPoint(At), Factor,
-                         NAnti->isChecked() && G.BitCount != 1));
+    // The view asked for last is where the picture is drawn, or its preview
+    // while it is read.
+    RequestView(ZoomView(FTarget, G, ToSize(ClientPixels()), ToPoint(At), Factor, NAnti->isChecked() && G.BitCount != 1));
 }
 
 void TKavelin10_MainForm::PanBy(int Dx, int Dy)

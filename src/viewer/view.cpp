@@ -99,6 +99,13 @@ FilePoint PositionAt(const View& Shown, Point At)
             static_cast<std::uint64_t>(std::max<std::int64_t>(Y, 0)) << Up};
 }
 
+Point DisplayPointAt(const View& Shown, Size Client, Point At)
+{
+    const PictureArea Area = PictureAreaIn(Shown.Display, Client);
+    return {static_cast<int>(std::floor((At.X - Area.Rect.Left) / Area.Scale)),
+            static_cast<int>(std::floor((At.Y - Area.Rect.Top) / Area.Scale))};
+}
+
 View ZoomView(const View& Shown, const ImageGeometry& G, Size Client, Point At, double Factor, bool Antialiasing)
 {
     const View Fitted = PartView(G, WholeImage(G), Client, Antialiasing);
@@ -110,14 +117,23 @@ View ZoomView(const View& Shown, const ImageGeometry& G, Size Client, Point At, 
     if (Next >= Step16(Fitted))
         return Fitted;
     Next = std::max<std::uint64_t>(Next, One / MaxZoom);
-    const FilePoint P = PositionAt(Shown, At);
-    return ViewAt(G, Client, Next, Antialiasing, P.X, P.Y, At);
+    const FilePoint P = PositionAt(Shown, DisplayPointAt(Shown, Client, At));
+    // The next display, centred in the client too, has the point under At.
+    const bool Smooth = Antialiasing && Next > One;
+    const int Shift = Smooth ? 15 : 16;
+    const Size Display = {DisplaySide(G.Width, Shift, Next >> (16 - Shift), Client.Width),
+                          DisplaySide(G.Height, Shift, Next >> (16 - Shift), Client.Height)};
+    const ClientRect Place = PictureAreaIn(Display, Client).Rect;
+    return ViewAt(G, Client, Next, Antialiasing, P.X, P.Y, {At.X - Place.Left, At.Y - Place.Top});
 }
 
 View OneToOneView(const View& Shown, const ImageGeometry& G, Size Client)
 {
-    // On whole file pixels, so that each display pixel is one of them.
-    FilePoint Centre = PositionAt(Shown, {Shown.Display.Width / 2, Shown.Display.Height / 2});
+    // The middle of the file pixels shown, on a whole file pixel, so that
+    // each display pixel is one of them.
+    const int Up = 16 - Shown.Shift;
+    FilePoint Centre{(Shown.Left + static_cast<std::uint64_t>(Shown.Display.Width) * Shown.StepX / 2) << Up,
+                     (Shown.Top + Shown.StepY - static_cast<std::uint64_t>(Shown.Display.Height) * Shown.StepY / 2) << Up};
     Centre.X -= Centre.X % One;
     Centre.Y -= Centre.Y % One;
     const Size Display = {DisplaySide(G.Width, 16, One, Client.Width), DisplaySide(G.Height, 16, One, Client.Height)};

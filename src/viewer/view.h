@@ -74,7 +74,11 @@ struct FilePoint
 };
 FilePoint PositionAt(const View& Shown, Point At);
 
-// Zooms about display point At by Factor (above 1 zooms in): the file point
+// The display point under client point At, the display shown centred in the
+// client area as the image view shows it (PictureAreaIn).
+Point DisplayPointAt(const View& Shown, Size Client, Point At);
+
+// Zooms about client point At by Factor (above 1 zooms in): the file point
 // under At stays under it, unless the picture's edge holds the view back.
 // Zooming out as far as the fitted whole picture gives that view itself;
 // zooming in stops at MaxZoom.

@@ -1,0 +1,227 @@
+// Exploring in the window: the wheel zooms about the pointer, the middle
+// button moves the picture, 0 fits and 1 shows 1:1, and what the rest of the
+// window makes of a view: caption, filters, selection, resize, information.
+
+#include "explore/explore.h"
+#include "filters/contrast.h"
+#include "gui_fixture.h"
+#include "ui/image_view.h"
+#include "viewer/row_source.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QWheelEvent>
+
+namespace {
+
+constexpr std::uint64_t One = std::uint64_t{1} << 16;
+
+class ExploreTest : public WindowTest
+{
+protected:
+    // A picture of 1200 x 800 pixels, each of its own colour, fitted into the
+    // 300 x 200 client at a quarter.
+    QString Open()
+    {
+        const QString Path = Write("map.bmp", Picture(1200, 800));
+        Form->OpenImage(Path);
+        EXPECT_EQ(Form->Picture().size(), QSize(300, 200));
+        return Path;
+    }
+
+    ImageGeometry Geometry() const
+    {
+        FileSource Source(NativePath(Form->FileName()));
+        const HeaderCheck Check = CheckHeader(Source);
+        return GeometryOf(Check.File, Check.Info);
+    }
+
+    void Wheel(QPoint At, int Delta)
+    {
+        QWheelEvent Event(At, Form->View()->mapToGlobal(At), QPoint(), QPoint(0, Delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Form->View(), &Event);
+    }
+
+    void Key(Qt::Key Code, const QString& Text)
+    {
+        QKeyEvent Press(QEvent::KeyPress, Code, Qt::NoModifier, Text);
+        QApplication::sendEvent(Form.get(), &Press);
+    }
+
+    // The picture the view shows, read afresh.
+    ::Picture Fresh(const View& Shown)
+    {
+        FileSource Source(NativePath(Form->FileName()));
+        ::Picture Display;
+        FilePalette Palette{};
+        struct : LoadProgress
+        {
+            bool RowDone(std::int64_t, std::int64_t, bool) override { return true; }
+        } Progress;
+        const ImageGeometry G = Geometry();
+        StartView(G, Shown, Source, Display, Palette);
+        LoadViewStrip(G, Shown, {0, 0, Shown.Display.Width, Shown.Display.Height}, Source, Display, Palette, Progress);
+        return Display;
+    }
+};
+
+TEST_F(ExploreTest, TheWheelZoomsAboutThePointerAndTheFileIsReadForEveryView)
+{
+    Open();
+    const View Fitted = Form->ShownView();
+    const QPoint At(100, 70);
+    const FilePoint Under = PositionAt(Fitted, {At.x(), At.y()});
+    Wheel(At, 120);
+    const View In = Form->ShownView();
+    EXPECT_NEAR(In.Scale(), Fitted.Scale() * 1.25, 0.01);
+    const FilePoint Still = PositionAt(In, {At.x(), At.y()});
+    EXPECT_NEAR(static_cast<double>(Still.X), static_cast<double>(Under.X), static_cast<double>(In.StepX));
+    EXPECT_NEAR(static_cast<double>(Still.Y), static_cast<double>(Under.Y), static_cast<double>(In.StepY));
+    EXPECT_TRUE(Form->Exploring());
+    EXPECT_EQ(Form->windowTitle(), "Kavelin - [map.bmp+]");
+    EXPECT_TRUE(Form->View()->Shown() == Fresh(In));
+    // A finer wheel zooms in proportion; out past the fitted picture stops
+    // there, with the caption of the whole picture.
+    Wheel(At, 60);
+    EXPECT_NEAR(Form->ShownView().Scale(), In.Scale() * std::sqrt(1.25), 0.01);
+    for (int Notch = 0; Notch < 5; ++Notch)
+        Wheel(At, -120);
+    EXPECT_EQ(Form->ShownView(), Fitted);
+    EXPECT_EQ(Form->windowTitle(), "Kavelin - [map.bmp]");
+    EXPECT_EQ(Form->Picture().size(), QSize(300, 200));
+}
+
+TEST_F(ExploreTest, TheMiddleButtonMovesThePictureByTheDrag)
+{
+    Open();
+    Key(Qt::Key_1, "1");
+    const View Before = Form->ShownView();
+    ASSERT_EQ(Before.StepX, One);
+    const QImage Shown = Form->Picture().copy();
+    QWidget* View = Form->View();
+    QTest::mousePress(View, Qt::MiddleButton, Qt::NoModifier, QPoint(150, 100));
+    QMouseEvent Move(QEvent::MouseMove, QPointF(180, 120), View->mapToGlobal(QPointF(180, 120)), Qt::NoButton,
+                     Qt::MiddleButton, Qt::NoModifier);
+    QApplication::sendEvent(View, &Move);
+    QTest::mouseRelease(View, Qt::MiddleButton, Qt::NoModifier, QPoint(180, 120));
+    EXPECT_EQ(LatticeMove(Before, Form->ShownView()), (Point{30, 20}));
+    // The pixels moved with the pointer; the rest was read.
+    for (const QPoint P : {QPoint(0, 0), QPoint(100, 50), QPoint(269, 179)})
+        EXPECT_EQ(Form->Picture().pixel(P + QPoint(30, 20)), Shown.pixel(P)) << P.x() << "," << P.y();
+    EXPECT_TRUE(Form->View()->Shown() == Fresh(Form->ShownView()));
+    EXPECT_FALSE(Form->LastViewStep().Whole);
+    EXPECT_EQ(Form->LastViewStep().Bytes, std::uint64_t(30 * 200 + 20 * 270) * 3);
+}
+
+TEST_F(ExploreTest, ZeroFitsAndOneShowsFilePixelsAtTheCentre)
+{
+    Open();
+    Key(Qt::Key_1, "1");
+    const View Real = Form->ShownView();
+    EXPECT_EQ(Real.StepX, One);
+    EXPECT_EQ(Form->Picture().size(), QSize(300, 200));
+    // The file pixel at the centre of the display is one of the four at the
+    // picture's centre.
+    const QRgb Middle = Form->Picture().pixel(150, 100);
+    EXPECT_TRUE(Middle == fixture::Pattern(599, 399) || Middle == fixture::Pattern(600, 399) ||
+                Middle == fixture::Pattern(599, 400) || Middle == fixture::Pattern(600, 400))
+        << std::hex << Middle;
+    EXPECT_EQ(Form->windowTitle(), "Kavelin - [map.bmp+]");
+    Key(Qt::Key_0, "0");
+    EXPECT_EQ(Form->ShownView(), PartView(Geometry(), WholeImage(Geometry()), {300, 200}, false));
+    EXPECT_EQ(Form->windowTitle(), "Kavelin - [map.bmp]");
+    // Both in the menu, with their keys; disabled with no picture.
+    EXPECT_EQ(Form->NFit->shortcut(), QKeySequence(Qt::Key_0));
+    EXPECT_EQ(Form->NActual->shortcut(), QKeySequence(Qt::Key_1));
+    Form->NCloseClick();
+    Form->UpdateMenus();
+    EXPECT_FALSE(Form->NFit->isEnabled());
+    EXPECT_FALSE(Form->NActual->isEnabled());
+}
+
+TEST_F(ExploreTest, FiltersFollowTheViewsUntilAReload)
+{
+    Open();
+    Key(Qt::Key_Equal, "=");
+    EXPECT_EQ(Form->windowTitle(), "Kavelin - [map.bmp*]");
+    Wheel({150, 100}, 240);
+    // The new view read, then given the same step.
+    ::Picture Expected = Fresh(Form->ShownView());
+    IncreaseContrast(Expected);
+    EXPECT_TRUE(Form->View()->Shown() == Expected);
+    EXPECT_EQ(Form->windowTitle(), "Kavelin - [map.bmp*]");
+    // A reload shows the whole picture as loaded, unfiltered.
+    Key(Qt::Key_Backspace, "");
+    EXPECT_FALSE(Form->Exploring());
+    EXPECT_EQ(Form->windowTitle(), "Kavelin - [map.bmp]");
+    Wheel({150, 100}, 120);
+    EXPECT_TRUE(Form->View()->Shown() == Fresh(Form->ShownView()));
+    // With autocontrast on, every new view is stretched.
+    Form->NDoAuto->trigger();
+    Wheel({150, 100}, 120);
+    ::Picture Stretched = Fresh(Form->ShownView());
+    AutoLevels(Stretched);
+    EXPECT_TRUE(Form->View()->Shown() == Stretched);
+}
+
+TEST_F(ExploreTest, ASelectionOnAZoomedViewZoomsToWhatWasSelected)
+{
+    Open();
+    Key(Qt::Key_1, "1");
+    const Fragment Area = FileRectOf(Form->ShownView(), Geometry());
+    QWidget* View = Form->View();
+    QTest::mousePress(View, Qt::LeftButton, Qt::NoModifier, QPoint(50, 40));
+    QTest::mouseMove(View, QPoint(100, 70));
+    QTest::mouseMove(View, QPoint(150, 100));
+    QTest::mouseRelease(View, Qt::LeftButton, Qt::NoModifier, QPoint(150, 100));
+    ASSERT_TRUE(Form->FragmentShown());
+    EXPECT_EQ(Form->windowTitle(), "Kavelin - [map.bmp+]");
+    // 100 x 60 file pixels at 1:1, from the view's corner on, shown at full size.
+    EXPECT_EQ(Form->Picture().size(), QSize(100, 60));
+    EXPECT_EQ(Form->Picture().pixel(0, 0), fixture::Pattern(static_cast<int>(Area.Left) + 50, static_cast<int>(Area.Top) + 40));
+}
+
+TEST_F(ExploreTest, AResizeKeepsTheViewsCentreAndScaleAndTheInformationBoxShowsIt)
+{
+    Open();
+    Wheel({150, 100}, 360);
+    const View Before = Form->ShownView();
+    const FilePoint Centre = PositionAt(Before, {150, 100});
+    Form->resize(400, 300);
+    QCoreApplication::processEvents();
+    const View After = Form->ShownView();
+    EXPECT_EQ(After.StepX, Before.StepX);
+    EXPECT_EQ(After.Display, (Size{400, 300}));
+    const FilePoint Still = PositionAt(After, {200, 150});
+    EXPECT_NEAR(static_cast<double>(Still.X), static_cast<double>(Centre.X), static_cast<double>(One));
+    EXPECT_NEAR(static_cast<double>(Still.Y), static_cast<double>(Centre.Y), static_cast<double>(One));
+    // The view's parameters, which kavelin-render --view takes, and its area.
+    Form->NInfo->trigger();
+    ASSERT_EQ(Messages.size(), 1u);
+    const QString Text = Messages[0].Text;
+    const Fragment Area = FileRectOf(After, Geometry());
+    EXPECT_TRUE(Text.contains(QStringLiteral("View (left, top, scale): ") +
+                              QString::fromStdString(ViewParameters(After, Geometry()))))
+        << Text.toStdString();
+    EXPECT_TRUE(Text.contains(
+        QStringLiteral("Shown area: %1,%2 - %3,%4 pix").arg(Area.Left).arg(Area.Top).arg(Area.Right).arg(Area.Bottom)))
+        << Text.toStdString();
+}
+
+TEST_F(ExploreTest, AOneBitPictureZoomsFromMemory)
+{
+    Form->OpenImage(Write("mono.bmp", Picture(1200, 800, 1)));
+    ASSERT_EQ(Form->Picture().format(), QImage::Format_Mono);
+    ASSERT_EQ(Form->Picture().size(), QSize(1200, 800)); // held whole, shown shrunk
+    Key(Qt::Key_1, "1");
+    EXPECT_EQ(Form->Picture().format(), QImage::Format_Mono);
+    EXPECT_EQ(Form->Picture().size(), QSize(300, 200));
+    // Pixel (x, y) of the picture is (x + y) mod 2: a chequerboard at 1:1.
+    EXPECT_NE(Form->Picture().pixel(0, 0), Form->Picture().pixel(1, 0));
+    EXPECT_EQ(Form->Picture().pixel(0, 0), Form->Picture().pixel(1, 1));
+    Key(Qt::Key_0, "0");
+    EXPECT_EQ(Form->Picture().size(), QSize(1200, 800));
+}
+
+} // namespace
