@@ -1,16 +1,22 @@
 // Feeds arbitrary bytes as a BMP file through the header check and every
 // loader, whole picture and fragment, with a client area and a fragment taken
-// from the input. The file is held in memory; nothing touches a real file.
+// from the input; then explores the picture with views: zooms, pans, 1:1,
+// fits and views given by their parameters, as the window does, and checks
+// each against a fresh read of the same view. The file is held in memory;
+// nothing touches a real file.
 //
-// The last bytes of an input choose the client area, antialiasing and the
-// fragment (FuzzedDataProvider takes numbers from the end); the rest is the
-// file. The client area is at most 1024 x 1024 pixels, so no input needs a
-// large display bitmap, but the headers may claim any size.
+// The last bytes of an input choose the client area, antialiasing, the
+// fragment and the tour of views (FuzzedDataProvider takes numbers from the
+// end); the rest is the file. The client area is at most 1024 x 1024 pixels
+// (a view's at most 256 x 256), so no input needs a large display bitmap, but
+// the headers may claim any size.
 
+#include "explore/explore.h"
 #include "viewer/bmp_header.h"
 #include "viewer/kavelin_error.h"
 #include "viewer/loaders.h"
 #include "viewer/row_source.h"
+#include "viewer/view.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -50,12 +56,89 @@ void Load(LoaderKind Kind, const LoadJob& Job, RowSource& Source)
     }
 }
 
+// The picture of a view read afresh, whole.
+Picture Fresh(const ImageGeometry& G, const View& Shown, RowSource& Source, const ToneChain& Tones)
+{
+    Picture Display;
+    FilePalette Palette;
+    RunToEnd Progress;
+    if (StartView(G, Shown, Source, Display, Palette) != LoadResult::Done ||
+        LoadViewStrip(G, Shown, {0, 0, Shown.Display.Width, Shown.Display.Height}, Source, Display, Palette,
+                      Progress) != LoadResult::Done)
+        return {};
+    ToneChain Again = Tones;
+    Again.Replay(Display);
+    return Display;
+}
+
+// A tour of views over an 8- or 24-bit picture, as the window makes them;
+// every view kept up to date by UpdateView must equal a fresh read of it.
+void Explore(FuzzedDataProvider& In, const ImageGeometry& G, Size Client, bool Antialiasing, RowSource& Source)
+{
+    View Shown = PartView(G, WholeImage(G), Client, Antialiasing);
+    if (Shown.Display.Width * Shown.Display.Height > 256 * 256)
+        return;
+    ToneChain Tones;
+    FilePalette Palette;
+    RunToEnd Progress;
+    Picture Display = Fresh(G, Shown, Source, Tones);
+    if (Display.IsNull())
+        return;
+    if (In.ConsumeBool())
+        Tones.Run(In.ConsumeBool() ? ToneChain::Step::Increase : ToneChain::Step::Decrease, Display);
+    for (int Step = In.ConsumeIntegralInRange(0, 12); Step > 0 && In.remaining_bytes() > 0; --Step) {
+        View Next;
+        switch (In.ConsumeIntegralInRange(0, 5)) {
+        case 0:
+        case 1: {
+            const Point At{In.ConsumeIntegralInRange(-20, Client.Width + 20), In.ConsumeIntegralInRange(-20, Client.Height + 20)};
+            Next = ZoomView(Shown, G, Client, At, In.ConsumeFloatingPointInRange(0.1, 10.0), Antialiasing);
+            break;
+        }
+        case 2:
+        case 3:
+            Next = PanView(Shown, G, In.ConsumeIntegralInRange(-300, 300), In.ConsumeIntegralInRange(-300, 300));
+            break;
+        case 4: Next = OneToOneView(Shown, G, Client); break;
+        default:
+            Next = ViewOf(G, Client, In.ConsumeFloatingPointInRange(-10.0, 3.0e9), In.ConsumeFloatingPointInRange(-10.0, 3.0e9),
+                          In.ConsumeFloatingPointInRange(1e-9, 20.0), Antialiasing);
+            break;
+        }
+        if (Next.Display.Width * Next.Display.Height > 256 * 256 || Next.Display.Width < 1 || Next.Display.Height < 1)
+            __builtin_trap(); // a view's display is never larger than the client
+        if (UpdateView(G, Shown, Next, Display, Tones, Source, Palette, Progress) == LoadResult::PaletteReadError)
+            return;
+        Shown = Next;
+        if (!(Display == Fresh(G, Shown, Source, Tones)))
+            __builtin_trap();
+    }
+}
+
+// Views of a 1-bit picture held whole, shown from memory.
+void ExploreHeld(FuzzedDataProvider& In, const ImageGeometry& G, Size Client, RowSource& Source)
+{
+    Picture Held;
+    RunToEnd Progress;
+    if (LoadMono({G, WholeImage(G), Client}, Source, Held, Progress) != LoadResult::Done)
+        return;
+    View Shown = PartView(G, WholeImage(G), Client, false);
+    for (int Step = In.ConsumeIntegralInRange(0, 6); Step > 0 && In.remaining_bytes() > 0; --Step) {
+        const Point At{In.ConsumeIntegralInRange(0, Client.Width), In.ConsumeIntegralInRange(0, Client.Height)};
+        Shown = In.ConsumeBool() ? ZoomView(Shown, G, Client, At, In.ConsumeFloatingPointInRange(0.1, 10.0), false)
+                                 : PanView(Shown, G, In.ConsumeIntegralInRange(-300, 300), In.ConsumeIntegralInRange(-300, 300));
+        const Picture Display = MonoView(Held, Shown, G);
+        if (Display.Size() != Shown.Display)
+            __builtin_trap();
+    }
+}
+
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Count)
 {
-    FuzzedDataProvider In(Data, Size);
-    const Size Client{In.ConsumeIntegralInRange<int>(1, 1024), In.ConsumeIntegralInRange<int>(1, 1024)};
+    FuzzedDataProvider In(Data, Count);
+    const ::Size Client{In.ConsumeIntegralInRange<int>(1, 1024), In.ConsumeIntegralInRange<int>(1, 1024)};
     const bool Antialiasing = In.ConsumeBool();
     const std::uint32_t Corners[4] = {In.ConsumeIntegral<std::uint32_t>(), In.ConsumeIntegral<std::uint32_t>(),
                                       In.ConsumeIntegral<std::uint32_t>(), In.ConsumeIntegral<std::uint32_t>()};
@@ -90,5 +173,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     const LoaderKind PartKind = Geometry.BitCount == 1 ? LoaderKind::MonoFitted
                                                        : ChooseFragmentLoader(Geometry.BitCount, PartFits, Antialiasing);
     Load(PartKind, {Geometry, Part, Client}, Source);
+
+    // Views of the picture, in a client area small enough to read afresh.
+    const ::Size Small{std::min(Client.Width, 256), std::min(Client.Height, 256)};
+    try {
+        if (Geometry.BitCount == 8 || Geometry.BitCount == 24)
+            Explore(In, Geometry, Small, Antialiasing, Source);
+        else if (Whole == LoaderKind::Mono && !TooLarge)
+            ExploreHeld(In, Geometry, Small, Source);
+    } catch (const KavelinError&) {
+    }
     return 0;
 }

@@ -14,16 +14,15 @@ build="$root/build-fuzz"
 "$root/scripts/deps.sh"
 if [ ! -f "$build/build.ninja" ]; then
   cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER=clang++ -DKAVELIN_FUZZ=ON -DKAVELIN_TESTS=OFF \
+    -DCMAKE_CXX_COMPILER=clang++ -DKAVELIN_FUZZ=ON -DKAVELIN_TESTS=OFF -DKAVELIN_CORE_ONLY=ON \
     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
 fi
 cmake --build "$build" --target kavelin_bmp_fuzzer
 if [ ! -d "$build/corpus" ]; then
   python3 "$root/fuzz/make_corpus.py" "$build/corpus"
 fi
-# A stride of a picture 2^31 - 1 pixels wide takes a lazily mapped row buffer
-# of up to 6 GiB, of which a load touches little: allow such allocations, and
-# hold the resident size to 2 GiB.
+# Allow large allocations that cannot be had (a claimed size is refused with
+# a clear error), and hold the resident size to 2 GiB.
 cd "$build"
 ASAN_OPTIONS="${ASAN_OPTIONS:-allocator_may_return_null=1}" \
 UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}" \
