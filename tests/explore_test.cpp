@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QProcess>
 #include <QWheelEvent>
 
 namespace {
@@ -207,6 +208,34 @@ TEST_F(ExploreTest, AResizeKeepsTheViewsCentreAndScaleAndTheInformationBoxShowsI
     EXPECT_TRUE(Text.contains(
         QStringLiteral("Shown area: %1,%2 - %3,%4 pix").arg(Area.Left).arg(Area.Top).arg(Area.Right).arg(Area.Bottom)))
         << Text.toStdString();
+}
+
+TEST_F(ExploreTest, KavelinRenderReproducesAViewFromItsParameters)
+{
+    const QString Path = Open();
+    for (const bool Smooth : {false, true}) {
+        SCOPED_TRACE(Smooth ? "antialiasing" : "sampling");
+        if (Form->NAnti->isChecked() != Smooth)
+            Form->NAnti->trigger();
+        Key(Qt::Key_0, "0");
+        Wheel({80, 60}, 120);
+        Wheel({200, 150}, 120);
+        Form->PanBy(-17, 9);
+        ASSERT_TRUE(Form->Exploring());
+        const QString Parameters = QString::fromStdString(ViewParameters(Form->ShownView(), Geometry()));
+        const QString Output = Dir.filePath("view.bmp");
+        QStringList Args = {"--client", "300x200", "--view", Parameters, Path, Output};
+        if (Smooth)
+            Args.prepend("--smooth");
+        QProcess Render;
+        Render.start(KAVELIN_RENDER, Args);
+        ASSERT_TRUE(Render.waitForFinished(30000));
+        ASSERT_EQ(Render.exitCode(), 0) << Render.readAllStandardError().toStdString();
+        const QImage Written(Output, "BMP");
+        ASSERT_EQ(Written.size(), Form->Picture().size()) << Parameters.toStdString();
+        EXPECT_TRUE(Written.convertToFormat(QImage::Format_RGB32) == Form->Picture().convertToFormat(QImage::Format_RGB32))
+            << Parameters.toStdString();
+    }
 }
 
 TEST_F(ExploreTest, AOneBitPictureZoomsFromMemory)

@@ -506,6 +506,11 @@ TEST_F(RenderTest, UsageErrorsGiveExitTwo)
         {{"--fragment", "0,0,4", Input, Output}, "--fragment wants L,T,R,B"},
         {{Input, Output, "--fragment"}, "--fragment needs a value"},
         {{"--contrast", "many", Input, Output}, "--contrast wants"},
+        {{"--view", "1,2", Input, Output}, "--view wants L,T,S"},
+        {{"--view", "1,2,0", Input, Output}, "--view wants L,T,S"},
+        {{"--view", "-1,2,1", Input, Output}, "--view wants L,T,S"},
+        {{"--view", "a,2,1", Input, Output}, "--view wants L,T,S"},
+        {{"--view", "1,2,3", "--fragment", "0,0,4,4", Input, Output}, "cannot be given together"},
         {{"--contrast", "1001", Input, Output}, "--contrast wants"},
     };
     for (const Case& C : Cases) {

@@ -1,8 +1,8 @@
 // kavelin-render: loads a BMP file exactly as the viewer does for a client
 // area of a given size and writes the resulting display bitmap to a file.
 //
-//   kavelin-render [--client WxH] [--smooth] [--fragment L,T,R,B] [--levels]
-//                  [--contrast N] INPUT OUTPUT
+//   kavelin-render [--client WxH] [--smooth] [--fragment L,T,R,B | --view L,T,S]
+//                  [--levels] [--contrast N] INPUT OUTPUT
 //
 // Exit status: 0 on success, 1 when INPUT is refused or cannot be read, when
 // the fragment does not lie inside its picture or the picture is 1-bit, or when
@@ -11,6 +11,7 @@
 // It needs no GUI library: it starts at once, also as a thumbnailer or in a
 // script over a folder.
 
+#include "explore/explore.h"
 #include "filters/contrast.h"
 #include "filters/levels.h"
 #include "platform/platform.h"
@@ -22,7 +23,9 @@
 #include "viewer/row_source.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -38,8 +41,8 @@ constexpr int ExitFailed = 1;
 constexpr int ExitUsage = 2;
 
 const char* const UsageText =
-    "Usage: kavelin-render [--client WxH] [--smooth] [--fragment L,T,R,B] [--levels]\n"
-    "                      [--contrast N] INPUT OUTPUT\n"
+    "Usage: kavelin-render [--client WxH] [--smooth] [--fragment L,T,R,B | --view L,T,S]\n"
+    "                      [--levels] [--contrast N] INPUT OUTPUT\n"
     "\n"
     "Loads the BMP file INPUT as the viewer shows it in a client area of W x H\n"
     "pixels and writes the picture to OUTPUT: a BMP file (1, 8 or 24 bits, as\n"
@@ -50,6 +53,11 @@ const char* const UsageText =
     "  --fragment L,T,R,B  then zoom to the file pixels in columns L to R - 1 and\n"
     "                      rows T to B - 1 (rows counted from the top), as a\n"
     "                      released selection does\n"
+    "  --view L,T,S        or show the view whose top-left display pixel is file\n"
+    "                      pixel (L, T) (rows counted from the top, fractions\n"
+    "                      allowed) at S display pixels per file pixel, as the\n"
+    "                      viewer's wheel zoom and moves show it (its file\n"
+    "                      information gives L,T,S)\n"
     "  --levels            run the level stretch (after the load and the fragment)\n"
     "  --contrast N        N contrast steps, negative to decrease (last)\n"
     "  --help              show this text\n";
@@ -73,6 +81,7 @@ struct Options
     Size Client{1920, 1080};
     bool Smooth = false;
     std::optional<Fragment> Zoom;
+    std::optional<std::array<double, 3>> ViewParameters;
     bool Levels = false;
     std::optional<int> Contrast;
     bool Help = false;
@@ -125,6 +134,24 @@ std::optional<Size> ParseClient(const std::string& Text)
     return Size{*W, *H};
 }
 
+// Three numbers, fractions allowed: left, top, and a scale above 0.
+std::optional<std::array<double, 3>> ParseView(const std::string& Text)
+{
+    const std::vector<std::string> Parts = Split(Text, ',');
+    if (Parts.size() != 3)
+        return std::nullopt;
+    std::array<double, 3> V{};
+    for (std::size_t I = 0; I < 3; ++I) {
+        const char* End = Parts[I].data() + Parts[I].size();
+        const auto [Stop, Error] = std::from_chars(Parts[I].data(), End, V[I]);
+        if (Parts[I].empty() || Error != std::errc() || Stop != End || !std::isfinite(V[I]))
+            return std::nullopt;
+    }
+    if (V[0] < 0 || V[1] < 0 || V[2] <= 0)
+        return std::nullopt;
+    return V;
+}
+
 std::optional<Fragment> ParseFragment(const std::string& Text)
 {
     const std::vector<std::string> Parts = Split(Text, ',');
@@ -170,7 +197,7 @@ std::string ParseOptions(const std::vector<std::string>& Args, Options& Opts)
             Opts.Levels = true;
             continue;
         }
-        if (Arg != "--client" && Arg != "--fragment" && Arg != "--contrast")
+        if (Arg != "--client" && Arg != "--fragment" && Arg != "--view" && Arg != "--contrast")
             return "unknown option " + Arg;
         if (I + 1 >= Args.size())
             return Arg + " needs a value";
@@ -184,6 +211,10 @@ std::string ParseOptions(const std::vector<std::string>& Args, Options& Opts)
             Opts.Zoom = ParseFragment(Value);
             if (!Opts.Zoom)
                 return "--fragment wants L,T,R,B with L < R and T < B, not \"" + Value + "\"";
+        } else if (Arg == "--view") {
+            Opts.ViewParameters = ParseView(Value);
+            if (!Opts.ViewParameters)
+                return "--view wants L,T,S with L and T at least 0 and S above 0, not \"" + Value + "\"";
         } else {
             const std::optional<int> Steps = ParseNumber<int>(Value);
             if (!Steps || *Steps < -1000 || *Steps > 1000)
@@ -191,6 +222,8 @@ std::string ParseOptions(const std::vector<std::string>& Args, Options& Opts)
             Opts.Contrast = *Steps;
         }
     }
+    if (Opts.Zoom && Opts.ViewParameters)
+        return "--fragment and --view cannot be given together";
     if (Positional.size() != 2)
         return "INPUT and OUTPUT are needed";
     Opts.Input = Positional[0];
@@ -299,6 +332,32 @@ int Render(const Options& Opts)
             const bool PartFits = FitsClient(Part.Width(), Part.Height(), Opts.Client);
             if (!Run(ChooseFragmentLoader(Geometry.BitCount, PartFits, Opts.Smooth), {Geometry, Part, Opts.Client}))
                 return ExitFailed;
+        }
+        if (Opts.ViewParameters) {
+            // The view as the viewer shows it after its wheel, its moves, 1:1.
+            const auto& [Left, Top, Scale] = *Opts.ViewParameters;
+            const View Shown = ViewOf(Geometry, Opts.Client, Left, Top, Scale, Opts.Smooth && Geometry.BitCount != 1);
+            if (Geometry.BitCount == 1) {
+                if (Display.Format() == PixelFormat::Mono) {
+                    Display = MonoView(Display, Shown, Geometry);
+                } else {
+                    Fragment Part = FileRectOf(Shown, Geometry);
+                    Part.Left -= Part.Left % 8;
+                    TerminalProgress Progress;
+                    if (LoadMonoFitted({Geometry, Part, Opts.Client}, Source, Display, Progress) != LoadResult::Done)
+                        return ExitFailed;
+                }
+            } else {
+                ToneChain None;
+                TerminalProgress Progress;
+                Picture Viewed;
+                const LoadResult Result = UpdateView(Geometry, {}, Shown, Viewed, None, Source, Palette, Progress);
+                if (Result == LoadResult::PaletteReadError) {
+                    PrintError(Message(TextId::sPaletteReadError));
+                    return ExitFailed;
+                }
+                Display = std::move(Viewed);
+            }
         }
     }
     // The filters in the viewer's order: the level stretch, then the steps.
