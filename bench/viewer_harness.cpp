@@ -3,11 +3,16 @@
 // what the window adds to a load (percentage, event pumping, cursor, view)
 // shows beside the bare loader.
 //
-//   kavelin-bench-viewer [--client WxH] [--smooth] [--core] FILE
+//   kavelin-bench-viewer [--client WxH] [--smooth] [--core | --tour [--cold]] FILE
 //
 // --core runs the same loader in the same process without the window, with a
-// progress that does nothing, and prints its time instead. The settings go to
-// a temporary folder, so the user's settings are never touched.
+// progress that does nothing, and prints its time instead. --tour explores the
+// picture in the window after the open: at the fitted scale, 1/8, 1/2, 1:1 and
+// 4x, wheel notches in and out and moves of the picture, each timed from the
+// request to the repainted view, with the bytes it read; a notch beside the
+// floor of reading its rows (the same list, plain reads). --cold drops the
+// file from the page cache before every timed step. The settings go to a
+// temporary folder, so the user's settings are never touched.
 //
 // Both first load a small picture a pixel larger than the client area, so that
 // what a process does once (fonts, the window's first paint, code paged in)
@@ -23,18 +28,123 @@
 
 #include <QAction>
 #include <QApplication>
+#include <functional>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "Usage: kavelin-bench-viewer [--client WxH] [--smooth] [--core] FILE\n");
+    std::fprintf(stderr, "Usage: kavelin-bench-viewer [--client WxH] [--smooth] [--core | --tour [--cold]] FILE\n");
     return 2;
+}
+
+double Percentile(std::vector<double> Values, double Share)
+{
+    if (Values.empty())
+        return 0;
+    std::sort(Values.begin(), Values.end());
+    return Values[static_cast<std::size_t>(Share * static_cast<double>(Values.size() - 1) + 0.5)];
+}
+
+// The largest resident size the process has had, in MB.
+long PeakMegabytes()
+{
+    long Kb = 0;
+    if (std::FILE* F = std::fopen("/proc/self/status", "r")) {
+        char Line[256];
+        while (std::fgets(Line, sizeof Line, F))
+            if (std::sscanf(Line, "VmHWM: %ld kB", &Kb) == 1)
+                break;
+        std::fclose(F);
+    }
+    return Kb / 1024;
+}
+
+// Drops the file's pages from the page cache.
+void Evict(const QString& Path)
+{
+    const int Handle = ::open(NativePath(Path).c_str(), O_RDONLY);
+    if (Handle >= 0) {
+        ::posix_fadvise(Handle, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(Handle);
+    }
+}
+
+// The explore tour in the window (see the top of this file).
+int RunTour(TKavelin10_MainForm& Form, const QString& Path, bool Cold)
+{
+    FileSource Source(NativePath(Path));
+    const HeaderCheck Check = CheckHeader(Source);
+    const ImageGeometry G = GeometryOf(Check.File, Check.Info);
+    const QPoint Centre(Form.ClientPixels().width() / 2, Form.ClientPixels().height() / 2);
+    auto Timed = [&](const std::function<void()>& Step, std::vector<double>& Ms, std::vector<double>& Bytes) {
+        if (Cold)
+            Evict(Path);
+        QElapsedTimer Took;
+        Took.start();
+        Step();
+        Ms.push_back(static_cast<double>(Took.nsecsElapsed()) / 1e6);
+        Bytes.push_back(static_cast<double>(Form.LastViewStep().Bytes));
+    };
+    // The floor of a view: its reads, one at a time, nothing else.
+    auto Floor = [&](const View& Shown) {
+        if (Cold)
+            Evict(Path);
+        const std::vector<FileSpan> Reads = ViewReads(G, Shown, {0, 0, Shown.Display.Width, Shown.Display.Height});
+        std::uint64_t Longest = 1;
+        for (const FileSpan& R : Reads)
+            Longest = std::max(Longest, R.Count);
+        std::vector<std::uint8_t> Buffer(static_cast<std::size_t>(Longest));
+        QElapsedTimer Took;
+        Took.start();
+        for (const FileSpan& R : Reads)
+            Source.ReadAt(R.Position, Buffer.data(), static_cast<std::size_t>(R.Count));
+        return static_cast<double>(Took.nsecsElapsed()) / 1e6;
+    };
+    std::printf("%-8s %-5s %5s %9s %9s %11s %9s %7s\n", "scale", "step", "count", "median ms", "p95 ms",
+                "median B", "floor ms", "x floor");
+    const double Scales[] = {0, 1.0 / 8, 1.0 / 2, 1, 4};
+    for (const double Scale : Scales) {
+        const char* Name = Scale == 0 ? "fitted" : Scale == 0.125 ? "1/8" : Scale == 0.5 ? "1/2" : Scale == 1 ? "1:1" : "4x";
+        // To the notch below the scale, about the centre, untimed.
+        Form.NFitClick();
+        if (Scale > 0)
+            Form.ZoomAt(Centre, Scale / 1.25 / Form.ShownView().Scale());
+        std::vector<double> ZoomMs, ZoomBytes, FloorMs, PanMs, PanBytes;
+        for (int Round = 0; Round < 4; ++Round) {
+            Timed([&] { Form.ZoomAt(Centre, 1.25); }, ZoomMs, ZoomBytes);
+            FloorMs.push_back(Floor(Form.ShownView()));
+            Timed([&] { Form.ZoomAt(Centre, 1 / 1.25); }, ZoomMs, ZoomBytes);
+            FloorMs.push_back(Floor(Form.ShownView()));
+        }
+        if (Scale > 0) {
+            Form.ZoomAt(Centre, 1.25);
+            // A walk across the picture and back: each step moves it by
+            // 37 x 23 pixels and reads the strips it brings in.
+            for (int Step = 0; Step < 40; ++Step) {
+                const int Way = Step < 20 ? 1 : -1;
+                Timed([&] { Form.PanBy(37 * Way, 23 * Way); }, PanMs, PanBytes);
+            }
+        }
+        const double Zoom = Percentile(ZoomMs, 0.5), Base = Percentile(FloorMs, 0.5);
+        std::printf("%-8s %-5s %5zu %9.1f %9.1f %11.0f %9.1f %7.2f\n", Name, "zoom", ZoomMs.size(), Zoom,
+                    Percentile(ZoomMs, 0.95), Percentile(ZoomBytes, 0.5), Base, Base > 0 ? Zoom / Base : 0.0);
+        if (!PanMs.empty())
+            std::printf("%-8s %-5s %5zu %9.1f %9.1f %11.0f %9s %7s\n", Name, "pan", PanMs.size(), Percentile(PanMs, 0.5),
+                        Percentile(PanMs, 0.95), Percentile(PanBytes, 0.5), "-", "-");
+    }
+    std::printf("peak MB %ld display %dx%d\n", PeakMegabytes(), Form.ClientPixels().width(), Form.ClientPixels().height());
+    return 0;
 }
 
 class NoProgress final : public LoadProgress
@@ -90,6 +200,8 @@ int main(int Argc, char** Argv)
     QSize Client(1920, 1080);
     bool Smooth = false;
     bool Core = false;
+    bool Tour = false;
+    bool Cold = false;
     QString Input;
     const QStringList Args = QCoreApplication::arguments();
     for (qsizetype I = 1; I < Args.size(); ++I) {
@@ -98,6 +210,10 @@ int main(int Argc, char** Argv)
             Smooth = true;
         } else if (Arg == "--core") {
             Core = true;
+        } else if (Arg == "--tour") {
+            Tour = true;
+        } else if (Arg == "--cold") {
+            Cold = true;
         } else if (Arg == "--client" && I + 1 < Args.size()) {
             const QStringList Sides = Args[++I].split('x');
             if (Sides.size() != 2 || Sides[0].toInt() <= 0 || Sides[1].toInt() <= 0)
@@ -144,6 +260,8 @@ int main(int Argc, char** Argv)
     Form.OpenImage(Input);
     if (Failed || Form.Picture().isNull())
         return 1;
+    if (Tour)
+        return RunTour(Form, Input, Cold) != 0 || Failed;
     std::printf("window ms %u display %dx%d\n", LoadTicks, Form.Picture().width(), Form.Picture().height());
     return 0;
 }

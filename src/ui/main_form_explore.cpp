@@ -18,6 +18,8 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -46,12 +48,14 @@ private:
 } // namespace
 
 // Told by a view's read once per frame: lets the window live, so that a newer
-// wheel or drag arrives and stops the read, and shows the percentage over the
-// picture once the read takes long.
+// wheel or drag arrives and stops the read. A read that takes longer than a
+// frame shows the picture so far where the next view will be (Preview, when
+// given), and, once it takes long, the percentage over it.
 class TKavelin10_MainForm::ViewProgress final : public LoadProgress
 {
 public:
-    explicit ViewProgress(TKavelin10_MainForm& Form) : LoadProgress(std::chrono::milliseconds(16)), FForm(Form)
+    explicit ViewProgress(TKavelin10_MainForm& Form, std::optional<DisplayMapping> Preview = {}, Size Next = {})
+        : LoadProgress(std::chrono::milliseconds(16)), FForm(Form), FPreview(Preview), FNext(Next)
     {
         FSince.start();
     }
@@ -59,6 +63,8 @@ public:
 
     bool RowDone(std::int64_t Y, std::int64_t Height, bool Percent) override
     {
+        if (FPreview)
+            FForm.Image1->SetPreview(*std::exchange(FPreview, std::nullopt), FNext);
         if (Percent && FSince.hasExpired(QuietMilliseconds))
             FForm.Image1->SetOverlayText(QString::number(PercentAfterRow(Y, Height)) + QLatin1Char('%'));
         QCoreApplication::processEvents();
@@ -67,6 +73,8 @@ public:
 
 private:
     TKavelin10_MainForm& FForm;
+    std::optional<DisplayMapping> FPreview;
+    Size FNext;
     QElapsedTimer FSince;
 };
 
@@ -158,8 +166,7 @@ void TKavelin10_MainForm::ShowTarget()
         // Read again: the file pixels the view covers, fitted in grey levels.
         Fragment Part = FileRectOf(Next, G);
         Part.Left -= Part.Left % 8;
-        Image1->SetPreview(MapBetween(FView, Next), Next.Display);
-        ViewProgress Rows(*this);
+        ViewProgress Rows(*this, MapBetween(FView, Next), Next.Display);
         ::Picture Display;
         Result = LoadMonoFitted({G, Part, Client}, Source, Display, Rows);
         if (Result == LoadResult::Done)
@@ -167,8 +174,7 @@ void TKavelin10_MainForm::ShowTarget()
     } else if (Whole) {
         // Read into a new picture while the one shown waits where the next
         // view will be.
-        Image1->SetPreview(MapBetween(FView, Next), Next.Display);
-        ViewProgress Rows(*this);
+        ViewProgress Rows(*this, MapBetween(FView, Next), Next.Display);
         ::Picture Display;
         Result = UpdateView(G, FView, Next, Display, FTones, Source, FPalette, Rows);
         if (Result == LoadResult::Done)

@@ -169,7 +169,8 @@ struct ColumnPlan
     std::vector<ColumnRun> Runs;
     std::vector<std::uint32_t> At;
     std::vector<std::uint16_t> Fraction;
-    std::uint64_t Packed = 0; // bytes of the row buffer's runs
+    std::uint64_t Packed = 0;  // bytes of the row buffer's runs
+    bool Contiguous = false;   // each display column the file column after the one before
 };
 
 // The display columns X0 up to X1 of View: display column x shows file
@@ -220,6 +221,9 @@ ColumnPlan PlanColumns(const View& Shown, const ImageGeometry& G, int Bpp, int X
             ++Run;
         Plan.At[X] = static_cast<std::uint32_t>(Plan.Runs[Run].Packed + From - Plan.Runs[Run].Start);
     }
+    Plan.Contiguous = !Smooth && !Plan.At.empty();
+    for (std::size_t X = 1; X < Plan.At.size() && Plan.Contiguous; ++X)
+        Plan.Contiguous = Plan.At[X] == Plan.At[X - 1] + Pixel;
     return Plan;
 }
 
@@ -362,10 +366,20 @@ LoadResult SampleStrip(const View& Shown, const ClientRect& Strip, const ImageGe
             Read = FileRow;
         }
         std::uint8_t* Out = Display.Row(Y) + static_cast<std::size_t>(Strip.Left) * Bpp;
-        for (std::size_t X = 0; X < Columns.At.size(); ++X, Out += Bpp) {
-            const std::uint8_t* In = Row + Columns.At[X];
-            for (int K = 0; K < Bpp; ++K)
-                Out[K] = In[K];
+        const std::size_t Count = Columns.At.size();
+        if (Columns.Contiguous) {
+            // At 1:1 the pixels lie side by side as in the file.
+            std::memcpy(Out, Row + Columns.At[0], Count * Bpp);
+        } else {
+            // A 24-bit pixel is moved as 4 bytes, whose last the next pixel
+            // writes over (the row buffer has room behind its last pixel);
+            // the strip's last pixel as its own 3.
+            std::size_t X = 0;
+            if constexpr (Bpp == 3)
+                for (; X + 1 < Count; ++X, Out += 3)
+                    std::memcpy(Out, Row + Columns.At[X], 4);
+            for (; X < Count; ++X, Out += Bpp)
+                std::memcpy(Out, Row + Columns.At[X], Bpp);
         }
         if (!Progress.Row(Y - Strip.Top, Strip.Height(), true))
             return LoadResult::Stopped;
