@@ -351,3 +351,30 @@ for entry in "${files[@]}"; do
       "$(ratio "${cold[$v]:-}" "${cold[$c]:-}")"
   done
 done
+
+# Exploring: the largest file in the window, wheel notches and moves at the
+# fitted scale, 1/8, 1/2, 1:1 and 4x (kavelin-bench-viewer --tour). Cold drops
+# the file from the page cache before every step; warm runs the tour a second
+# time, over what the first has read.
+largest=""; largest_bytes=0
+for entry in "${files[@]}"; do
+  f="${entry##* }"; b=$(stat -c %s "$f")
+  if [ "$b" -gt "$largest_bytes" ]; then largest="$f"; largest_bytes=$b; fi
+done
+echo
+echo "Exploring $(basename "$largest" .bmp) in the window, client $client: milliseconds from the request to the"
+echo "repainted view, the bytes a step read, and a notch beside the floor of reading its rows."
+for mode in sampling smoothing; do
+  extra=(); [ "$mode" = smoothing ] && extra=(--smooth)
+  for heat in cold warm; do
+    echo
+    echo "$mode, $heat:"
+    if [ "$heat" = cold ]; then
+      "$bin/kavelin-bench-viewer" --client "$client" "${extra[@]}" --tour --cold "$largest" 2>/dev/null
+    else
+      "$bin/kavelin-bench-viewer" --client "$client" "${extra[@]}" --tour "$largest" >/dev/null 2>&1
+      "$bin/kavelin-bench-viewer" --client "$client" "${extra[@]}" --tour "$largest" 2>/dev/null
+    fi
+  done
+done
+
