@@ -311,7 +311,7 @@ QPoint PatternPixel(QRgb Colour)
     return {(qBlue(Colour) >> 4) << 8 | qRed(Colour), (qBlue(Colour) & 15) << 8 | qGreen(Colour)};
 }
 
-TEST(RealWindow, TheWheelZoomsAboutThePointerAndTheMiddleButtonMovesThePicture)
+TEST(RealWindow, TheWheelZoomsAboutThePointerTheMiddleButtonMovesThePictureAndZeroAndOneFitAndShowPixels)
 {
     if (!HaveDisplay)
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
@@ -355,6 +355,18 @@ TEST(RealWindow, TheWheelZoomsAboutThePointerAndTheMiddleButtonMovesThePicture)
     XDoTool({"mouseup", "2"});
     EXPECT_TRUE(WaitFor([&] { return Grab(Window).pixel(At + QPoint(40, 30)) == Still.pixel(At); }))
         << "the picture did not move with the drag";
+
+    // 1 shows file pixels 1:1: neighbours on the screen are neighbours in
+    // the file. 0 fits the whole picture again.
+    PressKeys(Found, {"1"});
+    EXPECT_TRUE(WaitFor([&] {
+        const QImage Screen = Grab(Window);
+        return PatternPixel(Screen.pixel(101, 100)) - PatternPixel(Screen.pixel(100, 100)) == QPoint(1, 0) &&
+               PatternPixel(Screen.pixel(100, 101)) - PatternPixel(Screen.pixel(100, 100)) == QPoint(0, 1);
+    })) << "not 1:1";
+    PressKeys(Found, {"0"});
+    EXPECT_TRUE(WaitFor([&] { return XDoTool({"getwindowname", Found}) == "Kavelin - [map.bmp]"; }));
+    EXPECT_TRUE(WaitFor([&] { return Under(At) == Before; })) << "not the fitted picture again";
 
     PressKeys(Found, {"Escape"});
     ASSERT_TRUE(Viewer.waitForFinished(10000));
