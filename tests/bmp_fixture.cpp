@@ -87,6 +87,17 @@ std::vector<std::uint8_t> Encode(const Bmp& Spec)
     return B;
 }
 
+std::vector<std::uint8_t> Claimed(std::int32_t W, std::int32_t H, int Bits)
+{
+    Bmp Spec;
+    Spec.Bits = Bits;
+    std::vector<std::uint8_t> File = Encode(Spec);
+    File.resize(14 + Spec.InfoSize + (Bits == 8 ? 1024 : Bits == 1 ? 8 : 0));
+    Put32(File, 18, static_cast<std::uint32_t>(W));
+    Put32(File, 22, static_cast<std::uint32_t>(H));
+    return File;
+}
+
 std::string WriteFile(const std::string& Path, const std::vector<std::uint8_t>& Bytes)
 {
     std::ofstream File(Path, std::ios::binary | std::ios::trunc);

@@ -42,6 +42,11 @@ struct Bmp
 // The whole file.
 std::vector<std::uint8_t> Encode(const Bmp& Spec);
 
+// The start of a file whose headers claim a picture of W x H pixels
+// (negative H: top-down) of Bits bits, whatever the file holds: the headers
+// and the palette the fixture writes for 8 and 1 bits, up to the pixels.
+std::vector<std::uint8_t> Claimed(std::int32_t W, std::int32_t H, int Bits);
+
 // Writes Bytes to Path; returns Path.
 std::string WriteFile(const std::string& Path, const std::vector<std::uint8_t>& Bytes);
 

@@ -22,20 +22,12 @@ using namespace checks;
 
 namespace {
 
-// The start of a file of W x H pixels (negative H: top-down) of Bits bits,
-// with the usual palette for 8 and 1 bits: the bytes before the pixels and
-// the first 4 pixel bytes (0).
+// The start of a file of W x H pixels (negative H: top-down) of Bits bits:
+// its headers and the first 4 pixel bytes (0), which the header check wants.
 Bytes Header(std::int64_t W, std::int64_t H, int Bits)
 {
-    TestPicture P;
-    P.Bits = Bits;
-    Bytes File = P.Encode();
-    const ImageGeometry G = GeometryFromBytes(File);
-    File.resize(G.OffBits + 4);
-    for (int I = 0; I < 4; ++I) {
-        File[18 + I] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(W) >> (8 * I));
-        File[22 + I] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(H) >> (8 * I));
-    }
+    Bytes File = fixture::Claimed(static_cast<std::int32_t>(W), static_cast<std::int32_t>(H), Bits);
+    File.resize(File.size() + 4);
     return File;
 }
 

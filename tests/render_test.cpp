@@ -724,17 +724,10 @@ TEST_F(RenderTest, SparseFileBeyondFourGibRenders)
 }
 
 // A file of a few bytes whose headers claim W x H pixels of Bits bits: the
-// headers, a palette of 2 entries for 1 bit, and 64 bytes of pixels.
+// headers, the fixture's palette, and 64 bytes of pixels.
 std::vector<std::uint8_t> Claim(std::int32_t W, std::int32_t H, int Bits)
 {
-    fixture::Bmp Spec = Picture(1, 1, Bits, [](int, int) { return 0u; });
-    std::vector<std::uint8_t> File = fixture::Encode(Spec);
-    const std::size_t Pixels = Bits == 1 ? 62 : Bits == 8 ? 54 + 1024 : 54;
-    File.resize(Pixels);
-    for (int I = 0; I < 4; ++I) {
-        File[18 + I] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(W) >> (8 * I));
-        File[22 + I] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(H) >> (8 * I));
-    }
+    std::vector<std::uint8_t> File = fixture::Claimed(W, H, Bits);
     for (int I = 0; I < 64; ++I)
         File.push_back(static_cast<std::uint8_t>(I * 37));
     return File;

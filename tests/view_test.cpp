@@ -23,13 +23,8 @@ constexpr std::uint64_t One = std::uint64_t{1} << 16;
 // The geometry of a file of W x H pixels of Bits bits (its headers only).
 ImageGeometry Geometry(int W, int H, int Bits = 24)
 {
-    TestPicture P;
-    P.Bits = Bits;
-    Bytes File = P.Encode();
-    for (int I = 0; I < 4; ++I) {
-        File[18 + I] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(W) >> (8 * I));
-        File[22 + I] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(H) >> (8 * I));
-    }
+    Bytes File = fixture::Claimed(W, H, Bits);
+    File.resize(File.size() + 4);
     return GeometryFromBytes(File);
 }
 

@@ -78,12 +78,7 @@ TEST_F(WindowFilterTest, AOneBitPictureShownInGreyLevelsIsNeverFilteredNorSelect
 {
     // 126 bytes that claim 8 x 50000000 pixels, stored top-down: shown fitted
     // in grey levels, and still a 1-bit picture for every command.
-    fixture::Bmp Spec = Picture(8, 1, 1);
-    std::vector<std::uint8_t> Bytes = fixture::Encode(Spec);
-    Bytes.resize(62);
-    const std::int32_t Height = -50000000;
-    for (int I = 0; I < 4; ++I)
-        Bytes[22 + I] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(Height) >> (8 * I));
+    std::vector<std::uint8_t> Bytes = fixture::Claimed(8, -50000000, 1);
     Bytes.resize(126, 0x00); // 16 black rows at the top
     Form->NDoAuto->trigger();
     Form->OpenImage(fixture::WriteFile(Dir.filePath("claim.bmp"), Bytes));
