@@ -7,7 +7,6 @@
 #include "explore/explore.h"
 #include "folder/paths.h"
 #include "texts/texts.h"
-#include "ui/file_info.h"
 #include "ui/image_view.h"
 #include "ui/main_form.h"
 #include "ui/memory.h"
@@ -150,41 +149,46 @@ void TKavelin10_MainForm::ShowTarget()
     const ::View Next = FTarget;
     const ImageGeometry G = GeometryOf(FFileHeader, FInfoHeader);
     const Size Client = ToSize(ClientPixels());
-    const bool Fitted = FileRectOf(Next, G) == WholeImage(G) && Next == PartView(G, WholeImage(G), Client, Next.Smooth());
+    const bool Fitted = Next == PartView(G, WholeImage(G), Client, Next.Smooth());
     const std::vector<ClientRect> Strips = ExposedStrips(FView, Next);
     const bool Whole = !LatticeMove(FView, Next) ||
                        (Strips.size() == 1 && Strips[0] == ClientRect{0, 0, Next.Display.Width, Next.Display.Height});
     if (NRam->isChecked() && Whole)
         TrimWorkingSet();
-    FileSource File(NativePath(FFileName));
-    CountingSource Source(File);
     LoadResult Result = LoadResult::Done;
+    std::uint64_t Bytes = 0;
     if (!FMonoHeld.IsNull()) {
         // From memory: the picture itself when fitted, as it was loaded.
         Image1->SetPicture(Fitted ? FMonoHeld : MonoView(FMonoHeld, Next, G));
-    } else if (G.BitCount == 1) {
-        // Read again: the file pixels the view covers, fitted in grey levels.
-        Fragment Part = FileRectOf(Next, G);
-        Part.Left -= Part.Left % 8;
-        ViewProgress Rows(*this, MapBetween(FView, Next), Next.Display);
-        ::Picture Display;
-        Result = LoadMonoFitted({G, Part, Client}, Source, Display, Rows);
-        if (Result == LoadResult::Done)
-            Image1->SetPicture(std::move(Display));
-    } else if (Whole) {
-        // Read into a new picture while the one shown waits where the next
-        // view will be.
-        ViewProgress Rows(*this, MapBetween(FView, Next), Next.Display);
-        ::Picture Display;
-        Result = UpdateView(G, FView, Next, Display, FTones, Source, FPalette, Rows);
-        if (Result == LoadResult::Done)
-            Image1->SetPicture(std::move(Display));
     } else {
-        // A move: the pixels kept are moved in place, the strips read.
-        ViewProgress Rows(*this);
-        Result = Image1->EditPicture([&](::Picture& Display) {
-            return UpdateView(G, FView, Next, Display, FTones, Source, FPalette, Rows);
-        });
+        FileSource File(NativePath(FFileName));
+        CountingSource Source(File);
+        if (G.BitCount == 1) {
+            // Read again: the file pixels the view covers, fitted in grey
+            // levels.
+            Fragment Part = FileRectOf(Next, G);
+            Part.Left -= Part.Left % 8;
+            ViewProgress Rows(*this, MapBetween(FView, Next), Next.Display);
+            ::Picture Display;
+            Result = LoadMonoFitted({G, Part, Client}, Source, Display, Rows);
+            if (Result == LoadResult::Done)
+                Image1->SetPicture(std::move(Display));
+        } else if (Whole) {
+            // Read into a new picture while the one shown waits where the
+            // next view will be.
+            ViewProgress Rows(*this, MapBetween(FView, Next), Next.Display);
+            ::Picture Display;
+            Result = UpdateView(G, FView, Next, Display, FTones, Source, FPalette, Rows);
+            if (Result == LoadResult::Done)
+                Image1->SetPicture(std::move(Display));
+        } else {
+            // A move: the pixels kept are moved in place, the strips read.
+            ViewProgress Rows(*this);
+            Result = Image1->EditPicture([&](::Picture& Display) {
+                return UpdateView(G, FView, Next, Display, FTones, Source, FPalette, Rows);
+            });
+        }
+        Bytes = Source.Bytes;
     }
     if (Result == LoadResult::PaletteReadError) {
         ShowMessageBox(sPaletteReadError, QMessageBox::Critical);
@@ -198,6 +202,6 @@ void TKavelin10_MainForm::ShowTarget()
     FFragmentShown = false;
     SetCaption();
     Image1->repaint();
-    FLastViewStep = {static_cast<double>(Took.nsecsElapsed()) / 1e6, Source.Bytes, Whole};
+    FLastViewStep = {static_cast<double>(Took.nsecsElapsed()) / 1e6, Bytes, Whole};
     LoadTicks = static_cast<std::uint32_t>(Took.elapsed());
 }
