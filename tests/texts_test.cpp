@@ -94,6 +94,8 @@ const std::vector<Entry>& Expected()
          "Невозможно записать \"%S\". Это не обычный файл."},
         {&sFileNameUnreadable, "sFileNameUnreadable", "File name \"%S\" cannot be read.",
          "Не удаётся прочитать имя файла \"%S\"."},
+        {&sNotLocalFileUri, "sNotLocalFileUri", "\"%S\" is not the URI of a local file.",
+         "\"%S\" не является адресом локального файла."},
     };
     return Table;
 }
