@@ -16,6 +16,8 @@ packages=(
   openbox x11-xkb-utils            # ... with a window manager, and setxkbmap for other layouts
   fonts-dejavu-core                # a font for the offscreen and Xvfb runs
   libstb-dev                       # the PNG writer (header only)
+  dpkg-dev file                    # the Debian package (scripts/package.sh): CPack's dpkg-shlibdeps ...
+  lintian appstream groff-base     # ... its checks, and the manual pages' (groff)
 
   g++-mingw-w64-x86-64-posix       # the Windows cross-build (cmake/mingw-w64.cmake) ...
   googletest                       # ... its GoogleTest, built from these sources

@@ -17,14 +17,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -782,6 +786,355 @@ TEST_F(RenderTest, ClaimsFarBeyondTheFileCostNothing)
             }
             QFile::remove(Output);
         }
+}
+
+TEST_F(RenderTest, VersionIsTheProjectsAndHelpNamesEveryOption)
+{
+    const Outcome Version = Render({"--version"});
+    EXPECT_EQ(Version.Exit, 0);
+    EXPECT_EQ(Version.Out, "kavelin-render " KAVELIN_VERSION "\n");
+    EXPECT_EQ(Version.Err, "");
+    const Outcome Help = Render({"--help"});
+    EXPECT_EQ(Help.Exit, 0);
+    for (const char* Option : {"--client", "--smooth", "--fragment", "--levels", "--contrast", "--thumbnail",
+                               "--help", "--version"})
+        EXPECT_NE(Help.Out.find(Option), std::string::npos) << Option;
+}
+
+// ---------------------------------------------------------------------------
+// kavelin-render as the thumbnailer of file managers: run through the Exec
+// line of resources/kavelin.thumbnailer, as GNOME's and Xfce's file managers
+// run it.
+
+// The keys and values of the [Thumbnailer Entry] group of the entry.
+std::map<std::string, std::string> ThumbnailerEntry()
+{
+    std::ifstream File(KAVELIN_THUMBNAILER);
+    EXPECT_TRUE(File.is_open()) << KAVELIN_THUMBNAILER;
+    std::map<std::string, std::string> Entry;
+    std::string Group;
+    for (std::string Line; std::getline(File, Line);) {
+        if (Line.empty() || Line[0] == '#')
+            continue;
+        if (Line.front() == '[' && Line.back() == ']') {
+            Group = Line;
+            continue;
+        }
+        const std::size_t Equals = Line.find('=');
+        if (Group == "[Thumbnailer Entry]" && Equals != std::string::npos)
+            Entry[Line.substr(0, Equals)] = Line.substr(Equals + 1);
+    }
+    return Entry;
+}
+
+// A file's URI as a file manager hands it over: every byte of the path
+// escaped but letters, digits, "/" and the characters in Keep.
+std::string FileUri(const std::string& Path, const std::string& Keep = "-._~")
+{
+    std::string Uri = "file://";
+    for (const char C : Path) {
+        const auto Byte = static_cast<unsigned char>(C);
+        if (std::isalnum(Byte) || C == '/' || Keep.find(C) != std::string::npos) {
+            Uri += C;
+        } else {
+            char Escape[4];
+            std::snprintf(Escape, sizeof Escape, "%%%02X", Byte);
+            Uri += Escape;
+        }
+    }
+    return Uri;
+}
+
+// What a file manager puts into the Exec line: the size asked for, the
+// file's URI and local path, and the file to write.
+struct ThumbnailRequest
+{
+    int Size = 256;
+    std::string Uri;
+    std::string Path;
+    std::string Output;
+};
+
+class ThumbnailerTest : public RenderTest
+{
+protected:
+    // The entry's Exec line run with Request's values: split into fields at
+    // blanks, %s, %u, %i, %o and %% replaced in each field, the program
+    // looked up in the folder of the built programs (as on PATH). The
+    // program is run directly, without a shell.
+    Outcome RunEntry(const ThumbnailRequest& Request) const
+    {
+        const std::string Exec = ThumbnailerEntry()["Exec"];
+        EXPECT_EQ(Exec.find_first_of("\"'\\"), std::string::npos) << "no quoting to undo: " << Exec;
+        std::istringstream Fields(Exec);
+        std::string Program;
+        Fields >> Program;
+        QList<QByteArray> Args;
+        for (std::string Field; Fields >> Field;) {
+            std::string Arg;
+            for (std::size_t I = 0; I < Field.size(); ++I) {
+                if (Field[I] != '%' || I + 1 == Field.size()) {
+                    Arg += Field[I];
+                    continue;
+                }
+                switch (Field[++I]) {
+                case 's': Arg += std::to_string(Request.Size); break;
+                case 'u': Arg += Request.Uri; break;
+                case 'i': Arg += Request.Path; break;
+                case 'o': Arg += Request.Output; break;
+                case '%': Arg += '%'; break;
+                default: ADD_FAILURE() << "a file manager knows no %" << Field[I];
+                }
+            }
+            Args << QByteArray::fromStdString(Arg);
+        }
+        const std::string Found = ProgramFolder() + "/" + Program;
+        EXPECT_EQ(::access(Found.c_str(), X_OK), 0) << Found;
+        // A thumbnailer that hangs is ended, and fails the test.
+        return RunProgram(Found.c_str(), Args, FLogs.path(), [] { ::alarm(120); });
+    }
+
+    // The request for the file at Path (the test's own UTF-8 path), written
+    // to Output.
+    ThumbnailRequest RequestFor(const QString& Path, int Size, const QString& Output) const
+    {
+        const std::string Native = NativePath(Path);
+        return {Size, FileUri(Native), Native, NativePath(Output)};
+    }
+
+    static std::string ProgramFolder()
+    {
+        const std::string Render = KAVELIN_RENDER;
+        return Render.substr(0, Render.rfind('/'));
+    }
+};
+
+TEST_F(ThumbnailerTest, EntryRunsKavelinRenderForBmpFiles)
+{
+    std::map<std::string, std::string> Entry = ThumbnailerEntry();
+    EXPECT_EQ(Entry["TryExec"], "kavelin-render");
+    EXPECT_EQ(::access((ProgramFolder() + "/" + Entry["TryExec"]).c_str(), X_OK), 0);
+    const std::string Exec = Entry["Exec"];
+    EXPECT_EQ(Exec.rfind(Entry["TryExec"] + " ", 0), 0u) << Exec;
+    EXPECT_NE(Exec.find("%s"), std::string::npos) << Exec;
+    EXPECT_NE(Exec.find("%o"), std::string::npos) << Exec;
+    EXPECT_TRUE(Exec.find("%u") != std::string::npos || Exec.find("%i") != std::string::npos) << Exec;
+    EXPECT_EQ(Entry["MimeType"], "image/bmp;image/x-bmp;");
+}
+
+TEST_F(ThumbnailerTest, HugeFileGivesAPngOfEveryAskedSize)
+{
+    // 60000 x 40000 at 24 bits is 7.2 GB, stored as headers only; and a
+    // picture of real content, whose thumbnail is the viewer's smoothing.
+    const QString Huge = PathOf("huge.bmp");
+    ASSERT_EQ(MakeBmp({"--sparse", "60000", "40000", Huge}).Exit, 0);
+    const QString Real = Write("real.bmp", Picture24(1500, 1000));
+    const QString Output = PathOf("thumbnail.png");
+    for (const int Size : {128, 256, 512, 1024}) {
+        SCOPED_TRACE(Size);
+        const Outcome Result = RunEntry(RequestFor(Huge, Size, Output));
+        ASSERT_EQ(Result.Exit, 0) << Result.Err;
+        EXPECT_EQ(ReadAll(Output).substr(0, 8), "\x89PNG\r\n\x1a\n");
+        const QImage Thumbnail(Output, "PNG");
+        EXPECT_EQ(ToSize(Thumbnail.size()), FitSize(60000, 40000, {Size, Size}));
+        EXPECT_EQ(Thumbnail.width(), Size);
+        EXPECT_EQ(Thumbnail.pixel(Size / 2, Thumbnail.height() / 2), qRgb(0, 0, 0));
+
+        ASSERT_EQ(RunEntry(RequestFor(Real, Size, Output)).Exit, 0);
+        ExpectSamePixels(QImage(Output, "PNG"), LoadInProcess(Real, {Size, Size}, true));
+    }
+    EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"huge.bmp", "real.bmp", "thumbnail.png"}))
+        << "no temporary file is left behind";
+}
+
+TEST_F(ThumbnailerTest, EveryDepthGivesAPictureNoLargerThanItsSize)
+{
+    // A 1-bit picture is averaged into grey levels as it is read, never held
+    // whole; a picture smaller than the size keeps its own size.
+    const auto MonoFitted = [](const QString& Path, Size Client) {
+        FileSource Source(NativePath(Path));
+        const HeaderCheck Check = CheckHeader(Source);
+        const ImageGeometry Geometry = GeometryOf(Check.File, Check.Info);
+        FilePalette Palette;
+        NoProgress Progress;
+        ::Picture Display;
+        EXPECT_EQ(RunLoader(LoaderKind::MonoFitted, {Geometry, WholeImage(Geometry), Client}, Source, Display,
+                            Palette, Progress),
+                  LoadResult::Done);
+        return WrapPicture(Display);
+    };
+    struct Case
+    {
+        const char* Name;
+        fixture::Bmp Input;
+        bool Mono;
+    };
+    fixture::Bmp TopDown = Picture24(700, 500);
+    TopDown.Height = -500;
+    const std::vector<Case> Cases = {
+        {"24.bmp", Picture24(700, 500), false}, {"topdown.bmp", TopDown, false},
+        {"8.bmp", Picture8(700, 500), false},   {"1.bmp", Picture1(700, 500), true},
+        {"small24.bmp", Picture24(90, 60), false}, {"small8.bmp", Picture8(90, 60), false},
+        {"small1.bmp", Picture1(90, 60), false},
+    };
+    const QString Output = PathOf("thumbnail.png");
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const QString Input = Write(C.Name, C.Input);
+        const Outcome Result = RunEntry(RequestFor(Input, 128, Output));
+        ASSERT_EQ(Result.Exit, 0) << Result.Err;
+        const QImage Thumbnail(Output, "PNG");
+        EXPECT_LE(std::max(Thumbnail.width(), Thumbnail.height()), 128);
+        ExpectSamePixels(Thumbnail, C.Mono ? MonoFitted(Input, {128, 128}) : LoadInProcess(Input, {128, 128}, true));
+    }
+}
+
+// Uri with the hexadecimal digits of its escapes in lower case.
+std::string LowerEscapes(std::string Uri)
+{
+    for (std::size_t I = 0; I + 2 < Uri.size(); ++I)
+        if (Uri[I] == '%')
+            for (std::size_t D = I + 1; D <= I + 2; ++D)
+                Uri[D] = static_cast<char>(std::tolower(static_cast<unsigned char>(Uri[D])));
+    return Uri;
+}
+
+TEST_F(ThumbnailerTest, EscapedUrisReachTheFile)
+{
+    // Blanks, "%", "#", "?", "+", Cyrillic letters and bytes that are no
+    // valid text in the name, escaped as GNOME, Qt or anyone else may.
+    const std::vector<std::uint8_t> Bytes = fixture::Encode(Picture24(300, 200));
+    const QString Plain = fixture::WriteFile(PathOf("plain.bmp"), Bytes);
+    const QString Expected = PathOf("expected.png");
+    ASSERT_EQ(Render({"--thumbnail", "128", Plain, Expected}).Exit, 0);
+    const std::string Folder = NativePath(FDir.path());
+    const std::vector<std::string> Names = {"My Scans 100% #1?.bmp", "a+b&c=d;e,f@g!.bmp",
+                                            "\xD0\xA1\xD0\xBD\xD0\xB8\xD0\xBC\xD0\xBE\xD0\xBA.bmp",
+                                            "bad\xFF\xFE.bmp"};
+    const QString Output = PathOf("thumbnail.png");
+    for (const std::string& Name : Names) {
+        const std::string Path = Folder + "/" + Name;
+        std::ofstream(Path, std::ios::binary).write(reinterpret_cast<const char*>(Bytes.data()),
+                                                    static_cast<std::streamsize>(Bytes.size()));
+        const std::string Escaped = FileUri(Path).substr(7);
+        const std::vector<std::string> Uris = {
+            "file://" + Escaped,
+            FileUri(Path, "-._~!$&'()*+,;=:@?"), // only what must be escaped in a path
+            "file://localhost" + Escaped,
+            "FILE://" + LowerEscapes(Escaped),
+        };
+        for (const std::string& Uri : Uris) {
+            SCOPED_TRACE(Uri);
+            const Outcome Result = RunEntry({128, Uri, Path, NativePath(Output)});
+            ASSERT_EQ(Result.Exit, 0) << Result.Err;
+            EXPECT_EQ(ReadAll(Output), ReadAll(Expected));
+            QFile::remove(Output);
+        }
+        ::unlink(Path.c_str());
+    }
+}
+
+TEST_F(ThumbnailerTest, WhatCannotBeReadGivesExitOneAndNoOutput)
+{
+    std::vector<std::uint8_t> NotBmp = fixture::Encode(Picture24(40, 40));
+    NotBmp[0] = 'P';
+    std::vector<std::uint8_t> Short = fixture::Encode(Picture24(40, 40));
+    Short.resize(57);
+    const std::string Folder = NativePath(FDir.path());
+    fixture::WriteFile(Folder + "/zip.bmp", NotBmp);
+    fixture::WriteFile(Folder + "/short.bmp", Short);
+    QDir(FDir.path()).mkdir("folder.bmp");
+    ASSERT_TRUE(fixture::MakeFifo(Folder + "/fifo.bmp"));
+    const std::string Good = fixture::WriteFile(Folder + "/good.bmp", fixture::Encode(Picture24(40, 40)));
+
+    struct Case
+    {
+        std::string Uri;
+        std::string Message;
+        std::string Output = "thumbnail.png"; // in the output folder
+    };
+    const std::vector<Case> Cases = {
+        {FileUri(Folder + "/missing.bmp"), "File \"missing.bmp\" not found."},
+        {FileUri(Folder + "/folder.bmp"), "File \"folder.bmp\" not found."},
+        {FileUri(Folder + "/fifo.bmp"), "\"fifo.bmp\" is not a regular file."},
+        {FileUri(Folder + "/zip.bmp"), "\"zip.bmp\" is not valid BMP file."},
+        {FileUri(Folder + "/short.bmp"), "BMP header reading error."},
+        {"sftp://host" + Good, "\"sftp://host" + Good + "\" is not the URI of a local file."},
+        {"file://host" + Good, "\"file://host" + Good + "\" is not the URI of a local file."},
+        {FileUri(Good) + "%2", "\"" + FileUri(Good) + "%2\" is not the URI of a local file."},
+        {FileUri(Good) + "#1", "\"" + FileUri(Good) + "#1\" is not the URI of a local file."},
+        {FileUri(Good), "Cannot write", "no/such/folder/thumbnail.png"},
+    };
+    QTemporaryDir Out;
+    ASSERT_TRUE(Out.isValid());
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Uri);
+        const QString Output = Out.filePath(QString::fromStdString(C.Output));
+        const Outcome Result = RunEntry({256, C.Uri, "", NativePath(Output)});
+        EXPECT_EQ(Result.Exit, 1);
+        EXPECT_EQ(Result.Err.substr(0, C.Message.size()), C.Message) << Result.Err;
+        EXPECT_EQ(QDir(Out.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList())
+            << "no output and no temporary file";
+    }
+}
+
+TEST_F(ThumbnailerTest, CutAndClaimingFilesGiveASmallPicture)
+{
+    // A file cut short (still being copied) shows what it holds; a tiny file
+    // claiming a huge picture costs nothing in proportion.
+    std::vector<std::uint8_t> Cut = fixture::Encode(Picture24(600, 400));
+    Cut.resize(54 + 1800 * 150); // the bottom 150 rows
+    struct Case
+    {
+        const char* Name;
+        std::vector<std::uint8_t> Bytes;
+    };
+    const std::vector<Case> Cases = {
+        {"cut.bmp", Cut},
+        {"claim1.bmp", Claim(2147483616, 4, 1)},
+        {"claim8.bmp", Claim(INT32_MAX, INT32_MAX, 8)},
+        {"claim24.bmp", Claim(INT32_MAX, INT32_MIN, 24)},
+    };
+    const QString Output = PathOf("thumbnail.png");
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const QString Input = fixture::WriteFile(PathOf(C.Name), C.Bytes);
+        const Outcome Result = RunEntry(RequestFor(Input, 256, Output));
+        ASSERT_EQ(Result.Exit, 0) << Result.Err;
+        const QImage Thumbnail(Output, "PNG");
+        EXPECT_LE(std::max(Thumbnail.width(), Thumbnail.height()), 256);
+        EXPECT_GE(std::min(Thumbnail.width(), Thumbnail.height()), 1);
+        QFile::remove(Output);
+    }
+    // The cut file as the viewer shows it.
+    ASSERT_EQ(RunEntry(RequestFor(PathOf("cut.bmp"), 256, Output)).Exit, 0);
+    ExpectSamePixels(QImage(Output, "PNG"), LoadInProcess(PathOf("cut.bmp"), {256, 256}, true));
+}
+
+TEST_F(ThumbnailerTest, BadSizesAreUsageErrors)
+{
+    const QString Input = Write("in.bmp", Picture24(8, 8));
+    const QString Output = PathOf("out.png");
+    const std::vector<QStringList> Cases = {
+        {"--thumbnail", "0", Input, Output},
+        {"--thumbnail", "-128", Input, Output},
+        {"--thumbnail", "large", Input, Output},
+        {"--thumbnail", "128x128", Input, Output},
+        {Input, Output, "--thumbnail"},
+        {"--thumbnail", "128", "--client", "64x64", Input, Output},
+    };
+    for (const QStringList& Args : Cases) {
+        SCOPED_TRACE(Args.join(' ').toStdString());
+        const Outcome Result = Render(Args);
+        EXPECT_EQ(Result.Exit, 2);
+        EXPECT_NE(Result.Err.find("--thumbnail"), std::string::npos) << Result.Err;
+        EXPECT_FALSE(QFile::exists(Output));
+    }
+    // Any name: the thumbnail is a PNG file.
+    ASSERT_EQ(Render({"--thumbnail", "8", Input, PathOf("out.tmp")}).Exit, 0);
+    EXPECT_EQ(ReadAll(PathOf("out.tmp")).substr(0, 4), "\x89PNG");
 }
 
 TEST_F(RenderTest, MakeBmpUsageErrorsGiveExitTwo)

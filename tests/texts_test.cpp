@@ -98,6 +98,8 @@ const std::vector<Entry>& Expected()
         {&sActualPixels, "sActualPixels", "Actual Pixels (1:1)", "Реальный размер (1:1)"},
         {&sViewLabel, "sViewLabel", "View (left, top, scale):", "Вид (слева, сверху, масштаб):"},
         {&sShownAreaLabel, "sShownAreaLabel", "Shown area:", "Показанная область:"},
+        {&sNotLocalFileUri, "sNotLocalFileUri", "\"%S\" is not the URI of a local file.",
+         "\"%S\" не является адресом локального файла."},
     };
     return Table;
 }

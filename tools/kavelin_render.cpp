@@ -3,8 +3,13 @@
 //
 //   kavelin-render [--client WxH] [--smooth] [--fragment L,T,R,B | --view L,T,S]
 //                  [--levels] [--contrast N] INPUT OUTPUT
+//   kavelin-render --thumbnail SIZE INPUT OUTPUT
 //
-// Exit status: 0 on success, 1 when INPUT is refused or cannot be read, when
+// INPUT is a path or a file:// URI. --thumbnail serves file managers (the
+// kavelin.thumbnailer entry): smoothing, fitted into SIZE x SIZE, a PNG file.
+//
+// Exit status: 0 on success, 1 when INPUT is refused or cannot be read (also a
+// URI that names no local file), when
 // the fragment does not lie inside its picture or the picture is 1-bit, or when
 // OUTPUT cannot be written (the message on standard error), 2 on a usage error.
 //
@@ -14,6 +19,7 @@
 #include "explore/explore.h"
 #include "filters/contrast.h"
 #include "filters/levels.h"
+#include "folder/file_uri.h"
 #include "platform/platform.h"
 #include "texts/messages.h"
 #include "viewer/bmp_header.h"
@@ -43,10 +49,12 @@ constexpr int ExitUsage = 2;
 const char* const UsageText =
     "Usage: kavelin-render [--client WxH] [--smooth] [--fragment L,T,R,B | --view L,T,S]\n"
     "                      [--levels] [--contrast N] INPUT OUTPUT\n"
+    "       kavelin-render --thumbnail SIZE INPUT OUTPUT\n"
     "\n"
     "Loads the BMP file INPUT as the viewer shows it in a client area of W x H\n"
     "pixels and writes the picture to OUTPUT: a BMP file (1, 8 or 24 bits, as\n"
     "shown) when its name ends in .bmp, a PNG file when it ends in .png.\n"
+    "INPUT is a path or a file:// URI (file:///home/me/My%20Scans/a.bmp).\n"
     "\n"
     "  --client WxH        client area in pixels (default 1920x1080)\n"
     "  --smooth            antialiasing: smooth a picture that is fitted\n"
@@ -60,7 +68,12 @@ const char* const UsageText =
     "                      information gives L,T,S)\n"
     "  --levels            run the level stretch (after the load and the fragment)\n"
     "  --contrast N        N contrast steps, negative to decrease (last)\n"
-    "  --help              show this text\n";
+    "  --thumbnail SIZE    a thumbnail for a file manager: smoothing, fitted into\n"
+    "                      SIZE x SIZE (a smaller picture keeps its size, a 1-bit\n"
+    "                      one is averaged into grey levels), written as PNG\n"
+    "                      whatever OUTPUT's name; not with --client\n"
+    "  --help              show this text\n"
+    "  --version           show the version\n";
 
 // Texts of the program, shown on standard error with plain line breaks.
 void PrintError(std::string Text)
@@ -79,12 +92,15 @@ int UsageError(const std::string& Reason)
 struct Options
 {
     Size Client{1920, 1080};
+    bool ClientGiven = false;
     bool Smooth = false;
     std::optional<Fragment> Zoom;
     std::optional<std::array<double, 3>> ViewParameters;
     bool Levels = false;
     std::optional<int> Contrast;
+    std::optional<int> Thumbnail; // its size
     bool Help = false;
+    bool Version = false;
     // The file system's bytes of the names, as given: a name need not be
     // valid text.
     std::string Input;
@@ -189,6 +205,10 @@ std::string ParseOptions(const std::vector<std::string>& Args, Options& Opts)
             Opts.Help = true;
             return {};
         }
+        if (Arg == "--version") {
+            Opts.Version = true;
+            return {};
+        }
         if (Arg == "--smooth") {
             Opts.Smooth = true;
             continue;
@@ -197,7 +217,8 @@ std::string ParseOptions(const std::vector<std::string>& Args, Options& Opts)
             Opts.Levels = true;
             continue;
         }
-        if (Arg != "--client" && Arg != "--fragment" && Arg != "--view" && Arg != "--contrast")
+        if (Arg != "--client" && Arg != "--fragment" && Arg != "--view" && Arg != "--contrast" &&
+            Arg != "--thumbnail")
             return "unknown option " + Arg;
         if (I + 1 >= Args.size())
             return Arg + " needs a value";
@@ -207,6 +228,11 @@ std::string ParseOptions(const std::vector<std::string>& Args, Options& Opts)
             if (!Client)
                 return "--client wants WxH with positive W and H, not \"" + Value + "\"";
             Opts.Client = *Client;
+            Opts.ClientGiven = true;
+        } else if (Arg == "--thumbnail") {
+            Opts.Thumbnail = ParseNumber<int>(Value);
+            if (!Opts.Thumbnail || *Opts.Thumbnail < 1)
+                return "--thumbnail wants a positive SIZE in pixels, not \"" + Value + "\"";
         } else if (Arg == "--fragment") {
             Opts.Zoom = ParseFragment(Value);
             if (!Opts.Zoom)
@@ -228,6 +254,14 @@ std::string ParseOptions(const std::vector<std::string>& Args, Options& Opts)
         return "INPUT and OUTPUT are needed";
     Opts.Input = Positional[0];
     Opts.Output = Positional[1];
+    if (Opts.Thumbnail) {
+        if (Opts.ClientGiven)
+            return "--thumbnail SIZE sets the client area: leave out --client";
+        Opts.Client = {*Opts.Thumbnail, *Opts.Thumbnail};
+        Opts.Smooth = true;
+        Opts.Kind = PictureFileKind::Png;
+        return {};
+    }
     const std::string Name = platform::FileNameOf(Opts.Output);
     const std::size_t Dot = Name.rfind('.');
     const std::string Suffix = Dot == std::string::npos ? std::string() : Lower(Name.substr(Dot + 1));
@@ -285,17 +319,36 @@ private:
     bool FDrawn = false;
 };
 
+// The loader of the whole picture: the viewer's, except that a thumbnail is
+// never larger than its size, so a 1-bit picture that does not fit is
+// averaged into grey levels as it is read.
+LoaderKind WholeLoader(const Options& Opts, const ImageGeometry& Geometry, std::uint64_t FileSize)
+{
+    if (Opts.Thumbnail && Geometry.BitCount == 1 && !FitsClient(Geometry.Width, Geometry.Height, Opts.Client))
+        return LoaderKind::MonoFitted;
+    return ChooseWholeLoader(Geometry, Opts.Client, Opts.Smooth, FileSize);
+}
+
 int Render(const Options& Opts)
 {
-    const std::string InputName = platform::FileNameOf(Opts.Input);
-    const platform::PathKind Kind = platform::KindOf(Opts.Input);
+    std::string Input = Opts.Input;
+    if (IsUri(Input)) {
+        const std::optional<std::string> Path = LocalPathOfUri(Input);
+        if (!Path) {
+            PrintError(FormatText(Message(TextId::sNotLocalFileUri), Input));
+            return ExitFailed;
+        }
+        Input = *Path;
+    }
+    const std::string InputName = platform::FileNameOf(Input);
+    const platform::PathKind Kind = platform::KindOf(Input);
     if (Kind == platform::PathKind::Missing || Kind == platform::PathKind::Directory) {
         PrintError(FormatText(Message(TextId::sFileNotFound), InputName));
         return ExitFailed;
     }
     Picture Display;
     {
-        FileSource Source(Opts.Input);
+        FileSource Source(Input);
         const HeaderCheck Check = CheckHeader(Source);
         if (Check.Refusal != HeaderRefusal::None) {
             PrintError(RefusalMessage(Check, InputName));
@@ -324,8 +377,7 @@ int Render(const Options& Opts)
         };
         // The whole picture first, as the viewer shows it; then the fragment,
         // as a released selection loads it into the same client area.
-        if (!Run(ChooseWholeLoader(Geometry, Opts.Client, Opts.Smooth, Source.Size()),
-                 {Geometry, WholeImage(Geometry), Opts.Client}))
+        if (!Run(WholeLoader(Opts, Geometry, Source.Size()), {Geometry, WholeImage(Geometry), Opts.Client}))
             return ExitFailed;
         if (Opts.Zoom) {
             const Fragment& Part = *Opts.Zoom;
@@ -378,6 +430,10 @@ int main(int argc, char** argv)
     const std::string Problem = ParseOptions(Args, Opts);
     if (Opts.Help) {
         std::fputs(UsageText, stdout);
+        return ExitOk;
+    }
+    if (Opts.Version) {
+        std::printf("kavelin-render %s\n", KAVELIN_VERSION);
         return ExitOk;
     }
     if (!Problem.empty())

@@ -1,3 +1,4 @@
+#include "app/command_line.h"
 #include "app/single_instance.h"
 #include "texts/texts.h"
 #include "ui/main_form.h"
@@ -5,8 +6,21 @@
 #include <QApplication>
 #include <QScreen>
 
+#include <cstdio>
+
 int main(int argc, char* argv[])
 {
+    // A lone --help or --version is answered before anything else: it needs
+    // no display, shows no window and says nothing to a running instance.
+    // (The parameters are read as QApplication reads them.)
+    QStringList Args;
+    for (int I = 1; I < argc; ++I)
+        Args << QString::fromLocal8Bit(argv[I]);
+    if (const std::optional<QString> Text = HelpOrVersionText(Args)) {
+        std::fputs(Text->toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+
     QApplication App(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kavelin"));
     QApplication::setOrganizationName(QStringLiteral("Norvast"));

@@ -1,0 +1,44 @@
+#include "app/command_line.h"
+
+#include <QCommandLineParser>
+
+namespace {
+
+const char* const HelpText =
+    "Usage: kavelin [FILE-OR-FOLDER]\n"
+    "       kavelin --help | --version\n"
+    "\n"
+    "Kavelin views very large uncompressed BMP pictures (1, 8 and 24 bits per\n"
+    "pixel), reading from the file only the rows and columns it shows.\n"
+    "\n"
+    "FILE-OR-FOLDER is a BMP file to open, or a folder whose first BMP file\n"
+    "opens. Quote a path that holds blanks: the first start joins several\n"
+    "parameters into one path without blanks. When Kavelin already runs, its\n"
+    "window opens each parameter in turn and this start ends.\n"
+    "\n"
+    "  -h, --help   show this text\n"
+    "  --version    show the version\n"
+    "\n"
+    "In the window the right mouse button opens the menu of every command;\n"
+    "the keys and the mouse are described in kavelin(1).\n";
+
+} // namespace
+
+std::optional<QString> HelpOrVersionText(const QStringList& Params)
+{
+    if (Params.size() != 1)
+        return std::nullopt;
+    QCommandLineParser Parser;
+    const QCommandLineOption Help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this text."));
+    const QCommandLineOption Version(QStringLiteral("version"), QStringLiteral("Show the version."));
+    Parser.addOption(Help);
+    Parser.addOption(Version);
+    // Anything else, a name that looks like an option too, is a name to open.
+    if (!Parser.parse(QStringList{QStringLiteral("kavelin")} + Params) || !Parser.positionalArguments().isEmpty())
+        return std::nullopt;
+    if (Parser.isSet(Version))
+        return QStringLiteral("kavelin " KAVELIN_VERSION "\n");
+    if (Parser.isSet(Help))
+        return QString::fromLatin1(HelpText);
+    return std::nullopt;
+}

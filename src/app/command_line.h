@@ -1,0 +1,16 @@
+#pragma once
+
+// The viewer's command line: its parameters name a file or folder to open
+// (joined into one path, handed to a running instance as they are), except a
+// lone --help (-h) or --version, which is answered on standard output
+// without a window and without a word to a running instance.
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The text that answers Params (the parameters, the program's path not among
+// them) when they are a lone --help, -h or --version; nothing for any other
+// parameters, which stay names to open.
+std::optional<QString> HelpOrVersionText(const QStringList& Params);

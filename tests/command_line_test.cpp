@@ -1,0 +1,103 @@
+// The viewer's command line: a lone --help or --version is answered on
+// standard output, without a display and without a word to a running
+// instance; every other parameter is still a name to open.
+
+#include "app/command_line.h"
+#include "app/single_instance.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+TEST(CommandLine, OnlyALoneHelpOrVersionIsAnswered)
+{
+    const std::optional<QString> Help = HelpOrVersionText({"--help"});
+    ASSERT_TRUE(Help.has_value());
+    EXPECT_TRUE(Help->startsWith("Usage: kavelin [FILE-OR-FOLDER]\n"));
+    EXPECT_TRUE(Help->contains("--version"));
+    EXPECT_EQ(HelpOrVersionText({"-h"}), Help);
+    EXPECT_EQ(HelpOrVersionText({"--version"}), QString("kavelin " KAVELIN_VERSION "\n"));
+
+    // Names to open, as they always were: also those that look like options.
+    const QStringList Names[] = {
+        {},
+        {"a.bmp"},
+        {"--help", "a.bmp"},
+        {"a.bmp", "--version"},
+        {"--help", "--version"},
+        {"--helpx"},
+        {"--help=1"},
+        {"-hv"},
+        {"-x.bmp"},
+        {"-"},
+        {"--"},
+        {"-help"},
+        {"--Help"},
+        {"-v"},
+        {""},
+    };
+    for (const QStringList& Params : Names)
+        EXPECT_EQ(HelpOrVersionText(Params), std::nullopt) << Params.join(' ').toStdString();
+}
+
+// The real program started beside a running instance (this process, its
+// socket in a runtime folder of the test's own).
+TEST(CommandLine, TheProgramAnswersWithoutADisplayOrTheRunningInstance)
+{
+    QTemporaryDir Runtime;
+    ASSERT_TRUE(Runtime.isValid());
+    TInstanceChannel Channel(Runtime.path());
+    ASSERT_EQ(Channel.Start({}), TInstanceChannel::TStart::First);
+    QList<QStringList> Messages;
+    Channel.SetHandler([&](const QStringList& Pieces) { Messages << Pieces; });
+
+    struct Case
+    {
+        QStringList Params;
+        std::optional<QString> Out; // the answer; none: handed over to the instance
+    };
+    const Case Cases[] = {
+        {{"--help"}, HelpOrVersionText({"--help"})},
+        {{"-h"}, HelpOrVersionText({"--help"})},
+        {{"--version"}, QString("kavelin " KAVELIN_VERSION "\n")},
+        {{"--helpx"}, std::nullopt},
+        {{"--help", "a.bmp"}, std::nullopt},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Params.join(' ').toStdString());
+        Messages.clear();
+        QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+        Environment.insert("XDG_RUNTIME_DIR", Runtime.path());
+        Environment.remove("DISPLAY");
+        Environment.remove("WAYLAND_DISPLAY");
+        // An answer needs no display at all: with the X platform and no
+        // display, making the application object would end the program.
+        // A start that hands over makes it, offscreen.
+        Environment.insert("QT_QPA_PLATFORM", C.Out ? "xcb" : "offscreen");
+        QProcess Viewer;
+        Viewer.setProcessEnvironment(Environment);
+        Viewer.start(KAVELIN_VIEWER, C.Params);
+        ASSERT_TRUE(Viewer.waitForStarted());
+        // This process's events run meanwhile: the channel answers a start
+        // that hands over.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Viewer.state() == QProcess::NotRunning; }, 20000));
+        EXPECT_EQ(Viewer.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(Viewer.exitCode(), 0) << Viewer.readAllStandardError().toStdString();
+        if (C.Out) {
+            EXPECT_EQ(QString::fromLocal8Bit(Viewer.readAllStandardOutput()), *C.Out);
+            QTest::qWait(50);
+            EXPECT_TRUE(Messages.isEmpty()) << "the running instance was not told";
+        } else {
+            EXPECT_EQ(Viewer.readAllStandardOutput(), QByteArray());
+            EXPECT_EQ(Messages, QList<QStringList>({C.Params}));
+        }
+    }
+}
+
+} // namespace
