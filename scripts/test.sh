@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds Kavelin into build/ and runs every test through CTest; then
-# cross-builds the core, kavelin-render.exe and the core's tests for Windows
+# Builds Kavelin into build/ and runs every test through CTest; then builds
+# the Debian package and checks it with lintian and appstreamcli
+# (scripts/package.sh); then cross-builds the core, kavelin-render.exe and the core's tests for Windows
 # into build-mingw/ and runs them under wine, and requires kavelin-render.exe
 # to write what kavelin-render writes; then builds it again into build-asan/
 # with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test
@@ -15,6 +16,7 @@ if [ ! -f "$root/build/build.ninja" ]; then
 fi
 cmake --build "$root/build"
 ctest --test-dir "$root/build" --output-on-failure
+"$root/scripts/package.sh"
 
 # Windows: the same core cross-built with mingw-w64, run under wine.
 if [ ! -f "$root/build-mingw/build.ninja" ]; then
