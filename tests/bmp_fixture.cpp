@@ -107,6 +107,35 @@ std::string WriteFile(const std::string& Path, const std::vector<std::uint8_t>& 
     return Path;
 }
 
+void WriteSparse24(const std::string& Path, std::int32_t W, std::int32_t H, const std::vector<std::int64_t>& Rows,
+                   std::int64_t Left, std::int64_t Right, const std::function<Rgb(std::int64_t, std::int64_t)>& Colour)
+{
+    const std::vector<std::uint8_t> Start = Claimed(W, H, 24);
+    const std::uint64_t Stride = (static_cast<std::uint64_t>(W) * 3 + 3) / 4 * 4;
+    {
+        std::ofstream File(PathOf(Path), std::ios::binary | std::ios::trunc);
+        File.write(reinterpret_cast<const char*>(Start.data()), static_cast<std::streamsize>(Start.size()));
+        std::vector<std::uint8_t> Row(static_cast<std::size_t>((Right - Left) * 3));
+        for (const std::int64_t R : Rows) {
+            for (std::int64_t X = Left; X < Right; ++X) {
+                const Rgb C = Colour(X, R);
+                std::uint8_t* Pixel = &Row[static_cast<std::size_t>((X - Left) * 3)];
+                Pixel[0] = static_cast<std::uint8_t>(BlueOf(C));
+                Pixel[1] = static_cast<std::uint8_t>(GreenOf(C));
+                Pixel[2] = static_cast<std::uint8_t>(RedOf(C));
+            }
+            File.seekp(static_cast<std::streamoff>(Start.size() + R * Stride + Left * 3));
+            File.write(reinterpret_cast<const char*>(Row.data()), static_cast<std::streamsize>(Row.size()));
+        }
+        if (!File)
+            throw std::runtime_error("cannot write " + Path);
+    }
+    std::error_code Error;
+    std::filesystem::resize_file(PathOf(Path), Start.size() + static_cast<std::uint64_t>(H) * Stride, Error);
+    if (Error)
+        throw std::runtime_error("cannot size " + Path + ": " + Error.message());
+}
+
 TempFolder::TempFolder()
 {
     std::error_code Error;

@@ -50,6 +50,13 @@ std::vector<std::uint8_t> Claimed(std::int32_t W, std::int32_t H, int Bits);
 // Writes Bytes to Path; returns Path.
 std::string WriteFile(const std::string& Path, const std::vector<std::uint8_t>& Bytes);
 
+// A 24-bit file of W x H pixels, rows stored bottom-up, written sparsely: only
+// the pixels of columns Left to Right - 1 of the file rows Rows (counted as
+// stored, from the bottom), each Colour(column, file row); the rest of the
+// file is a hole, which reads as black. So a file beyond 4 GiB costs no disk.
+void WriteSparse24(const std::string& Path, std::int32_t W, std::int32_t H, const std::vector<std::int64_t>& Rows,
+                   std::int64_t Left, std::int64_t Right, const std::function<Rgb(std::int64_t, std::int64_t)>& Colour);
+
 // A new, empty folder of its own under the system's temporary folder, removed
 // with everything in it at the end of its scope. Paths are UTF-8.
 class TempFolder

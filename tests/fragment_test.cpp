@@ -647,36 +647,13 @@ TEST(FragmentLoaders, SparseFileBeyondFourGigabytes)
         return MakeRgb(X & 255, R & 255, 1 + ((X >> 8) * 7 + (R >> 8) * 3) % 255);
     };
 
-    TestPicture Header;
-    Header.W = static_cast<int>(W);
-    Header.H = 1;
-    Bytes Start = Header.Encode();
-    Start.resize(54);
-    for (int I = 0; I < 4; ++I)
-        Start[22 + I] = static_cast<std::uint8_t>(H >> (8 * I)); // biHeight
-
     fixture::TempFolder Dir;
     ASSERT_TRUE(Dir.IsValid());
     const std::string Path = Dir.FilePath("huge.bmp");
-    {
-        std::ofstream File(Path, std::ios::binary);
-        ASSERT_TRUE(File.is_open());
-        ASSERT_TRUE(File.write(reinterpret_cast<const char*>(Start.data()), 54));
-        Bytes Row(static_cast<std::size_t>(F.Width() * 3));
-        for (std::int64_t R = H - F.Bottom; R < H - F.Top; ++R) {
-            for (std::int64_t X = 0; X < F.Width(); ++X) {
-                const Rgb C = Colour(F.Left + X, R);
-                Row[3 * X] = static_cast<std::uint8_t>(BlueOf(C));
-                Row[3 * X + 1] = static_cast<std::uint8_t>(GreenOf(C));
-                Row[3 * X + 2] = static_cast<std::uint8_t>(RedOf(C));
-            }
-            ASSERT_TRUE(File.seekp(static_cast<std::streamoff>(54 + R * Stride + F.Left * 3)));
-            ASSERT_TRUE(File.write(reinterpret_cast<const char*>(Row.data()), static_cast<std::streamsize>(Row.size())));
-        }
-    }
-    std::error_code Resized;
-    std::filesystem::resize_file(Path, 54 + H * Stride, Resized);
-    ASSERT_FALSE(Resized) << Resized.message();
+    std::vector<std::int64_t> Rows;
+    for (std::int64_t R = H - F.Bottom; R < H - F.Top; ++R)
+        Rows.push_back(R);
+    fixture::WriteSparse24(Path, W, H, Rows, F.Left, F.Right, Colour);
     ASSERT_GT(54 + static_cast<std::uint64_t>(H - F.Bottom) * Stride, 1ull << 32);
 
     FileSource File(Path);

@@ -950,37 +950,11 @@ TEST(LargePictures, SparseFileBeyondFourGigabytes)
     Written.insert(Smoothing.begin(), Smoothing.end());
     Written.insert(H - 1);
 
-    TestPicture Header;
-    Header.W = static_cast<int>(W);
-    Header.H = 1;
-    Bytes Start = Header.Encode();
-    Start.resize(54);
-    for (int I = 0; I < 4; ++I)
-        Start[22 + I] = static_cast<std::uint8_t>(H >> (8 * I)); // biHeight
     const std::uint64_t Stride = 180000;
-
     fixture::TempFolder Dir;
     ASSERT_TRUE(Dir.IsValid());
     const std::string Path = Dir.FilePath("huge.bmp");
-    {
-        std::ofstream File(Path, std::ios::binary);
-        ASSERT_TRUE(File.is_open());
-        ASSERT_TRUE(File.write(reinterpret_cast<const char*>(Start.data()), 54));
-        Bytes Row(Stride, 0);
-        for (const std::int64_t R : Written) {
-            for (std::int64_t X = 0; X < W; ++X) {
-                const Rgb C = Colour(X, R);
-                Row[3 * X] = static_cast<std::uint8_t>(BlueOf(C));
-                Row[3 * X + 1] = static_cast<std::uint8_t>(GreenOf(C));
-                Row[3 * X + 2] = static_cast<std::uint8_t>(RedOf(C));
-            }
-            ASSERT_TRUE(File.seekp(static_cast<std::streamoff>(54 + R * Stride)));
-            ASSERT_TRUE(File.write(reinterpret_cast<const char*>(Row.data()), static_cast<std::streamsize>(Stride)));
-        }
-    }
-    std::error_code Resized;
-    std::filesystem::resize_file(Path, 54 + H * Stride, Resized);
-    ASSERT_FALSE(Resized) << Resized.message();
+    fixture::WriteSparse24(Path, W, H, {Written.begin(), Written.end()}, 0, W, Colour);
     ASSERT_GT(std::filesystem::file_size(Path), 5'000'000'000ULL);
 
     // The top display rows come from rows that start beyond 4 GiB.
