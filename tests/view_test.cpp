@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <set>
@@ -225,15 +226,20 @@ TEST(Views, AnySequenceOfPansAndZoomsShowsWhatAFreshReadShows)
         bool TopDown;
         bool Smooth;
         int Contrast; // contrast steps run on the first view
+        int W = 317, H = 233;
     };
-    const Case Cases[] = {{24, false, false, 0}, {24, false, true, 0}, {8, false, false, 0}, {8, false, true, 0},
-                          {24, true, true, 0},   {8, true, false, 0},  {8, false, false, 2}, {24, true, true, -1}};
+    // Pictures one pixel wide or high too: smoothing steps 0 along that side.
+    const Case Cases[] = {{24, false, false, 0}, {24, false, true, 0},         {8, false, false, 0},
+                          {8, false, true, 0},   {24, true, true, 0},          {8, true, false, 0},
+                          {8, false, false, 2},  {24, true, true, -1},         {24, false, true, 0, 1, 233},
+                          {8, true, true, 0, 317, 1}, {24, false, false, 0, 1, 233}};
     for (const Case& C : Cases) {
-        SCOPED_TRACE(testing::Message() << C.Bits << " bits, " << (C.TopDown ? "top-down" : "bottom-up") << ", "
+        SCOPED_TRACE(testing::Message() << C.W << " x " << C.H << ", " << C.Bits << " bits, "
+                                        << (C.TopDown ? "top-down" : "bottom-up") << ", "
                                         << (C.Smooth ? "antialiasing" : "sampling") << ", contrast " << C.Contrast);
         TestPicture P;
-        P.W = 317;
-        P.H = 233;
+        P.W = C.W;
+        P.H = C.H;
         P.Bits = C.Bits;
         P.TopDown = C.TopDown;
         if (C.Bits == 8) {
@@ -269,6 +275,9 @@ TEST(Views, AnySequenceOfPansAndZoomsShowsWhatAFreshReadShows)
                 Next = PanView(Shown, G, Random() % 8 == 0 ? Dx * 10 : Dx, Dy);
                 Kept += ExposedStrips(Shown, Next).size() < 3 && LatticeMove(Shown, Next).has_value();
             }
+            const DisplayMapping Map = MapBetween(Shown, Next);
+            ASSERT_TRUE(std::isfinite(Map.ScaleX * Map.ScaleY * Map.OffsetX * Map.OffsetY) && Map.ScaleX > 0 &&
+                        Map.ScaleY > 0);
             ASSERT_EQ(UpdateView(G, Shown, Next, Display, Tones, Source, Palette, Progress), LoadResult::Done);
             Shown = Next;
             ASSERT_TRUE(Display == Toned(Shown)) << "after step " << Step << ", view at " << Shown.Left << ","

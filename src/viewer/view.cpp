@@ -153,11 +153,16 @@ View PanView(const View& Shown, const ImageGeometry& G, int Dx, int Dy)
     const std::int64_t MaxY = static_cast<std::int64_t>(MaxPosition(G.Height, Shown.Shift));
     // Whole display pixels only, as far as the picture reaches: dragging
     // right shows what lies to the left, dragging down what lies above.
+    // A step of 0 (smoothing a side of one pixel) shows that side whole.
     auto FloorDiv = [](std::int64_t A, std::int64_t B) { return A >= 0 ? A / B : -((-A + B - 1) / B); };
-    const std::int64_t MoveX = std::clamp<std::int64_t>(Dx, std::min<std::int64_t>(0, -FloorDiv(LeftMost - Left, Sx)),
-                                                        std::max<std::int64_t>(0, Left / Sx));
-    const std::int64_t MoveY = std::clamp<std::int64_t>(Dy, std::min<std::int64_t>(0, -FloorDiv(Top - TopLeast, Sy)),
-                                                        std::max<std::int64_t>(0, FloorDiv(MaxY - Top, Sy)));
+    const std::int64_t MoveX =
+        Sx == 0 ? 0
+                : std::clamp<std::int64_t>(Dx, std::min<std::int64_t>(0, -FloorDiv(LeftMost - Left, Sx)),
+                                           std::max<std::int64_t>(0, Left / Sx));
+    const std::int64_t MoveY =
+        Sy == 0 ? 0
+                : std::clamp<std::int64_t>(Dy, std::min<std::int64_t>(0, -FloorDiv(Top - TopLeast, Sy)),
+                                           std::max<std::int64_t>(0, FloorDiv(MaxY - Top, Sy)));
     V.Left = static_cast<std::uint64_t>(Left - MoveX * Sx);
     V.Top = static_cast<std::uint64_t>(Top + MoveY * Sy);
     return V;
@@ -237,10 +242,17 @@ std::optional<Point> LatticeMove(const View& Shown, const View& Next)
         return std::nullopt;
     const std::int64_t Dx = static_cast<std::int64_t>(Shown.Left) - static_cast<std::int64_t>(Next.Left);
     const std::int64_t Dy = static_cast<std::int64_t>(Next.Top) - static_cast<std::int64_t>(Shown.Top);
-    const std::int64_t Sx = static_cast<std::int64_t>(Shown.StepX), Sy = static_cast<std::int64_t>(Shown.StepY);
-    if (Dx % Sx != 0 || Dy % Sy != 0 || std::abs(Dx / Sx) > INT32_MAX || std::abs(Dy / Sy) > INT32_MAX)
+    // Whole display pixels of Step each; a step of 0 allows no move.
+    auto Cells = [](std::int64_t Distance, std::uint64_t Step) -> std::optional<int> {
+        const std::int64_t S = static_cast<std::int64_t>(Step);
+        if (S == 0 ? Distance != 0 : Distance % S != 0 || std::abs(Distance / S) > INT32_MAX)
+            return std::nullopt;
+        return S == 0 ? 0 : static_cast<int>(Distance / S);
+    };
+    const std::optional<int> X = Cells(Dx, Shown.StepX), Y = Cells(Dy, Shown.StepY);
+    if (!X || !Y)
         return std::nullopt;
-    return Point{static_cast<int>(Dx / Sx), static_cast<int>(Dy / Sy)};
+    return Point{*X, *Y};
 }
 
 std::vector<ClientRect> ExposedStrips(const View& Shown, const View& Next)
@@ -276,13 +288,15 @@ View StripView(const View& Shown, const ClientRect& Strip)
 
 DisplayMapping MapBetween(const View& Shown, const View& Next)
 {
-    // Both in 16 fraction bits.
+    // Both in 16 fraction bits. A step of 0 (smoothing a side of one pixel)
+    // is one display pixel over that file pixel.
     const double A = static_cast<double>(std::uint64_t{1} << (16 - Shown.Shift));
     const double B = static_cast<double>(std::uint64_t{1} << (16 - Next.Shift));
+    auto Cell = [](std::uint64_t Step, double Unit) { return Step == 0 ? static_cast<double>(One) : static_cast<double>(Step) * Unit; };
     DisplayMapping M;
-    M.ScaleX = static_cast<double>(Shown.StepX) * A / (static_cast<double>(Next.StepX) * B);
-    M.ScaleY = static_cast<double>(Shown.StepY) * A / (static_cast<double>(Next.StepY) * B);
-    M.OffsetX = (static_cast<double>(Shown.Left) * A - static_cast<double>(Next.Left) * B) / (static_cast<double>(Next.StepX) * B);
-    M.OffsetY = (static_cast<double>(Next.Top) * B - static_cast<double>(Shown.Top) * A) / (static_cast<double>(Next.StepY) * B);
+    M.ScaleX = Cell(Shown.StepX, A) / Cell(Next.StepX, B);
+    M.ScaleY = Cell(Shown.StepY, A) / Cell(Next.StepY, B);
+    M.OffsetX = (static_cast<double>(Shown.Left) * A - static_cast<double>(Next.Left) * B) / Cell(Next.StepX, B);
+    M.OffsetY = (static_cast<double>(Next.Top) * B - static_cast<double>(Shown.Top) * A) / Cell(Next.StepY, B);
     return M;
 }
