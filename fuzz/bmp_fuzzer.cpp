@@ -115,7 +115,8 @@ void Explore(FuzzedDataProvider& In, const ImageGeometry& G, Size Client, bool A
     }
 }
 
-// Views of a 1-bit picture held whole, shown from memory.
+// Views of a 1-bit picture held whole, shown from memory, and the same
+// views read from the file.
 void ExploreHeld(FuzzedDataProvider& In, const ImageGeometry& G, Size Client, RowSource& Source)
 {
     Picture Held;
@@ -127,8 +128,12 @@ void ExploreHeld(FuzzedDataProvider& In, const ImageGeometry& G, Size Client, Ro
         const Point At{In.ConsumeIntegralInRange(0, Client.Width), In.ConsumeIntegralInRange(0, Client.Height)};
         Shown = In.ConsumeBool() ? ZoomView(Shown, G, Client, At, In.ConsumeFloatingPointInRange(0.1, 10.0), false)
                                  : PanView(Shown, G, In.ConsumeIntegralInRange(-300, 300), In.ConsumeIntegralInRange(-300, 300));
-        const Picture Display = MonoView(Held, Shown, G);
+        const Picture Display = MonoView(Held, Shown);
         if (Display.Size() != Shown.Display)
+            __builtin_trap();
+        // Read from the file instead, as a picture too large to hold is.
+        Picture Read;
+        if (LoadMonoView(G, Shown, Source, Read, Progress) != LoadResult::Done || !(Read == Display))
             __builtin_trap();
     }
 }

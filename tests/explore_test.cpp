@@ -238,6 +238,54 @@ TEST_F(ExploreTest, KavelinRenderReproducesAViewFromItsParameters)
     }
 }
 
+TEST_F(ExploreTest, ZoomsWaitForWhatReplacesOrIsDrawnOverThePicture)
+{
+    Open();
+    const QString Second = Write("second.bmp", Picture(900, 600));
+    Form->Frame = std::chrono::milliseconds(0);
+    // A wheel that arrives while another file is being opened does not stop
+    // that open.
+    QApplication::postEvent(Form->View(), new QWheelEvent(QPointF(100, 70), Form->View()->mapToGlobal(QPointF(100, 70)),
+                                                          QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                                                          Qt::NoScrollPhase, false));
+    Form->OpenImage(Second);
+    EXPECT_EQ(Form->FileName(), Second);
+    EXPECT_FALSE(Form->Exploring());
+    EXPECT_EQ(Form->Picture().size(), QSize(300, 200));
+
+    // A wheel during a selection's drag leaves the picture the selection is
+    // drawn over: the release zooms to what was drawn, file pixels 300,150
+    // to 600,450.
+    QWidget* View = Form->View();
+    QTest::mousePress(View, Qt::LeftButton, Qt::NoModifier, QPoint(100, 50));
+    QTest::mouseMove(View, QPoint(150, 100));
+    Wheel(QPoint(150, 100), 360);
+    QTest::mouseMove(View, QPoint(200, 150));
+    QTest::mouseRelease(View, Qt::LeftButton, Qt::NoModifier, QPoint(200, 150));
+    ASSERT_TRUE(Form->FragmentShown());
+    EXPECT_FALSE(Form->Exploring());
+    EXPECT_EQ(Form->ShownView(), PartView(Geometry(), {300, 150, 600, 450}, {300, 200}, false));
+}
+
+TEST_F(ExploreTest, AViewReadStoppedByAnotherRequestLeavesThePictureAsItWas)
+{
+    Open();
+    Key(Qt::Key_1, "1");
+    const View OneToOne = Form->ShownView();
+    const QImage Drawn = Form->View()->grab().toImage();
+    // The open dialog, cancelled, stops the read of the zoomed-out view at
+    // its first row, after the preview of it was drawn.
+    Form->OpenDialogHook = [] { return QString(); };
+    Form->Frame = std::chrono::milliseconds(0);
+    QMetaObject::invokeMethod(Form.get(), [this] { Form->NOpenClick(); }, Qt::QueuedConnection);
+    Wheel(QPoint(100, 70), -120);
+    EXPECT_EQ(Form->ShownView(), OneToOne);
+    EXPECT_EQ(Form->View()->grab().toImage(), Drawn) << "no preview of the view that was not read";
+    // The next zoom goes from the view shown.
+    Wheel(QPoint(100, 70), 120);
+    EXPECT_EQ(Form->ShownView(), ZoomView(OneToOne, Geometry(), {300, 200}, {100, 70}, 1.25, false));
+}
+
 TEST_F(ExploreTest, AOneBitPictureZoomsFromMemory)
 {
     Form->OpenImage(Write("mono.bmp", Picture(1200, 800, 1)));

@@ -309,6 +309,7 @@ TEST_F(InfoTest, InformationLinesByBitDepthAndDisplayFormat)
         int Height;
         QStringList Middle; // the lines between the dimensions and the load time
         const char* Memory; // the picture's memory line, or null for none
+        bool Held = true;   // a 1-bit picture held whole in memory
     };
     const Case Cases[] = {
         {1, 2, QImage::Format_Mono, 1000, 3, {"Colors and bitdepth: monochrome, 1 bit"},
@@ -318,6 +319,9 @@ TEST_F(InfoTest, InformationLinesByBitDepthAndDisplayFormat)
         // Too large to hold whole: fitted in grey levels.
         {1, 0, QImage::Format_Indexed8, 640, 480,
          {"Colors and bitdepth: monochrome, 1 bit", "Shown reduced in grey levels, not held whole in memory."},
+         "Memory used for image: 300.2 Kb [640x480x8b]", false},
+        // Held whole, and a view of it in grey levels.
+        {1, 0, QImage::Format_Indexed8, 640, 480, {"Colors and bitdepth: monochrome, 1 bit"},
          "Memory used for image: 300.2 Kb [640x480x8b]"},
         {8, 4294967295u, QImage::Format_Indexed8, 3, 2,
          {"Colors and bitdepth: 256 colors indexed palette, 8 bit", "Colors used: 4294967295"},
@@ -342,6 +346,7 @@ TEST_F(InfoTest, InformationLinesByBitDepthAndDisplayFormat)
         V.DisplayFormat = C.Display;
         V.DisplayWidth = C.Width;
         V.DisplayHeight = C.Height;
+        V.MonoHeld = C.Held;
         QStringList Expected = {"File name: city.bmp", "File size: 2.86 Mb", "Image dimensions: 1000x1000 pix"};
         Expected << C.Middle << "Loaded in: 1.23 sec";
         if (C.Memory)

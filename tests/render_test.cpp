@@ -7,6 +7,7 @@
 #include "viewer/bmp_header.h"
 #include "viewer/loaders.h"
 #include "viewer/row_source.h"
+#include "viewer/view.h"
 
 #include <QDir>
 #include <QFile>
@@ -569,6 +570,51 @@ TEST_F(RenderTest, FiltersRunAfterTheLoadInTheViewersOrder)
     EXPECT_EQ(FileBits(Output), 24);
     ASSERT_EQ(Render({"--levels", "--contrast", "3", Write("mono.bmp", Picture1(16, 16)), Output}).Exit, 0);
     EXPECT_EQ(FileBits(Output), 1);
+    // Nor one shown in grey levels because it is not held whole: its file
+    // holds a sliver of the 32 MiB it claims.
+    std::vector<std::uint8_t> Sliver = fixture::Claimed(16384, 16384, 1);
+    Sliver.resize(Sliver.size() + 4096, 0x5A);
+    const QString Grey1 = fixture::WriteFile(PathOf("sliver.bmp"), Sliver);
+    ASSERT_EQ(Render({Grey1, PathOf("plain.bmp")}).Exit, 0);
+    ASSERT_EQ(Render({"--levels", "--contrast", "3", Grey1, Output}).Exit, 0);
+    EXPECT_EQ(FileBits(Output), 8);
+    EXPECT_EQ(ReadAll(Output), ReadAll(PathOf("plain.bmp")));
+}
+
+TEST_F(RenderTest, ViewsOfAOneBitPictureNotHeldHaveTheViewsSize)
+{
+    // Its file holds the two bottom rows of the 16384 x 16384 it claims (too
+    // many for a picture held whole): every view is read from the file,
+    // enlarged in its own pixels, shrunk in grey levels.
+    std::vector<std::uint8_t> Sliver = fixture::Claimed(16384, 16384, 1);
+    Sliver.resize(Sliver.size() + 4096, 0x5A);
+    const QString Input = fixture::WriteFile(PathOf("sliver.bmp"), Sliver);
+    const QString Output = PathOf("view.bmp");
+    FileSource Source(NativePath(Input));
+    const HeaderCheck Check = CheckHeader(Source);
+    const ImageGeometry G = GeometryOf(Check.File, Check.Info);
+    const struct
+    {
+        const char* Parameters;
+        int Bits;
+    } Cases[] = {{"8,16380,4", 1}, {"100,16300,1", 1}, {"0,15000,0.25", 8}, {"3,0,0.05", 8}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Parameters);
+        const Outcome Result = Render({"--client", "800x600", "--view", C.Parameters, Input, Output});
+        ASSERT_EQ(Result.Exit, 0) << Result.Err;
+        const QImage Shown(Output, "BMP");
+        double L, T, S;
+        ASSERT_EQ(std::sscanf(C.Parameters, "%lf,%lf,%lf", &L, &T, &S), 3);
+        EXPECT_EQ(ToSize(Shown.size()), ViewOf(G, {800, 600}, L, T, S, false).Display);
+        EXPECT_EQ(FileBits(Output), C.Bits);
+    }
+    // At 4 display pixels a file pixel, the bottom row's pattern 0x5A, in
+    // squares of 4.
+    ASSERT_EQ(Render({"--client", "800x600", "--view", "8,16380,4", Input, Output}).Exit, 0);
+    const QImage Shown(Output, "BMP");
+    const int Bottom = Shown.height() - 1;
+    for (int X = 0; X < 32; ++X)
+        EXPECT_EQ(Shown.pixel(X, Bottom), (0x5A >> (7 - X / 4) & 1) ? qRgb(255, 255, 255) : qRgb(0, 0, 0)) << X;
 }
 
 TEST_F(RenderTest, OutputKindFollowsTheExtensionWhateverItsCase)

@@ -303,7 +303,7 @@ TEST(Views, OneBitPicturesHeldInMemory)
     AllRows Progress;
     ASSERT_EQ(LoadMono({G, WholeImage(G), {1000, 1000}}, Source, Held, Progress), LoadResult::Done);
     const View Large = ViewAt(G, {40, 30}, One / 3, false, 50 * One + 7000, 60 * One + 123, {20, 15});
-    const Picture Big = MonoView(Held, Large, G);
+    const Picture Big = MonoView(Held, Large);
     ASSERT_EQ(Big.Format(), PixelFormat::Mono);
     ASSERT_EQ(Big.Size(), (Size{40, 30}));
     for (int Y = 0; Y < 30; ++Y)
@@ -312,7 +312,7 @@ TEST(Views, OneBitPicturesHeldInMemory)
             ASSERT_EQ(Big.Index(X, Y), static_cast<int>(P.Of(At.X >> 16, At.Y >> 16))) << X << "," << Y;
         }
     const View Small = ViewAt(G, {30, 20}, 3 * One, false, 100 * One, 40 * One, {15, 10});
-    const Picture Grey = MonoView(Held, Small, G);
+    const Picture Grey = MonoView(Held, Small);
     ASSERT_EQ(Grey.Format(), PixelFormat::Indexed8);
     ASSERT_EQ(Grey.Size(), (Size{30, 20}));
     const Fragment Cells = FileRectOf(Small, G);
@@ -321,4 +321,23 @@ TEST(Views, OneBitPicturesHeldInMemory)
         for (std::int64_t Col = Cells.Left; Col < Cells.Left + Cells.Width() / 30; ++Col, ++Total)
             White += P.Of(Col, P.H - 1 - R) != 0;
     EXPECT_EQ(Grey.Index(0, 0), (255 * White + Total / 2) / Total);
+
+    // A picture not held shows the same views read from the file, at every
+    // scale and from any column.
+    std::mt19937 Random(7);
+    for (int Step = 0; Step < 60; ++Step) {
+        const Size Client{static_cast<int>(10 + Random() % 60), static_cast<int>(10 + Random() % 40)};
+        const std::uint64_t Steps[] = {One / 5, One / 2, One, 2 * One + 77, 3 * One, 7 * One};
+        const View Shown = ViewAt(G, Client, Steps[Random() % 6], false, (Random() % 203) * One + Random() % One,
+                                  (Random() % 97) * One, {static_cast<int>(Random() % 10), static_cast<int>(Random() % 10)});
+        Picture Read;
+        ASSERT_EQ(LoadMonoView(G, Shown, Source, Read, Progress), LoadResult::Done);
+        ASSERT_TRUE(Read == MonoView(Held, Shown)) << "view at " << Shown.Left << "," << Shown.Top << " step "
+                                                   << Shown.StepX << " in " << Client.Width << "x" << Client.Height;
+    }
+    // Fitted, as the picture was first shown.
+    Picture Fitted, Read;
+    ASSERT_EQ(LoadMonoFitted({G, WholeImage(G), {50, 40}}, Source, Fitted, Progress), LoadResult::Done);
+    ASSERT_EQ(LoadMonoView(G, PartView(G, WholeImage(G), {50, 40}, false), Source, Read, Progress), LoadResult::Done);
+    EXPECT_TRUE(Read == Fitted);
 }

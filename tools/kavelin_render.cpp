@@ -67,7 +67,8 @@ const char* const UsageText =
     "                      viewer's wheel zoom and moves show it (its file\n"
     "                      information gives L,T,S)\n"
     "  --levels            run the level stretch (after the load and the fragment)\n"
-    "  --contrast N        N contrast steps, negative to decrease (last)\n"
+    "  --contrast N        N contrast steps, negative to decrease (last); neither\n"
+    "                      changes a 1-bit picture, as in the viewer\n"
     "  --thumbnail SIZE    a thumbnail for a file manager: smoothing, fitted into\n"
     "                      SIZE x SIZE (a smaller picture keeps its size, a 1-bit\n"
     "                      one is averaged into grey levels), written as PNG\n"
@@ -347,6 +348,7 @@ int Render(const Options& Opts)
         return ExitFailed;
     }
     Picture Display;
+    bool Mono = false;
     {
         FileSource Source(Input);
         const HeaderCheck Check = CheckHeader(Source);
@@ -355,6 +357,7 @@ int Render(const Options& Opts)
             return ExitFailed;
         }
         const ImageGeometry Geometry = GeometryOf(Check.File, Check.Info);
+        Mono = Geometry.BitCount == 1;
         if (Opts.Zoom) {
             // The viewer starts no selection on a 1-bit picture.
             const std::string Problem = Geometry.BitCount == 1 ? "Fragments of 1-bit pictures are not shown."
@@ -390,13 +393,15 @@ int Render(const Options& Opts)
             const auto& [Left, Top, Scale] = *Opts.ViewParameters;
             const View Shown = ViewOf(Geometry, Opts.Client, Left, Top, Scale, Opts.Smooth && Geometry.BitCount != 1);
             if (Geometry.BitCount == 1) {
+                // A picture held whole shows its views from memory, and the
+                // fitted one as it was loaded.
+                const bool Fitted = Shown == PartView(Geometry, WholeImage(Geometry), Opts.Client, false);
                 if (Display.Format() == PixelFormat::Mono) {
-                    Display = MonoView(Display, Shown, Geometry);
+                    if (!Fitted)
+                        Display = MonoView(Display, Shown);
                 } else {
-                    Fragment Part = FileRectOf(Shown, Geometry);
-                    Part.Left -= Part.Left % 8;
                     TerminalProgress Progress;
-                    if (LoadMonoFitted({Geometry, Part, Opts.Client}, Source, Display, Progress) != LoadResult::Done)
+                    if (LoadMonoView(Geometry, Shown, Source, Display, Progress) != LoadResult::Done)
                         return ExitFailed;
                 }
             } else {
@@ -412,10 +417,11 @@ int Render(const Options& Opts)
             }
         }
     }
-    // The filters in the viewer's order: the level stretch, then the steps.
-    if (Opts.Levels)
+    // The filters in the viewer's order: the level stretch, then the steps;
+    // the viewer runs none on a 1-bit picture, even one shown in grey levels.
+    if (Opts.Levels && !Mono)
         AutoLevels(Display);
-    for (int Step = 0; Step < std::abs(Opts.Contrast.value_or(0)); ++Step)
+    for (int Step = 0; !Mono && Step < std::abs(Opts.Contrast.value_or(0)); ++Step)
         (*Opts.Contrast > 0 ? IncreaseContrast : DecreaseContrast)(Display);
     SavePicture(Display, Opts.Output, Opts.Kind);
     return ExitOk;

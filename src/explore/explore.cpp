@@ -17,6 +17,13 @@ public:
     bool RowDone(std::int64_t, std::int64_t, bool) override { return true; }
 };
 
+// Whether each display pixel of Shown shows one file pixel (1:1 or larger).
+bool Enlarges(const View& Shown)
+{
+    const std::uint64_t Unit = std::uint64_t{1} << Shown.Shift;
+    return Shown.StepX <= Unit && Shown.StepY <= Unit;
+}
+
 // Copies Strip, a picture of the same format, into Display with its top-left
 // pixel at (X, Y).
 void Place(const Picture& Strip, Picture& Display, int X, int Y)
@@ -83,11 +90,10 @@ LoadResult UpdateView(const ImageGeometry& G, const View& From, const View& To, 
     return LoadResult::Done;
 }
 
-Picture MonoView(const Picture& Held, const View& Shown, const ImageGeometry& G)
+Picture MonoView(const Picture& Held, const View& Shown)
 {
     const int W = Shown.Display.Width, H = Shown.Display.Height;
-    const std::uint64_t Unit = std::uint64_t{1} << Shown.Shift;
-    if (Shown.StepX <= Unit && Shown.StepY <= Unit) {
+    if (Enlarges(Shown)) {
         // Each display pixel one file pixel, enlarged.
         Picture Out(W, H, PixelFormat::Mono, 0xFF);
         if (Out.IsNull())
@@ -100,7 +106,7 @@ Picture MonoView(const Picture& Held, const View& Shown, const ImageGeometry& G)
         for (int Y = 0; Y < H; ++Y) {
             const std::int64_t FromBottom =
                 static_cast<std::int64_t>((Shown.Top - static_cast<std::uint64_t>(Y) * Shown.StepY) >> Shown.Shift);
-            const std::uint8_t* In = Held.Row(static_cast<int>(G.Height - 1 - FromBottom));
+            const std::uint8_t* In = Held.Row(static_cast<int>(Held.Height() - 1 - FromBottom));
             std::uint8_t* Line = Out.Row(Y);
             for (int X = 0; X < W; ++X) {
                 const std::int64_t C = Column[static_cast<std::size_t>(X)];
@@ -118,7 +124,10 @@ Picture MonoView(const Picture& Held, const View& Shown, const ImageGeometry& G)
     if (Out.IsNull())
         throw PictureMemoryError(W, H);
     Out.SetPalette(Greys);
-    const Fragment Cells = FileRectOf(Shown, G);
+    ImageGeometry Whole;
+    Whole.Width = Held.Width();
+    Whole.Height = Held.Height();
+    const Fragment Cells = FileRectOf(Shown, Whole);
     const bool OneIsWhite = Held.Palette().size() < 2 || Held.Palette()[1] >= Held.Palette()[0];
     MonoAverager Average(Cells.Width(), Cells.Height(), W, H, OneIsWhite);
     std::vector<std::uint8_t> Bits(static_cast<std::size_t>(Cells.Width() + 7) / 8);
@@ -133,4 +142,25 @@ Picture MonoView(const Picture& Held, const View& Shown, const ImageGeometry& G)
     for (; Area < H; ++Area)
         Average.Finish(Area, Out.Row(Area));
     return Out;
+}
+
+LoadResult LoadMonoView(const ImageGeometry& G, const View& Shown, RowSource& Source, Picture& Display,
+                        LoadProgress& Progress)
+{
+    const Fragment Cells = FileRectOf(Shown, G);
+    if (!Enlarges(Shown))
+        return LoadMonoAveraged({G, Cells, Shown.Display}, Shown.Display, Source, Display, Progress);
+    // The file pixels the view covers, from a whole byte on, held as the
+    // picture they are part of, and the view of them.
+    Fragment Part = Cells;
+    Part.Left -= Part.Left % 8;
+    Picture Held;
+    const LoadResult Read = LoadMono({G, Part, Shown.Display}, Source, Held, Progress);
+    if (Read != LoadResult::Done)
+        return Read;
+    View Within = Shown;
+    Within.Left -= static_cast<std::uint64_t>(Part.Left) << Shown.Shift;
+    Within.Top -= static_cast<std::uint64_t>(G.Height - Part.Bottom) << Shown.Shift;
+    Display = MonoView(Held, Within);
+    return LoadResult::Done;
 }

@@ -24,4 +24,11 @@ LoadResult UpdateView(const ImageGeometry& G, const View& From, const View& To, 
 // its rows top first): at 1:1 and larger its own pixels, each as many
 // display pixels as the scale makes; smaller, each display pixel the share
 // of white in the file pixels it covers, in grey levels.
-Picture MonoView(const Picture& Held, const View& Shown, const ImageGeometry& G);
+Picture MonoView(const Picture& Held, const View& Shown);
+
+// The same display of a 1-bit picture that is not held, read from the file:
+// enlarged, the file pixels the view covers (no more than the display's);
+// smaller, the file rows it covers read once and averaged as they come
+// (LoadMonoAveraged), so that memory follows the display, not the picture.
+LoadResult LoadMonoView(const ImageGeometry& G, const View& Shown, RowSource& Source, Picture& Display,
+                        LoadProgress& Progress);

@@ -58,7 +58,7 @@ QString FileInfoText(const FileInfoValues& Values)
     switch (Values.BitCount) {
     case 1:
         Lines << sColorsLabel + Space + sMonochrome1Bit;
-        if (Values.DisplayFormat == QImage::Format_Indexed8)
+        if (!Values.MonoHeld && Values.DisplayFormat == QImage::Format_Indexed8)
             Lines << sShownReduced;
         break;
     case 8:

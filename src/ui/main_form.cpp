@@ -42,10 +42,6 @@ const QColor WindowGrey(128, 128, 128);
 const QColor ProgressSilver(192, 192, 192);
 const QRect ProgressRect(QPoint(3, 3), QPoint(99, 14)); // left 3, top 3, right 100, bottom 15, exclusive
 
-// Repaints of the percentage and event pumping during a load happen at most
-// once per screen frame, so that the window adds almost nothing to a load.
-constexpr int FrameMilliseconds = 16;
-
 template <class F> struct ScopeExit
 {
     F Action;
@@ -61,7 +57,7 @@ class TKavelin10_MainForm::Progress final : public LoadProgress
 {
 public:
     explicit Progress(TKavelin10_MainForm& Form)
-        : LoadProgress(std::chrono::milliseconds(FrameMilliseconds)), FForm(Form)
+        : LoadProgress(Form.Frame), FForm(Form)
     {
     }
 
@@ -143,16 +139,18 @@ int TKavelin10_MainForm::ShowMessageBox(const QString& Message, QMessageBox::Ico
     return RunModal([&] { return Box->exec(); });
 }
 
-void TKavelin10_MainForm::Request(std::function<void()> Body)
+void TKavelin10_MainForm::Request(std::function<void()> Body, bool View)
 {
     if (FBusy) {
         // One request at a time: the running one stops at its next row, then
         // the last one that arrived runs.
         FPending = std::move(Body);
         FStopLoad = true;
+        FOnlyViews = FOnlyViews && View;
         return;
     }
     FBusy = true;
+    FOnlyViews = View;
     Guarded(this, Body);
     while (FPending && !FCloseRequested) {
         FStopLoad = false;
@@ -160,6 +158,7 @@ void TKavelin10_MainForm::Request(std::function<void()> Body)
     }
     FPending = nullptr;
     FStopLoad = false;
+    FOnlyViews = false;
     FBusy = false;
     if (FCloseRequested)
         QTimer::singleShot(0, this, &QWidget::close);

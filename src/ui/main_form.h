@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QStringList>
 #include <QWidget>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -76,7 +77,9 @@ public:
     // picture held in memory is shown from there). Zooms by Factor (above 1
     // in) about the device point At of the client area; moves the picture by
     // (Dx, Dy) device pixels; fits the whole picture; shows it at 1:1 around
-    // the centre. A newer request stops a view's read that still runs.
+    // the centre. A newer one stops a view's read that still runs; while an
+    // open, a reload or a selection's load runs or waits, and while a
+    // selection is dragged, they do nothing.
     void ZoomAt(QPoint At, double Factor);
     void PanBy(int Dx, int Dy);
     void NFitClick();
@@ -115,6 +118,10 @@ public:
     std::function<QString()> OpenDialogHook;
     std::function<QString()> SaveDialogHook;
     std::function<QString()> FolderDialogHook;
+    // How often a load or a view's read shows its progress and lets the
+    // window live: once a screen frame, so that the window adds almost
+    // nothing to a load. Tests make every row do so.
+    std::chrono::milliseconds Frame{16};
 
     // The native key codes that the menu shortcuts read letters by: the
     // platform's; tests set those of another platform.
@@ -141,7 +148,8 @@ private:
     class Progress;
     class ViewProgress;
 
-    void Request(std::function<void()> Body);
+    // View: Body only reads a view of the shown picture (ShowTarget).
+    void Request(std::function<void()> Body, bool View = false);
     template <class F> auto RunModal(F&& Dialog);
 
     void FormCreate();
@@ -165,6 +173,8 @@ private:
     void ZoomToSelection(const QString& FileName, const Fragment& Part);
     // After an open, a reload or a selection's load: the view it shows.
     void ShowLoaded(const Fragment& Part, const ::Picture& Held);
+    // Whether a zoom, a move, fit or 1:1 may change the view now.
+    bool MayChangeView() const;
     // Asks for Next to be shown; the request reads it (ShowTarget).
     void RequestView(const ::View& Next);
     void ShowTarget();
@@ -212,6 +222,7 @@ private:
     bool FActivated = false;
     bool FBusy = false;           // a request is running
     bool FStopLoad = false;       // the running load stops at its next row
+    bool FOnlyViews = false;      // the running request and the waiting one only read views
     bool FCloseRequested = false; // closing waits for the running request
     std::function<void()> FPending;
     int FProgressPercent = -1; // the percentage shown during a fitting load

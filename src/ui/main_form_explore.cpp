@@ -54,7 +54,7 @@ class TKavelin10_MainForm::ViewProgress final : public LoadProgress
 {
 public:
     explicit ViewProgress(TKavelin10_MainForm& Form, std::optional<DisplayMapping> Preview = {}, Size Next = {})
-        : LoadProgress(std::chrono::milliseconds(16)), FForm(Form), FPreview(Preview), FNext(Next)
+        : LoadProgress(Form.Frame), FForm(Form), FPreview(Preview), FNext(Next)
     {
         FSince.start();
     }
@@ -99,9 +99,17 @@ void TKavelin10_MainForm::ShowLoaded(const Fragment& Part, const ::Picture& Held
     FMonoHeld = Held;
 }
 
+bool TKavelin10_MainForm::MayChangeView() const
+{
+    // A view replaces only a view being read: an open, a reload or a
+    // selection's load goes on (the shown picture is about to go), and a
+    // selection being dragged keeps the picture it is drawn over.
+    return !FFileName.isEmpty() && !Picture().isNull() && (!FBusy || FOnlyViews) && !FDrag.Selecting();
+}
+
 void TKavelin10_MainForm::ZoomAt(QPoint At, double Factor)
 {
-    if (FFileName.isEmpty() || Picture().isNull())
+    if (!MayChangeView())
         return;
     const ImageGeometry G = GeometryOf(FFileHeader, FInfoHeader);
     // The view asked for last is where the picture is drawn, or its preview
@@ -111,14 +119,14 @@ void TKavelin10_MainForm::ZoomAt(QPoint At, double Factor)
 
 void TKavelin10_MainForm::PanBy(int Dx, int Dy)
 {
-    if (FFileName.isEmpty() || Picture().isNull())
+    if (!MayChangeView())
         return;
     RequestView(PanView(FTarget, GeometryOf(FFileHeader, FInfoHeader), Dx, Dy));
 }
 
 void TKavelin10_MainForm::NFitClick()
 {
-    if (FBusy || FFileName.isEmpty())
+    if (!MayChangeView())
         return;
     const ImageGeometry G = GeometryOf(FFileHeader, FInfoHeader);
     RequestView(PartView(G, WholeImage(G), ToSize(ClientPixels()), NAnti->isChecked() && G.BitCount != 1));
@@ -126,7 +134,7 @@ void TKavelin10_MainForm::NFitClick()
 
 void TKavelin10_MainForm::NActualClick()
 {
-    if (FBusy || FFileName.isEmpty())
+    if (!MayChangeView())
         return;
     RequestView(OneToOneView(FTarget, GeometryOf(FFileHeader, FInfoHeader), ToSize(ClientPixels())));
 }
@@ -137,7 +145,7 @@ void TKavelin10_MainForm::RequestView(const ::View& Next)
         return;
     FTarget = Next;
     FExploring = true;
-    Request([this] { ShowTarget(); });
+    Request([this] { ShowTarget(); }, true);
 }
 
 void TKavelin10_MainForm::ShowTarget()
@@ -159,18 +167,16 @@ void TKavelin10_MainForm::ShowTarget()
     std::uint64_t Bytes = 0;
     if (!FMonoHeld.IsNull()) {
         // From memory: the picture itself when fitted, as it was loaded.
-        Image1->SetPicture(Fitted ? FMonoHeld : MonoView(FMonoHeld, Next, G));
+        Image1->SetPicture(Fitted ? FMonoHeld : MonoView(FMonoHeld, Next));
     } else {
         FileSource File(NativePath(FFileName));
         CountingSource Source(File);
         if (G.BitCount == 1) {
-            // Read again: the file pixels the view covers, fitted in grey
-            // levels.
-            Fragment Part = FileRectOf(Next, G);
-            Part.Left -= Part.Left % 8;
+            // Read again: the file pixels the view covers, in grey levels
+            // where it shrinks them.
             ViewProgress Rows(*this, MapBetween(FView, Next), Next.Display);
             ::Picture Display;
-            Result = LoadMonoFitted({G, Part, Client}, Source, Display, Rows);
+            Result = LoadMonoView(G, Next, Source, Display, Rows);
             if (Result == LoadResult::Done)
                 Image1->SetPicture(std::move(Display));
         } else if (Whole) {
@@ -196,8 +202,15 @@ void TKavelin10_MainForm::ShowTarget()
         UpdateMenus();
         return;
     }
-    if (Result != LoadResult::Done)
-        return; // a newer request stopped it; the picture shown stays
+    if (Result != LoadResult::Done) {
+        // Stopped by a newer request. A newer view takes over the preview;
+        // anything else finds the picture and the view as they were.
+        if (!FOnlyViews) {
+            FTarget = FView;
+            Image1->SetPicture(Image1->Shown());
+        }
+        return;
+    }
     FView = Next;
     FFragmentShown = false;
     SetCaption();

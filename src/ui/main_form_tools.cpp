@@ -96,6 +96,7 @@ void TKavelin10_MainForm::NInfoClick()
         Values.ViewArea = FileRectOf(FView, Geometry);
     }
     Values.LoadTicks = LoadTicks;
+    Values.MonoHeld = !FMonoHeld.IsNull();
     Values.DisplayFormat = Picture().format();
     Values.DisplayWidth = Picture().width();
     Values.DisplayHeight = Picture().height();

@@ -453,15 +453,27 @@ constexpr std::uint64_t BlockBytes = 1 << 20;
 
 LoadResult LoadMonoFitted(const LoadJob& Job, RowSource& Source, Picture& Display, LoadProgress& Progress)
 {
-    RequirePart(Job);
-    const ImageGeometry& G = Job.Geometry;
     const std::int64_t W = Job.Part.Width();
     const std::int64_t H = Job.Part.Height();
     const Size Fitted = FitsClient(W, H, Job.Client) ? Size{static_cast<int>(W), static_cast<int>(H)}
                                                      : FitSize(W, H, Job.Client);
-    const int Th = Fitted.Height;
-    Display = IndexedDisplay(Fitted.Width, Th, GreyTable());
-    MonoAverager Average(W, H, Fitted.Width, Th);
+    return LoadMonoAveraged(Job, Fitted, Source, Display, Progress);
+}
+
+LoadResult LoadMonoAveraged(const LoadJob& Job, Size Shown, RowSource& Source, Picture& Display,
+                            LoadProgress& Progress)
+{
+    // The part may start inside a byte: the reads start at the byte.
+    LoadJob FromByte = Job;
+    if (FromByte.Part.Left > 0)
+        FromByte.Part.Left -= FromByte.Part.Left % 8;
+    RequirePart(FromByte);
+    const ImageGeometry& G = Job.Geometry;
+    const std::int64_t W = Job.Part.Width();
+    const std::int64_t H = Job.Part.Height();
+    const int Th = Shown.Height;
+    Display = IndexedDisplay(Shown.Width, Th, GreyTable());
+    MonoAverager Average(W, H, Shown.Width, Th);
 
     // The area rows are finished in the order the file's rows come: from the
     // bottom for rows stored bottom-up, from the top for rows stored top-down;
@@ -477,8 +489,11 @@ LoadResult LoadMonoFitted(const LoadJob& Job, RowSource& Source, Picture& Displa
         return true;
     };
 
+    // Reads start at the byte that holds the part's first column, Skip
+    // columns before it.
     const std::uint64_t Start = static_cast<std::uint64_t>(Job.Part.Left) / 8;
-    const std::uint64_t Count = (static_cast<std::uint64_t>(W) + 7) / 8;
+    const std::int64_t Skip = Job.Part.Left % 8;
+    const std::uint64_t Count = (static_cast<std::uint64_t>(Skip + W) + 7) / 8;
     const std::int64_t Bottom = BottomFileRow(Job);
     const auto [First, Last] = HeldRows(Job, Source.Size(), Start);
     // The I-th held row in the order the file stores them, 0 being the part's
@@ -487,8 +502,8 @@ LoadResult LoadMonoFitted(const LoadJob& Job, RowSource& Source, Picture& Displa
     auto AddRow = [&](std::int64_t K, const std::uint8_t* Bytes, std::uint64_t Got) {
         if (!FinishUpTo(Average.AreaRow(H - 1 - K)))
             return false;
-        const std::int64_t Seen = static_cast<std::int64_t>(std::min<std::uint64_t>(Got * 8, static_cast<std::uint64_t>(W)));
-        Average.AddBits(Bytes, 0, Seen);
+        const std::int64_t Seen = std::min(static_cast<std::int64_t>(Got * 8), Skip + W) - Skip;
+        Average.AddBits(Bytes, -Skip, Skip + Seen);
         Average.EndRow(Seen);
         return true;
     };
@@ -516,17 +531,17 @@ LoadResult LoadMonoFitted(const LoadJob& Job, RowSource& Source, Picture& Displa
         const std::int64_t K = RowK(I++);
         if (!FinishUpTo(Average.AreaRow(H - 1 - K)))
             return LoadResult::Stopped;
-        std::uint64_t Seen = 0;
+        std::int64_t Seen = 0;
         for (std::uint64_t Offset = 0; Offset < Count; Offset += BlockBytes) {
             const std::size_t Want = static_cast<std::size_t>(std::min(BlockBytes, Count - Offset));
             const std::size_t Got = Source.ReadAt(G.RowOffset(Bottom + K) + Start + Offset, Block.data(), Want);
-            const std::uint64_t Bits = std::min<std::uint64_t>(Got * 8, static_cast<std::uint64_t>(W) - Offset * 8);
-            Average.AddBits(Block.data(), static_cast<std::int64_t>(Offset * 8), static_cast<std::int64_t>(Bits));
-            Seen = Offset * 8 + Bits;
+            const std::uint64_t Bits = std::min<std::uint64_t>(Got * 8, static_cast<std::uint64_t>(Skip + W) - Offset * 8);
+            Average.AddBits(Block.data(), static_cast<std::int64_t>(Offset * 8) - Skip, static_cast<std::int64_t>(Bits));
+            Seen = static_cast<std::int64_t>(Offset * 8 + Bits) - Skip;
             if (Got < Want)
                 break;
         }
-        Average.EndRow(static_cast<std::int64_t>(Seen));
+        Average.EndRow(Seen);
     }
     return FinishUpTo(-1) ? LoadResult::Done : LoadResult::Stopped;
 }

@@ -87,6 +87,9 @@ LoadResult LoadSmooth24(const LoadJob& Job, RowSource& Source, Picture& Display,
 // picture (MonoAverager). The file's rows are read once, in the order they are
 // stored, several at a time where they are short.
 LoadResult LoadMonoFitted(const LoadJob& Job, RowSource& Source, Picture& Display, LoadProgress& Progress);
+// The same into a display of any Size, the part starting at any column.
+LoadResult LoadMonoAveraged(const LoadJob& Job, Size Shown, RowSource& Source, Picture& Display,
+                            LoadProgress& Progress);
 
 enum class LoaderKind { None, Mono, Full8, Full24, Scaled8, Scaled24, Smooth8, Smooth24, MonoFitted };
 

@@ -70,7 +70,7 @@ int MonoAverager::AreaColumn(std::int64_t X) const
 void MonoAverager::AddBits(const std::uint8_t* Bytes, std::int64_t First, std::int64_t Count)
 {
     const std::int64_t End = std::min(First + Count, FW);
-    for (std::int64_t X = First; X < End;) {
+    for (std::int64_t X = std::max<std::int64_t>(First, 0); X < End;) {
         const int Tx = AreaColumn(X);
         const std::int64_t Next = std::min(Column(Tx + 1), End);
         const std::uint64_t Ones = CountOnes(Bytes, static_cast<std::uint64_t>(X - First),

@@ -24,8 +24,8 @@ public:
     int AreaRow(std::int64_t Y) const;
 
     // Adds Count pixels of the current row from column First on; Bytes[0]
-    // holds column First in its most significant bit (First is a multiple
-    // of 8).
+    // holds column First in its most significant bit. Columns before 0 are
+    // left out (a picture whose first column lies inside a byte).
     void AddBits(const std::uint8_t* Bytes, std::int64_t First, std::int64_t Count);
 
     // Ends the current row; its columns from Seen on that were not added
