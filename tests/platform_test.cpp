@@ -22,6 +22,7 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -193,6 +194,29 @@ TEST_F(Platform, AFailedWriteLeavesTheOldFileAsItWas)
                  std::runtime_error);
     EXPECT_EQ(Contents(In("out.bmp")), Bytes);
     EXPECT_EQ(Entries(), std::vector<std::string>{"out.bmp"}) << "the temporary file is removed";
+}
+
+TEST_F(Platform, AReplacedFileKeepsItsPermissionsAndAReadOnlyOneStays)
+{
+    const std::vector<std::uint8_t> New{1, 2, 3};
+#ifndef _WIN32
+    // A private file stays private.
+    Store(In("private.bmp"), Bytes);
+    const fs::perms Private = fs::perms::owner_read | fs::perms::owner_write;
+    fs::permissions(In("private.bmp"), Private);
+    platform::WriteFileReplacing(PathOf("private.bmp"), Producing(New));
+    EXPECT_EQ(Contents(In("private.bmp")), New);
+    EXPECT_EQ(fs::status(In("private.bmp")).permissions(), Private);
+    fs::remove(In("private.bmp"));
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser may write a read-only file";
+#endif
+    Store(In("kept.bmp"), Bytes);
+    fs::permissions(In("kept.bmp"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_THROW(platform::WriteFileReplacing(PathOf("kept.bmp"), Producing(New)), KavelinError);
+    EXPECT_EQ(Contents(In("kept.bmp")), Bytes);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"kept.bmp"});
+    fs::permissions(In("kept.bmp"), fs::perms::owner_write, fs::perm_options::add);
 }
 
 TEST_F(Platform, WritingOntoAFolderOrIntoAMissingFolderFailsWithTheReason)

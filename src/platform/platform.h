@@ -47,9 +47,10 @@ using WriteBytes = std::function<void(const std::uint8_t* Bytes, std::size_t Cou
 
 // Writes the bytes Produce hands to its argument to Path, through a temporary
 // file beside it that replaces Path only when everything was written, so a
-// failed write leaves an existing file as it was. A link to a regular file
-// replaces the file it points to; a path that names something else that is
-// not a regular file (a FIFO, a device) is refused. Raises KavelinError
+// failed write leaves an existing file as it was. A replaced file keeps its
+// permissions; one the user may not write is refused. A link to a regular
+// file replaces the file it points to; a path that names something else that
+// is not a regular file (a FIFO, a device) is refused. Raises KavelinError
 // ("Cannot write ...") on failure; an error Produce raises passes through,
 // the temporary file removed.
 void WriteFileReplacing(const std::string& Path, const std::function<void(const WriteBytes&)>& Produce);

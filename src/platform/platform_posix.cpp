@@ -110,11 +110,16 @@ void WriteFileReplacing(const std::string& Path, const std::function<void(const 
     // link to a regular file has that file replaced, and stays a link.
     std::string Target = Path;
     struct stat Info;
-    if (::stat(Path.c_str(), &Info) == 0) {
+    const bool Exists = ::stat(Path.c_str(), &Info) == 0;
+    if (Exists) {
         if (S_ISDIR(Info.st_mode))
             Fail(EISDIR);
         if (!S_ISREG(Info.st_mode))
             throw KavelinError(FormatText(Message(TextId::sWriteNotRegularFile), Path));
+        // A file the user may not write stays as it is, as it would were it
+        // opened for writing.
+        if (::access(Path.c_str(), W_OK) != 0)
+            Fail(errno);
         if (char* Resolved = ::realpath(Path.c_str(), nullptr)) {
             Target = Resolved;
             std::free(Resolved);
@@ -164,10 +169,21 @@ void WriteFileReplacing(const std::string& Path, const std::function<void(const 
             Pending.insert(Pending.end(), Bytes, Bytes + Count);
     });
     Write(Pending.data(), Pending.size());
-    // A new file gets the permissions the user's new files get.
-    const mode_t Mask = ::umask(0);
-    ::umask(Mask);
-    if (::fchmod(Handle, 0666 & ~Mask) != 0 || ::fsync(Handle) != 0)
+    // A new file gets the permissions the user's new files get; a replaced
+    // one keeps its own, and its owner and group where the user may give
+    // them (before the mode: a change of owner clears set-ID bits).
+    mode_t Mode = 0;
+    if (Exists) {
+        if (::fchown(Handle, Info.st_uid, Info.st_gid) != 0) {
+            // Another owner is not ours to give: the file becomes the user's.
+        }
+        Mode = Info.st_mode & 07777;
+    } else {
+        const mode_t Mask = ::umask(0);
+        ::umask(Mask);
+        Mode = 0666 & ~Mask;
+    }
+    if (::fchmod(Handle, Mode) != 0 || ::fsync(Handle) != 0)
         Fail(errno);
     Guard.Done = true;
     const int Closed = ::close(Handle);

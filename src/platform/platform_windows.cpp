@@ -198,6 +198,10 @@ void WriteFileReplacing(const std::string& Path, const std::function<void(const 
     case PathKind::Other:
         throw KavelinError(FormatText(Message(TextId::sWriteNotRegularFile), Path));
     case PathKind::RegularFile:
+        // A read-only file stays as it is, as it would were it opened for
+        // writing.
+        if (::GetFileAttributesW(Target.c_str()) & FILE_ATTRIBUTE_READONLY)
+            Fail(SystemText(ERROR_ACCESS_DENIED));
         Target = FinalPath(Target);
         break;
     }
