@@ -151,4 +151,18 @@ TEST_F(WindowFilterTest, AutocontrastRunsAfterEveryLoad)
     EXPECT_EQ(Form->windowTitle(), "Kavelin - [b.bmp*]");
 }
 
+TEST_F(WindowFilterTest, AChangeThatFailsLeavesThePictureShown)
+{
+    Form->OpenImage(Write("grey.bmp", Grey(100)));
+    ImageView* View = Form->View();
+    EXPECT_THROW(View->EditPicture([](::Picture& Shown) -> int {
+        Shown.Row(5)[15] = 7; // half done when it fails
+        throw std::bad_alloc();
+    }),
+                 std::bad_alloc);
+    ASSERT_FALSE(View->Picture().isNull());
+    EXPECT_EQ(View->Picture().size(), QSize(12, 10));
+    EXPECT_EQ(qBlue(View->Picture().pixel(5, 5)), 7) << "the image shows the picture's own pixels";
+}
+
 } // namespace

@@ -33,9 +33,13 @@ public:
         FShrunk = QImage();
         FShrunkFor = QSize();
         update();
-        auto Result = Change(FPicture);
-        FImage = WrapPicture(FPicture);
-        return Result;
+        // The image wraps the picture again however the change ends.
+        struct Rewrap
+        {
+            ImageView& View;
+            ~Rewrap() { View.FImage = WrapPicture(View.FPicture); }
+        } Guard{*this};
+        return Change(FPicture);
     }
 
     // Where the picture lies in the widget, in device pixels.
