@@ -167,7 +167,7 @@ struct ColumnRun
 struct ColumnPlan
 {
     std::vector<ColumnRun> Runs;
-    std::vector<std::uint32_t> At;
+    std::vector<std::size_t> At;
     std::vector<std::uint16_t> Fraction;
     std::uint64_t Packed = 0;  // bytes of the row buffer's runs
     bool Contiguous = false;   // each display column the file column after the one before
@@ -219,7 +219,7 @@ ColumnPlan PlanColumns(const View& Shown, const ImageGeometry& G, int Bpp, int X
         const std::uint64_t From = Columns[X] * Pixel;
         while (From >= Plan.Runs[Run].Start + Plan.Runs[Run].Count)
             ++Run;
-        Plan.At[X] = static_cast<std::uint32_t>(Plan.Runs[Run].Packed + From - Plan.Runs[Run].Start);
+        Plan.At[X] = static_cast<std::size_t>(Plan.Runs[Run].Packed + From - Plan.Runs[Run].Start);
     }
     Plan.Contiguous = !Smooth && !Plan.At.empty();
     for (std::size_t X = 1; X < Plan.At.size() && Plan.Contiguous; ++X)
@@ -393,14 +393,14 @@ LoadResult SampleStrip(const View& Shown, const ClientRect& Strip, const ImageGe
 struct Bgr24
 {
     static constexpr int Bpp = 3;
-    const std::uint8_t* operator()(const std::uint8_t* Row, std::uint32_t At) const { return Row + At; }
+    const std::uint8_t* operator()(const std::uint8_t* Row, std::size_t At) const { return Row + At; }
 };
 
 struct PaletteBgr
 {
     static constexpr int Bpp = 1;
     const FilePalette* Palette;
-    const std::uint8_t* operator()(const std::uint8_t* Row, std::uint32_t At) const
+    const std::uint8_t* operator()(const std::uint8_t* Row, std::size_t At) const
     {
         return &(*Palette)[Row[At]].Blue;
     }
@@ -426,7 +426,7 @@ LoadResult SmoothStrip(const View& Shown, const ClientRect& Strip, const ImageGe
         std::uint8_t* Out = Display.Row(Y) + static_cast<std::size_t>(Strip.Left) * 3;
         for (std::size_t X = 0; X < Columns.At.size(); ++X, Out += 3) {
             const std::uint32_t Fx = Columns.Fraction[X];
-            const std::uint32_t C = Columns.At[X];
+            const std::size_t C = Columns.At[X];
             const std::uint32_t WA = (Fx * Gy) >> 15;
             const std::uint32_t W1 = Gy - WA;
             const std::uint32_t WB = (Fx * Fy) >> 15;
