@@ -75,7 +75,15 @@ Picture Fresh(const ImageGeometry& G, const View& Shown, RowSource& Source, cons
 // every view kept up to date by UpdateView must equal a fresh read of it.
 void Explore(FuzzedDataProvider& In, const ImageGeometry& G, Size Client, bool Antialiasing, RowSource& Source)
 {
-    View Shown = PartView(G, WholeImage(G), Client, Antialiasing);
+    // The whole picture fitted, or a fragment of it as a selection shows it.
+    Fragment Part = WholeImage(G);
+    if (G.Width >= 2 && G.Height >= 2 && In.ConsumeBool()) {
+        Part.Left = In.ConsumeIntegralInRange<std::int64_t>(0, G.Width - 2);
+        Part.Right = In.ConsumeIntegralInRange<std::int64_t>(Part.Left + 2, G.Width);
+        Part.Top = In.ConsumeIntegralInRange<std::int64_t>(0, G.Height - 2);
+        Part.Bottom = In.ConsumeIntegralInRange<std::int64_t>(Part.Top + 2, G.Height);
+    }
+    View Shown = PartView(G, Part, Client, Antialiasing);
     if (Shown.Display.Width * Shown.Display.Height > 256 * 256)
         return;
     ToneChain Tones;
@@ -97,7 +105,8 @@ void Explore(FuzzedDataProvider& In, const ImageGeometry& G, Size Client, bool A
         }
         case 2:
         case 3:
-            Next = PanView(Shown, G, In.ConsumeIntegralInRange(-300, 300), In.ConsumeIntegralInRange(-300, 300));
+            Next = PanView(MovableView(Shown, G, Client, Antialiasing), G, In.ConsumeIntegralInRange(-300, 300),
+                           In.ConsumeIntegralInRange(-300, 300));
             break;
         case 4: Next = OneToOneView(Shown, G, Client); break;
         default:

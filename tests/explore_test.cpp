@@ -13,6 +13,8 @@
 #include <QProcess>
 #include <QWheelEvent>
 
+#include <functional>
+
 namespace {
 
 constexpr std::uint64_t One = std::uint64_t{1} << 16;
@@ -213,29 +215,42 @@ TEST_F(ExploreTest, AResizeKeepsTheViewsCentreAndScaleAndTheInformationBoxShowsI
 TEST_F(ExploreTest, KavelinRenderReproducesAViewFromItsParameters)
 {
     const QString Path = Open();
-    for (const bool Smooth : {false, true}) {
-        SCOPED_TRACE(Smooth ? "antialiasing" : "sampling");
-        if (Form->NAnti->isChecked() != Smooth)
-            Form->NAnti->trigger();
-        Key(Qt::Key_0, "0");
-        Wheel({80, 60}, 120);
-        Wheel({200, 150}, 120);
-        Form->PanBy(-17, 9);
-        ASSERT_TRUE(Form->Exploring());
-        const QString Parameters = QString::fromStdString(ViewParameters(Form->ShownView(), Geometry()));
-        const QString Output = Dir.filePath("view.bmp");
-        QStringList Args = {"--client", "300x200", "--view", Parameters, Path, Output};
-        if (Smooth)
-            Args.prepend("--smooth");
-        QProcess Render;
-        Render.start(KAVELIN_RENDER, Args);
-        ASSERT_TRUE(Render.waitForFinished(30000));
-        ASSERT_EQ(Render.exitCode(), 0) << Render.readAllStandardError().toStdString();
-        const QImage Written(Output, "BMP");
-        ASSERT_EQ(Written.size(), Form->Picture().size()) << Parameters.toStdString();
-        EXPECT_TRUE(Written.convertToFormat(QImage::Format_RGB32) == Form->Picture().convertToFormat(QImage::Format_RGB32))
-            << Parameters.toStdString();
-    }
+    // Zoomed and moved; or a tall fragment selected, fitted to the
+    // selection, then moved.
+    const std::function<void()> Ways[] = {[&] {
+                                              Wheel({80, 60}, 120);
+                                              Wheel({200, 150}, 120);
+                                          },
+                                          [&] {
+                                              QWidget* View = Form->View();
+                                              QTest::mousePress(View, Qt::LeftButton, Qt::NoModifier, QPoint(50, 30));
+                                              QTest::mouseMove(View, QPoint(70, 100));
+                                              QTest::mouseRelease(View, Qt::LeftButton, Qt::NoModifier, QPoint(90, 170));
+                                              ASSERT_TRUE(Form->FragmentShown());
+                                          }};
+    for (const bool Smooth : {false, true})
+        for (const auto& Way : Ways) {
+            SCOPED_TRACE(Smooth ? "antialiasing" : "sampling");
+            if (Form->NAnti->isChecked() != Smooth)
+                Form->NAnti->trigger();
+            Key(Qt::Key_0, "0");
+            Way();
+            Form->PanBy(-17, 9);
+            ASSERT_TRUE(Form->Exploring());
+            const QString Parameters = QString::fromStdString(ViewParameters(Form->ShownView(), Geometry()));
+            const QString Output = Dir.filePath("view.bmp");
+            QStringList Args = {"--client", "300x200", "--view", Parameters, Path, Output};
+            if (Smooth)
+                Args.prepend("--smooth");
+            QProcess Render;
+            Render.start(KAVELIN_RENDER, Args);
+            ASSERT_TRUE(Render.waitForFinished(30000));
+            ASSERT_EQ(Render.exitCode(), 0) << Render.readAllStandardError().toStdString();
+            const QImage Written(Output, "BMP");
+            ASSERT_EQ(Written.size(), Form->Picture().size()) << Parameters.toStdString();
+            EXPECT_TRUE(Written.convertToFormat(QImage::Format_RGB32) == Form->Picture().convertToFormat(QImage::Format_RGB32))
+                << Parameters.toStdString();
+        }
 }
 
 TEST_F(ExploreTest, ZoomsWaitForWhatReplacesOrIsDrawnOverThePicture)

@@ -183,6 +183,24 @@ TEST(Views, PansMoveByWholePixelsAndStayInsideThePicture)
     EXPECT_DOUBLE_EQ(Scale.ScaleX, 2);
     EXPECT_NEAR(10 * Scale.ScaleX + Scale.OffsetX, 10, 1);
     EXPECT_NEAR(10 * Scale.ScaleY + Scale.OffsetY, 10, 1);
+    // Views that zooming makes move as they are, and the fitted picture
+    // too; a fragment's view, fitted to a tall selection, becomes one over
+    // the whole client area at its scale and centre.
+    for (const bool Smooth : {false, true}) {
+        const View Far = ViewAt(G, Client, 3 * One + 5, Smooth, 500 * One, 400 * One, {100, 50});
+        EXPECT_EQ(MovableView(Far, G, Client, Smooth), Far);
+        const View Fitted = PartView(G, WholeImage(G), Client, Smooth);
+        EXPECT_EQ(MovableView(Fitted, G, Client, Smooth), Fitted);
+        const View Part = PartView(G, {100, 100, 160, 400}, Client, Smooth);
+        ASSERT_LT(Part.Display.Width, Client.Width);
+        const View Movable = MovableView(Part, G, Client, Smooth);
+        EXPECT_EQ(Movable.Display, Client);
+        EXPECT_EQ(Movable.StepX, Movable.StepY);
+        EXPECT_EQ(Movable.StepX, std::max(Part.StepX, Part.StepY));
+        EXPECT_NEAR(static_cast<double>(PositionAt(Movable, {100, 50}).Y),
+                    static_cast<double>(PositionAt(Part, {Part.Display.Width / 2, Part.Display.Height / 2}).Y),
+                    static_cast<double>(Movable.StepY << (16 - Movable.Shift)));
+    }
 }
 
 TEST(Views, ReadsFollowTheStripNotThePicture)

@@ -121,7 +121,9 @@ void TKavelin10_MainForm::PanBy(int Dx, int Dy)
 {
     if (!MayChangeView())
         return;
-    RequestView(PanView(FTarget, GeometryOf(FFileHeader, FInfoHeader), Dx, Dy));
+    const ImageGeometry G = GeometryOf(FFileHeader, FInfoHeader);
+    const bool Smooth = NAnti->isChecked() && G.BitCount != 1;
+    RequestView(PanView(MovableView(FTarget, G, ToSize(ClientPixels()), Smooth), G, Dx, Dy));
 }
 
 void TKavelin10_MainForm::NFitClick()

@@ -179,6 +179,16 @@ View ResizeView(const View& Shown, const ImageGeometry& G, Size Client, bool Ant
     return ViewAt(G, Client, Step, Antialiasing, Centre.X, Centre.Y, {Display.Width / 2, Display.Height / 2});
 }
 
+View MovableView(const View& Shown, const ImageGeometry& G, Size Client, bool Antialiasing)
+{
+    if (IsWholeFitted(Shown, G, Client, Antialiasing))
+        return Shown;
+    const View Resized = ResizeView(Shown, G, Client, Antialiasing);
+    const bool Same = Shown.Shift == Resized.Shift && Shown.StepX == Resized.StepX && Shown.StepY == Resized.StepY &&
+                      Shown.Display == Resized.Display;
+    return Same ? Shown : Resized;
+}
+
 bool IsWholeFitted(const View& Shown, const ImageGeometry& G, Size Client, bool Smooth)
 {
     return Shown == PartView(G, WholeImage(G), Client, Smooth);

@@ -96,6 +96,13 @@ View PanView(const View& Shown, const ImageGeometry& G, int Dx, int Dy);
 // picture; a fitted whole picture stays fitted.
 View ResizeView(const View& Shown, const ImageGeometry& G, Size Client, bool Antialiasing);
 
+// Shown as zooming makes views (ViewAt), ready to be moved: the same scale
+// and centre over as much of the client area as the picture fills. A
+// selected fragment's view, fitted to the selection, becomes such a view,
+// which its parameters (ViewParameters) then give back; the fitted whole
+// picture and views that already are such views stay as they are.
+View MovableView(const View& Shown, const ImageGeometry& G, Size Client, bool Antialiasing);
+
 // Whether View is the fitted whole picture.
 bool IsWholeFitted(const View& Shown, const ImageGeometry& G, Size Client, bool Smooth);
 
