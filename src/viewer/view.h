@@ -93,7 +93,7 @@ View OneToOneView(const View& Shown, const ImageGeometry& G, Size Client);
 View PanView(const View& Shown, const ImageGeometry& G, int Dx, int Dy);
 
 // The view for a new client area: the same scale and centre, kept inside the
-// picture; a fitted whole picture stays fitted.
+// picture. (The window fits a fitted whole picture again instead.)
 View ResizeView(const View& Shown, const ImageGeometry& G, Size Client, bool Antialiasing);
 
 // Shown as zooming makes views (ViewAt), ready to be moved: the same scale
