@@ -29,6 +29,19 @@ std::uint64_t CountOnes(const std::uint8_t* Bytes, std::uint64_t From, std::uint
     return Ones + std::popcount(static_cast<std::uint8_t>(Bytes[Last] & Tail));
 }
 
+// The area, of Areas cutting a side of Size pixels, that holds pixel P: area
+// T holds pixels Start(T) up to Start(T + 1), Start(T) = T * Size / Areas.
+int AreaOf(std::int64_t P, std::int64_t Size, int Areas)
+{
+    auto Start = [&](int T) { return static_cast<std::int64_t>(T) * Size / Areas; };
+    int T = static_cast<int>(std::min<std::int64_t>(P * Areas / Size, Areas - 1));
+    while (T + 1 < Areas && Start(T + 1) <= P)
+        ++T;
+    while (T > 0 && Start(T) > P)
+        --T;
+    return T;
+}
+
 } // namespace
 
 std::uint8_t GreyLevel(std::uint64_t White, std::uint64_t Total)
@@ -47,31 +60,15 @@ MonoAverager::MonoAverager(std::int64_t W, std::int64_t H, int Tw, int Th, bool 
 {
 }
 
-int MonoAverager::AreaRow(std::int64_t Y) const
-{
-    int Ty = static_cast<int>(std::min<std::int64_t>(Y * FTh / FH, FTh - 1));
-    while (Ty + 1 < FTh && Row(Ty + 1) <= Y)
-        ++Ty;
-    while (Ty > 0 && Row(Ty) > Y)
-        --Ty;
-    return Ty;
-}
+int MonoAverager::AreaRow(std::int64_t Y) const { return AreaOf(Y, FH, FTh); }
 
-int MonoAverager::AreaColumn(std::int64_t X) const
-{
-    int Tx = static_cast<int>(std::min<std::int64_t>(X * FTw / FW, FTw - 1));
-    while (Tx + 1 < FTw && Column(Tx + 1) <= X)
-        ++Tx;
-    while (Tx > 0 && Column(Tx) > X)
-        --Tx;
-    return Tx;
-}
+int MonoAverager::AreaColumn(std::int64_t X) const { return AreaOf(X, FW, FTw); }
 
 void MonoAverager::AddBits(const std::uint8_t* Bytes, std::int64_t First, std::int64_t Count)
 {
     const std::int64_t End = std::min(First + Count, FW);
-    for (std::int64_t X = std::max<std::int64_t>(First, 0); X < End;) {
-        const int Tx = AreaColumn(X);
+    std::int64_t X = std::max<std::int64_t>(First, 0);
+    for (int Tx = X < End ? AreaColumn(X) : 0; X < End; ++Tx) {
         const std::int64_t Next = std::min(Column(Tx + 1), End);
         const std::uint64_t Ones = CountOnes(Bytes, static_cast<std::uint64_t>(X - First),
                                              static_cast<std::uint64_t>(Next - First));
@@ -82,8 +79,8 @@ void MonoAverager::AddBits(const std::uint8_t* Bytes, std::int64_t First, std::i
 
 void MonoAverager::EndRow(std::int64_t Seen)
 {
-    for (std::int64_t X = std::max<std::int64_t>(Seen, 0); X < FW;) {
-        const int Tx = AreaColumn(X);
+    std::int64_t X = std::max<std::int64_t>(Seen, 0);
+    for (int Tx = X < FW ? AreaColumn(X) : 0; X < FW; ++Tx) {
         const std::int64_t Next = Column(Tx + 1);
         FWhite[static_cast<std::size_t>(Tx)] += static_cast<std::uint64_t>(Next - X);
         X = Next;
