@@ -446,6 +446,18 @@ LoadResult SmoothStrip(const View& Shown, const ClientRect& Strip, const ImageGe
 
 ClientRect Whole(const View& Shown) { return {0, 0, Shown.Display.Width, Shown.Display.Height}; }
 
+// A fitting load: the part fitted into the client area, read as that view.
+LoadResult LoadFitted(const LoadJob& Job, bool Smooth, RowSource& Source, Picture& Display, FilePalette& Palette,
+                      LoadProgress& Progress)
+{
+    RequirePart(Job);
+    const View Shown = FittedView(Job.Geometry, Job.Part, Job.Client, Smooth);
+    const LoadResult Started = StartView(Job.Geometry, Shown, Source, Display, Palette);
+    if (Started != LoadResult::Done)
+        return Started;
+    return LoadViewStrip(Job.Geometry, Shown, Whole(Shown), Source, Display, Palette, Progress);
+}
+
 // Rows of a 1-bit picture shorter than this are read several at a time.
 constexpr std::uint64_t BlockBytes = 1 << 20;
 
@@ -563,39 +575,26 @@ LoadResult LoadFull24(const LoadJob& Job, RowSource& Source, Picture& Display, L
 
 LoadResult LoadScaled8(const LoadJob& Job, RowSource& Source, Picture& Display, LoadProgress& Progress)
 {
-    RequirePart(Job);
-    const View Shown = FittedView(Job.Geometry, Job.Part, Job.Client, false);
-    Display = IndexedDisplay(Shown.Display.Width, Shown.Display.Height,
-                             ReadColorTable(Source, Job.Geometry.PaletteOffset));
-    return SampleStrip<1>(Shown, Whole(Shown), Job.Geometry, Source, Display, Progress);
+    FilePalette Unused;
+    return LoadFitted(Job, false, Source, Display, Unused, Progress);
 }
 
 LoadResult LoadScaled24(const LoadJob& Job, RowSource& Source, Picture& Display, LoadProgress& Progress)
 {
-    RequirePart(Job);
-    const View Shown = FittedView(Job.Geometry, Job.Part, Job.Client, false);
-    Display = WhiteDisplay(Shown.Display.Width, Shown.Display.Height, PixelFormat::Bgr24);
-    return SampleStrip<3>(Shown, Whole(Shown), Job.Geometry, Source, Display, Progress);
+    FilePalette Unused;
+    return LoadFitted(Job, false, Source, Display, Unused, Progress);
 }
 
 LoadResult LoadSmooth8(const LoadJob& Job, RowSource& Source, Picture& Display, FilePalette& Palette,
                        LoadProgress& Progress)
 {
-    static_assert(sizeof(FilePalette) == 1024);
-    RequirePart(Job);
-    if (Source.ReadAt(Job.Geometry.PaletteOffset, &Palette[0].Blue, sizeof Palette) < sizeof Palette)
-        return LoadResult::PaletteReadError;
-    const View Shown = FittedView(Job.Geometry, Job.Part, Job.Client, true);
-    Display = WhiteDisplay(Shown.Display.Width, Shown.Display.Height, PixelFormat::Bgr24);
-    return SmoothStrip(Shown, Whole(Shown), Job.Geometry, Source, Display, PaletteBgr{&Palette}, Progress);
+    return LoadFitted(Job, true, Source, Display, Palette, Progress);
 }
 
 LoadResult LoadSmooth24(const LoadJob& Job, RowSource& Source, Picture& Display, LoadProgress& Progress)
 {
-    RequirePart(Job);
-    const View Shown = FittedView(Job.Geometry, Job.Part, Job.Client, true);
-    Display = WhiteDisplay(Shown.Display.Width, Shown.Display.Height, PixelFormat::Bgr24);
-    return SmoothStrip(Shown, Whole(Shown), Job.Geometry, Source, Display, Bgr24{}, Progress);
+    FilePalette Unused;
+    return LoadFitted(Job, true, Source, Display, Unused, Progress);
 }
 
 LoadResult RunLoader(LoaderKind Kind, const LoadJob& Job, RowSource& Source, Picture& Display,
@@ -632,6 +631,7 @@ LoadResult StartView(const ImageGeometry& G, const View& Shown, RowSource& Sourc
         Display = IndexedDisplay(W, H, ReadColorTable(Source, G.PaletteOffset));
         return LoadResult::Done;
     }
+    static_assert(sizeof(FilePalette) == 1024);
     if (G.BitCount == 8 && Source.ReadAt(G.PaletteOffset, &Palette[0].Blue, sizeof Palette) < sizeof Palette)
         return LoadResult::PaletteReadError;
     Display = WhiteDisplay(W, H, PixelFormat::Bgr24);
