@@ -33,11 +33,13 @@ cmake --build "$root/build-mingw"
     wineboot -i
     wineserver -w
   fi
-  # One wine server for every run, with its services started here; it ends 5 s
-  # after the last program. (Started by a test, the server would be started
-  # again for each test and hold CTest's output open until it ended.) One that
-  # still runs is kept.
-  wineserver -p5 || true
+  # One wine server for every run, with its services started here, kept until
+  # the last program has run. (Started by a test, the server would be started
+  # again for each test and hold CTest's output open until it ended; one that
+  # ends when idle for a few seconds can end just as the next program starts,
+  # which then fails.) One that still runs is kept, and stopped at the end.
+  trap 'wineserver -k 2>/dev/null || true' EXIT
+  wineserver -p || true
   wine cmd /c exit
   ctest --test-dir "$root/build-mingw" --output-on-failure
   "$root/tests/windows/compare_render.sh" \

@@ -59,7 +59,9 @@ compare() {
   sed -i 's/\r$//' windows.err
   local problem=""
   if [ "$status_linux" -ne "$status_windows" ]; then
-    problem="exit status $status_linux on Linux, $status_windows on Windows"
+    problem="exit status $status_linux on Linux, $status_windows on Windows;
+  Linux said: $(head -c 500 linux.err)
+  Windows said: $(head -c 500 windows.err)"
   elif ! cmp -s linux.err windows.err; then
     problem="the messages differ: $(diff linux.err windows.err | head -5)"
   elif [ -f "linux/$output" ] && ! [ -f "windows/$output" ]; then
