@@ -96,16 +96,22 @@ QImage Grab(WId Window)
     return QGuiApplication::primaryScreen()->grabWindow(Window).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// Writes a Width x Height picture of fixture::Pattern into Dir as Name; its path.
+QString WritePatternFile(const QTemporaryDir& Dir, const QString& Name, int Width, int Height)
+{
+    fixture::Bmp Spec;
+    Spec.Width = Width;
+    Spec.Height = Height;
+    Spec.Pixel = [](int X, int Y) { return fixture::Pattern(X, Y); };
+    return fixture::WriteFile(Dir.filePath(Name), fixture::Encode(Spec));
+}
+
 TEST(RealWindow, ShowsTheFittedPictureAndClosesIt)
 {
     if (!HaveDisplay)
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     QTemporaryDir Dir;
-    fixture::Bmp Spec;
-    Spec.Width = 900;
-    Spec.Height = 600;
-    Spec.Pixel = [](int X, int Y) { return fixture::Pattern(X, Y); };
-    const QString Path = fixture::WriteFile(Dir.filePath("e2e.bmp"), fixture::Encode(Spec));
+    const QString Path = WritePatternFile(Dir, "e2e.bmp", 900, 600);
 
     // The picture the window must show: the file fitted into the designed
     // client area of 336 x 265 pixels, placed as the image view places it.
@@ -271,11 +277,7 @@ TEST(RealWindow, ShortcutsActInTheRussianLayout)
     if (QStandardPaths::findExecutable("setxkbmap").isEmpty())
         GTEST_SKIP() << "setxkbmap is not installed";
     QTemporaryDir Dir;
-    fixture::Bmp Spec;
-    Spec.Width = 40;
-    Spec.Height = 30;
-    Spec.Pixel = [](int X, int Y) { return fixture::Pattern(X, Y); };
-    const QString Path = fixture::WriteFile(Dir.filePath("keys.bmp"), fixture::Encode(Spec));
+    const QString Path = WritePatternFile(Dir, "keys.bmp", 40, 30);
 
     ASSERT_TRUE(RunTool("setxkbmap", {"ru"}));
     struct LatinAgain
@@ -316,11 +318,7 @@ TEST(RealWindow, TheWheelZoomsAboutThePointerTheMiddleButtonMovesThePictureAndZe
     if (!HaveDisplay)
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     QTemporaryDir Dir;
-    fixture::Bmp Spec;
-    Spec.Width = 1200;
-    Spec.Height = 900;
-    Spec.Pixel = [](int X, int Y) { return fixture::Pattern(X, Y); };
-    const QString Path = fixture::WriteFile(Dir.filePath("map.bmp"), fixture::Encode(Spec));
+    const QString Path = WritePatternFile(Dir, "map.bmp", 1200, 900);
     QProcess Viewer;
     StartViewer(Viewer, Dir, {Path});
     ASSERT_TRUE(Viewer.waitForStarted());
