@@ -8,7 +8,7 @@
 // With --parallel N, N threads take the rows in order, so that up to N reads
 // are in flight. Prints the reads, the bytes and the milliseconds they took.
 
-#include "viewer/bmp_header.h"
+#include "viewer/bmp/bmp_header.h"
 #include "viewer/kavelin_error.h"
 #include "viewer/loaders.h"
 #include "viewer/row_source.h"
@@ -85,7 +85,7 @@ int main(int Argc, char** Argv)
             return 1;
         }
         // The loads kavelin-render runs: the whole picture, then the fragment.
-        const ImageGeometry G = GeometryOf(Check.File, Check.Info);
+        const ImageGeometry G = GeometryOf(Check);
         std::vector<FileSpan> Reads =
             LoadReads(ChooseWholeLoader(G, Client, Smooth, Source.Size()), {G, WholeImage(G), Client});
         if (Zoom) {

@@ -21,7 +21,7 @@
 #include "ui/guard.h"
 #include "ui/main_form.h"
 #include "ui/qt_core.h"
-#include "viewer/bmp_header.h"
+#include "viewer/bmp/bmp_header.h"
 #include "viewer/kavelin_error.h"
 #include "viewer/loaders.h"
 #include "viewer/row_source.h"
@@ -85,7 +85,7 @@ int RunTour(TKavelin10_MainForm& Form, const QString& Path, bool Cold)
 {
     FileSource Source(NativePath(Path));
     const HeaderCheck Check = CheckHeader(Source);
-    const ImageGeometry G = GeometryOf(Check.File, Check.Info);
+    const ImageGeometry G = GeometryOf(Check);
     const QPoint Centre(Form.ClientPixels().width() / 2, Form.ClientPixels().height() / 2);
     auto Timed = [&](const std::function<void()>& Step, std::vector<double>& Ms, std::vector<double>& Bytes) {
         if (Cold)
@@ -170,15 +170,16 @@ int RunCore(const QString& File, QSize Client, bool Smooth, bool Print)
         const HeaderCheck Check = CheckHeader(Source);
         if (Check.Refusal != HeaderRefusal::None)
             return 1;
-        const ImageGeometry G = GeometryOf(Check.File, Check.Info);
-        const LoadJob Job{G, WholeImage(G), ToSize(Client)};
-        const LoaderKind Kind = ChooseWholeLoader(G, ToSize(Client), Smooth, Source.Size());
+        ImageGeometry G = GeometryOf(Check);
         const auto Start = std::chrono::steady_clock::now();
         FileSource Rows(NativePath(File));
         Picture Display;
-        FilePalette Palette{};
         NoProgress Progress;
-        if (RunLoader(Kind, Job, Rows, Display, Palette, Progress) != LoadResult::Done)
+        if (PrepareGeometry(G, Rows, Progress) != LoadResult::Done)
+            return 1;
+        const LoadJob Job{G, WholeImage(G), ToSize(Client)};
+        const LoaderKind Kind = ChooseWholeLoader(G, ToSize(Client), Smooth, Source.Size());
+        if (RunLoader(Kind, Job, Rows, Display, Progress) != LoadResult::Done)
             return 1;
         const double Ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
         if (Print)

@@ -12,7 +12,8 @@
 // the headers may claim any size.
 
 #include "explore/explore.h"
-#include "viewer/bmp_header.h"
+#include "viewer/bmp/bmp_header.h"
+#include "viewer/bmp/run_index.h"
 #include "viewer/kavelin_error.h"
 #include "viewer/loaders.h"
 #include "viewer/row_source.h"
@@ -39,10 +40,9 @@ constexpr std::int64_t MaxMonoBytes = 8 << 20;
 void Load(LoaderKind Kind, const LoadJob& Job, RowSource& Source)
 {
     Picture Display;
-    FilePalette Palette;
     RunToEnd Progress;
     try {
-        const LoadResult Result = RunLoader(Kind, Job, Source, Display, Palette, Progress);
+        const LoadResult Result = RunLoader(Kind, Job, Source, Display, Progress);
         if (Result == LoadResult::Done && Kind != LoaderKind::None) {
             if (Display.IsNull())
                 __builtin_trap();
@@ -60,18 +60,17 @@ void Load(LoaderKind Kind, const LoadJob& Job, RowSource& Source)
 Picture Fresh(const ImageGeometry& G, const View& Shown, RowSource& Source, const ToneChain& Tones)
 {
     Picture Display;
-    FilePalette Palette;
     RunToEnd Progress;
-    if (StartView(G, Shown, Source, Display, Palette) != LoadResult::Done ||
-        LoadViewStrip(G, Shown, {0, 0, Shown.Display.Width, Shown.Display.Height}, Source, Display, Palette,
-                      Progress) != LoadResult::Done)
+    StartView(G, Shown, Display);
+    if (LoadViewStrip(G, Shown, {0, 0, Shown.Display.Width, Shown.Display.Height}, Source, Display, Progress) !=
+        LoadResult::Done)
         return {};
     ToneChain Again = Tones;
     Again.Replay(Display);
     return Display;
 }
 
-// A tour of views over an 8- or 24-bit picture, as the window makes them;
+// A tour of views over a picture of 2 bits or more, as the window makes them;
 // every view kept up to date by UpdateView must equal a fresh read of it.
 void Explore(FuzzedDataProvider& In, const ImageGeometry& G, Size Client, bool Antialiasing, RowSource& Source)
 {
@@ -87,7 +86,6 @@ void Explore(FuzzedDataProvider& In, const ImageGeometry& G, Size Client, bool A
     if (Shown.Display.Width * Shown.Display.Height > 256 * 256)
         return;
     ToneChain Tones;
-    FilePalette Palette;
     RunToEnd Progress;
     Picture Display = Fresh(G, Shown, Source, Tones);
     if (Display.IsNull())
@@ -116,8 +114,7 @@ void Explore(FuzzedDataProvider& In, const ImageGeometry& G, Size Client, bool A
         }
         if (Next.Display.Width * Next.Display.Height > 256 * 256 || Next.Display.Width < 1 || Next.Display.Height < 1)
             __builtin_trap(); // a view's display is never larger than the client
-        if (UpdateView(G, Shown, Next, Display, Tones, Source, Palette, Progress) == LoadResult::PaletteReadError)
-            return;
+        UpdateView(G, Shown, Next, Display, Tones, Source, Progress);
         Shown = Next;
         if (!(Display == Fresh(G, Shown, Source, Tones)))
             __builtin_trap();
@@ -162,8 +159,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Coun
     (void)RefusalMessage(Check, "fuzz.bmp");
     if (Check.Refusal != HeaderRefusal::None)
         return 0;
-    const ImageGeometry Geometry = GeometryOf(Check.File, Check.Info);
-    (void)ReadColorTable(Source, Geometry.PaletteOffset);
+    ImageGeometry Geometry = GeometryOf(Check);
+    // A run-length file's rows are found first; an index that grows with
+    // the codes must stay small.
+    {
+        RunToEnd Progress;
+        if (PrepareGeometry(Geometry, Source, Progress) != LoadResult::Done)
+            __builtin_trap();
+        if (Geometry.Runs && Geometry.Runs->Bytes() > 64 * Source.Size() + 4096)
+            __builtin_trap();
+    }
 
     const LoaderKind Whole = ChooseWholeLoader(Geometry, Client, Antialiasing, Source.Size());
     const bool TooLarge = Whole == LoaderKind::Mono &&
@@ -191,7 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Coun
     // Views of the picture, in a client area small enough to read afresh.
     const ::Size Small{std::min(Client.Width, 256), std::min(Client.Height, 256)};
     try {
-        if (Geometry.BitCount == 8 || Geometry.BitCount == 24)
+        if (Geometry.BitCount != 1)
             Explore(In, Geometry, Small, Antialiasing, Source);
         else if (Whole == LoaderKind::Mono && !TooLarge)
             ExploreHeld(In, Geometry, Small, Source);

@@ -1,5 +1,6 @@
 #include "bmp_fixture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -32,7 +33,9 @@ void Put32(std::vector<std::uint8_t>& B, std::size_t At, std::uint32_t V)
 
 } // namespace
 
-std::vector<std::uint8_t> Encode(const Bmp& Spec)
+namespace {
+
+std::vector<Rgb> PaletteOf(const Bmp& Spec)
 {
     std::vector<Rgb> Palette = Spec.Palette;
     if (Palette.empty() && Spec.DefaultPalette) {
@@ -42,49 +45,156 @@ std::vector<std::uint8_t> Encode(const Bmp& Spec)
         else if (Spec.Bits == 1)
             Palette = {MakeRgb(0, 0, 0), MakeRgb(255, 255, 255)};
     }
-    const std::size_t Width = static_cast<std::size_t>(Spec.Width);
-    const std::size_t Height = static_cast<std::size_t>(Spec.Height < 0 ? -Spec.Height : Spec.Height);
-    const std::size_t Stride = ((Width * Spec.Bits + 31) / 32) * 4;
-    const std::size_t OffBits = 14 + Spec.InfoSize + Palette.size() * 4;
-    std::vector<std::uint8_t> B(OffBits + Stride * Height, 0);
+    return Palette;
+}
+
+bool BitFields(const Bmp& Spec) { return Spec.Compression == 3 || Spec.Compression == 6; }
+
+// The headers, masks and palette of Spec, with the pixel data of Pixels bytes
+// to follow.
+std::vector<std::uint8_t> Headers(const Bmp& Spec, std::size_t Pixels)
+{
+    const std::vector<Rgb> Palette = PaletteOf(Spec);
+    const bool Core = Spec.InfoSize == 12;
+    const std::size_t Entry = Core ? 3 : 4;
+    const std::size_t Masks = BitFields(Spec) && Spec.InfoSize == 40 ? (Spec.Compression == 6 ? 16 : 12) : 0;
+    const std::size_t OffBits = 14 + Spec.InfoSize + Masks + Palette.size() * Entry;
+    std::vector<std::uint8_t> B(OffBits, 0);
     B[0] = 'B';
     B[1] = 'M';
-    Put32(B, 2, static_cast<std::uint32_t>(B.size()));
+    Put32(B, 2, static_cast<std::uint32_t>(OffBits + Pixels));
     Put32(B, 10, static_cast<std::uint32_t>(OffBits));
-    if (Spec.InfoSize < 40)
-        throw std::invalid_argument("fixture writes at least a 40-byte info header");
     Put32(B, 14, Spec.InfoSize);
-    Put32(B, 18, static_cast<std::uint32_t>(Spec.Width));
-    Put32(B, 22, static_cast<std::uint32_t>(Spec.Height));
-    Put16(B, 26, 1);
-    Put16(B, 28, static_cast<std::uint32_t>(Spec.Bits));
-    Put32(B, 30, Spec.Compression);
-    Put32(B, 34, static_cast<std::uint32_t>(Stride * Height));
-    Put32(B, 46, Spec.ClrUsed);
+    if (Core) {
+        Put16(B, 18, static_cast<std::uint32_t>(Spec.Width));
+        Put16(B, 20, static_cast<std::uint32_t>(Spec.Height));
+        Put16(B, 22, 1);
+        Put16(B, 24, static_cast<std::uint32_t>(Spec.Bits));
+    } else {
+        if (Spec.InfoSize < 16)
+            throw std::invalid_argument("an info header has 12 bytes or at least 16");
+        Put32(B, 18, static_cast<std::uint32_t>(Spec.Width));
+        Put32(B, 22, static_cast<std::uint32_t>(Spec.Height));
+        Put16(B, 26, 1);
+        Put16(B, 28, static_cast<std::uint32_t>(Spec.Bits));
+        // The fields the header has room for.
+        auto Field = [&](std::size_t At, std::uint32_t V) {
+            if (At + 4 <= Spec.InfoSize)
+                Put32(B, 14 + At, V);
+        };
+        Field(16, Spec.Compression);
+        Field(20, static_cast<std::uint32_t>(Pixels));
+        Field(32, Spec.ClrUsed);
+        for (std::size_t I = 0; I < 4; ++I)
+            if (BitFields(Spec) && Spec.InfoSize >= 52)
+                Field(40 + 4 * I, Spec.Masks[I]);
+        for (std::size_t I = 0; I < Masks / 4; ++I)
+            Put32(B, 14 + Spec.InfoSize + 4 * I, Spec.Masks[I]);
+    }
     for (std::size_t I = 0; I < Palette.size(); ++I) {
-        const std::size_t At = 14 + Spec.InfoSize + I * 4;
+        const std::size_t At = 14 + Spec.InfoSize + Masks + I * Entry;
         B[At] = static_cast<std::uint8_t>(BlueOf(Palette[I]));
         B[At + 1] = static_cast<std::uint8_t>(GreenOf(Palette[I]));
         B[At + 2] = static_cast<std::uint8_t>(RedOf(Palette[I]));
     }
+    return B;
+}
+
+// Stored rows of Bits-bit pixels, padded to 4 bytes.
+std::vector<std::uint8_t> PackedRows(const Bmp& Spec)
+{
+    const std::size_t Width = static_cast<std::size_t>(Spec.Width);
+    const std::size_t Height = static_cast<std::size_t>(Spec.Height < 0 ? -Spec.Height : Spec.Height);
+    const std::size_t Stride = ((Width * static_cast<std::size_t>(Spec.Bits) + 31) / 32) * 4;
+    std::vector<std::uint8_t> Data(Stride * Height, 0);
     for (std::size_t Y = 0; Y < Height; ++Y) {
         const std::size_t Stored = Spec.Height < 0 ? Y : Height - 1 - Y;
-        std::uint8_t* Row = B.data() + OffBits + Stored * Stride;
+        std::uint8_t* Row = Data.data() + Stored * Stride;
         for (std::size_t X = 0; X < Width; ++X) {
             const std::uint32_t V = Spec.Pixel(static_cast<int>(X), static_cast<int>(Y));
             if (Spec.Bits == 24) {
                 Row[3 * X] = static_cast<std::uint8_t>(BlueOf(V));
                 Row[3 * X + 1] = static_cast<std::uint8_t>(GreenOf(V));
                 Row[3 * X + 2] = static_cast<std::uint8_t>(RedOf(V));
-            } else if (Spec.Bits == 8) {
-                Row[X] = V & 255;
-            } else if (Spec.Bits == 1) {
-                if (V & 1)
-                    Row[X / 8] |= 0x80 >> (X % 8);
+            } else if (Spec.Bits >= 8) {
+                for (int K = 0; K < Spec.Bits / 8; ++K)
+                    Row[X * static_cast<std::size_t>(Spec.Bits / 8) + static_cast<std::size_t>(K)] =
+                        static_cast<std::uint8_t>(V >> (8 * K));
+            } else {
+                const std::size_t Bit = X * static_cast<std::size_t>(Spec.Bits);
+                const unsigned Mask = (1u << Spec.Bits) - 1;
+                Row[Bit / 8] |= static_cast<std::uint8_t>((V & Mask) << (8 - Spec.Bits - static_cast<int>(Bit % 8)));
             }
         }
     }
+    return Data;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> RunLengthCodes(int Width, int Height, bool Rle4,
+                                         const std::function<std::uint32_t(int X, int Y)>& Index)
+{
+    std::vector<std::uint8_t> Codes;
+    for (int Y = Height - 1; Y >= 0; --Y) {
+        std::vector<std::uint8_t> Row(static_cast<std::size_t>(Width));
+        for (int X = 0; X < Width; ++X)
+            Row[static_cast<std::size_t>(X)] = static_cast<std::uint8_t>(Index(X, Y) & (Rle4 ? 15 : 255));
+        auto At = [&](int X) { return Row[static_cast<std::size_t>(X)]; };
+        // How many pixels from X a run repeats: one index, or in RLE4 the
+        // pair of indices at X and X + 1 taking turns.
+        auto RunFrom = [&](int X) {
+            int N = 1;
+            while (X + N < Width && N < 255 && At(X + N) == At(X + (Rle4 ? N % 2 : 0)))
+                ++N;
+            return N;
+        };
+        for (int X = 0; X < Width;) {
+            const int Run = RunFrom(X);
+            if (Run >= 3 || Width - X < 3) {
+                Codes.push_back(static_cast<std::uint8_t>(Run));
+                Codes.push_back(Rle4 ? static_cast<std::uint8_t>(At(X) << 4 | (Run > 1 ? At(X + 1) : 0)) : At(X));
+                X += Run;
+                continue;
+            }
+            int Count = 3;
+            while (X + Count < Width && Count < 255 && RunFrom(X + Count) < 3)
+                ++Count;
+            Codes.push_back(0);
+            Codes.push_back(static_cast<std::uint8_t>(Count));
+            std::vector<std::uint8_t> Bytes;
+            for (int K = 0; K < Count; ++K) {
+                if (!Rle4)
+                    Bytes.push_back(At(X + K));
+                else if (K % 2 == 0)
+                    Bytes.push_back(static_cast<std::uint8_t>(At(X + K) << 4));
+                else
+                    Bytes.back() |= At(X + K);
+            }
+            if (Bytes.size() % 2)
+                Bytes.push_back(0); // literals fill whole 2-byte words
+            Codes.insert(Codes.end(), Bytes.begin(), Bytes.end());
+            X += Count;
+        }
+        Codes.push_back(0);
+        Codes.push_back(0); // end of the row
+    }
+    Codes.back() = 1; // the last row's end ends the picture
+    return Codes;
+}
+
+std::vector<std::uint8_t> WithPixelData(const Bmp& Spec, const std::vector<std::uint8_t>& Data)
+{
+    std::vector<std::uint8_t> B = Headers(Spec, Data.size());
+    B.insert(B.end(), Data.begin(), Data.end());
     return B;
+}
+
+std::vector<std::uint8_t> Encode(const Bmp& Spec)
+{
+    if (Spec.Compression == 1 || Spec.Compression == 2)
+        return WithPixelData(Spec, RunLengthCodes(Spec.Width, Spec.Height, Spec.Compression == 2, Spec.Pixel));
+    return WithPixelData(Spec, PackedRows(Spec));
 }
 
 std::vector<std::uint8_t> Claimed(std::int32_t W, std::int32_t H, int Bits)

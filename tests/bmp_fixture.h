@@ -5,6 +5,7 @@
 
 #include "viewer/picture.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <ostream>
@@ -22,6 +23,10 @@ inline void PrintTo(const Picture& P, std::ostream* Out)
 
 namespace fixture {
 
+// A BMP file of any kind readers meet: any info header size (12: OS/2 1.x,
+// with 16-bit sizes and 3-byte palette entries; 16 to 64: OS/2 2.x, the
+// fields it has room for; 40, 52, 56, 108, 124), any depth, uncompressed,
+// run-length (1, 2) or bit fields (3, 6).
 struct Bmp
 {
     std::int32_t Width = 1;
@@ -30,17 +35,34 @@ struct Bmp
     std::uint32_t Compression = 0;
     std::uint32_t InfoSize = 40;
     std::uint32_t ClrUsed = 0;
-    // Written right after the info header, 4 bytes an entry. Empty: 256 grey
-    // levels for 8 bits, black and white for 1 bit, nothing for 24 bits.
+    // Written after the info header (and its masks). Empty: 256 grey levels
+    // for 8 bits, black and white for 1 bit, nothing for the other depths.
     std::vector<Rgb> Palette;
     bool DefaultPalette = true;
+    // Red, green, blue and alpha masks: for bit-field compression behind a
+    // 40-byte header (3 of them, 4 for compression 6) and in the fields of
+    // larger headers, which have room for them.
+    std::array<std::uint32_t, 4> Masks{};
     // The pixel at column X of picture row Y (0 is the top row): a colour for
-    // 24 bits, an index for 8 and 1 bits.
+    // 24 bits, the pixel's bits for 16 and 32 bits (a colour 0xAARRGGBB is the
+    // plain 32-bit layout), an index for 1 to 8 bits.
     std::function<std::uint32_t(int X, int Y)> Pixel = [](int, int) { return 0u; };
 };
 
-// The whole file.
+// The whole file. Run-length pixels are written as runs where pixels repeat
+// and as literals elsewhere, each row ended, the picture ended.
 std::vector<std::uint8_t> Encode(const Bmp& Spec);
+
+// The run-length codes of rows of indices (Row(X, Y), Y from the top), rows
+// stored from the bottom: runs where at least 3 pixels repeat, literals of 3
+// or more in between, lone pixels as runs of 1; each row ended, then the
+// picture. Rle4: two indices a byte.
+std::vector<std::uint8_t> RunLengthCodes(int Width, int Height, bool Rle4,
+                                         const std::function<std::uint32_t(int X, int Y)>& Index);
+
+// A file of Spec's headers and palette whose pixel data is Data as it stands
+// (hand-written codes of a run-length file, say).
+std::vector<std::uint8_t> WithPixelData(const Bmp& Spec, const std::vector<std::uint8_t>& Data);
 
 // The start of a file whose headers claim a picture of W x H pixels
 // (negative H: top-down) of Bits bits, whatever the file holds: the headers

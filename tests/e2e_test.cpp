@@ -118,7 +118,7 @@ TEST(RealWindow, ShowsTheFittedPictureAndClosesIt)
     const QSize Client(336, 265);
     FileSource Source(NativePath(Path));
     const HeaderCheck Check = CheckHeader(Source);
-    const ImageGeometry Geometry = GeometryOf(Check.File, Check.Info);
+    const ImageGeometry Geometry = GeometryOf(Check);
     ::Picture Expected;
     struct : LoadProgress
     {

@@ -36,7 +36,7 @@ protected:
     {
         FileSource Source(NativePath(Form->FileName()));
         const HeaderCheck Check = CheckHeader(Source);
-        return GeometryOf(Check.File, Check.Info);
+        return GeometryOf(Check);
     }
 
     void Wheel(QPoint At, int Delta)
@@ -57,14 +57,13 @@ protected:
     {
         FileSource Source(NativePath(Form->FileName()));
         ::Picture Display;
-        FilePalette Palette{};
         struct : LoadProgress
         {
             bool RowDone(std::int64_t, std::int64_t, bool) override { return true; }
         } Progress;
         const ImageGeometry G = Geometry();
-        StartView(G, Shown, Source, Display, Palette);
-        LoadViewStrip(G, Shown, {0, 0, Shown.Display.Width, Shown.Display.Height}, Source, Display, Palette, Progress);
+        StartView(G, Shown, Display);
+        LoadViewStrip(G, Shown, {0, 0, Shown.Display.Width, Shown.Display.Height}, Source, Display, Progress);
         return Display;
     }
 };

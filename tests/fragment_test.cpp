@@ -4,7 +4,7 @@
 
 #include "bmp_fixture.h"
 #include "loader_checks.h"
-#include "viewer/bmp_header.h"
+#include "viewer/bmp/bmp_header.h"
 #include "viewer/kavelin_error.h"
 #include "viewer/loaders.h"
 #include "viewer/row_source.h"
@@ -315,9 +315,9 @@ TEST(ChooseFragmentLoader, ByFitBitDepthAndAntialiasing)
         {8, 10, 301, true, LoaderKind::Smooth8},
         {1, 3, 3, false, LoaderKind::None},
         {1, 5000, 4000, true, LoaderKind::None},
-        {4, 10, 10, false, LoaderKind::None},
-        {16, 1000, 1000, true, LoaderKind::None},
-        {32, 10, 10, false, LoaderKind::None},
+        {4, 10, 10, false, LoaderKind::Full8},
+        {16, 1000, 1000, true, LoaderKind::Smooth24},
+        {32, 10, 10, false, LoaderKind::Full24},
     };
     for (const Case& C : Cases)
         EXPECT_EQ(ChooseFragmentLoader(C.Bits, FitsClient(C.W, C.H, Client), C.Antialiasing), C.Kind)
@@ -341,7 +341,6 @@ struct PartLoad
 {
     LoadResult Result = LoadResult::Stopped;
     Picture Display;
-    FilePalette Palette{};
     std::vector<RowBytes> Reads; // pixel reads, in order
 };
 
@@ -366,7 +365,7 @@ PartLoad LoadPart(LoaderKind Kind, RowSource& File, const ImageGeometry& G, cons
     PartLoad L;
     RecordingSource Source(File);
     RowRecorder Progress;
-    L.Result = RunLoader(Kind, {G, Part, Client}, Source, L.Display, L.Palette, Progress);
+    L.Result = RunLoader(Kind, {G, Part, Client}, Source, L.Display, Progress);
     L.Reads = PixelReads(Source, G);
     return L;
 }
@@ -623,8 +622,7 @@ TEST(FragmentLoaders, PartsOutsideThePictureAreRefused)
             RecordingSource Source(Memory);
             RowRecorder Progress;
             Picture Display;
-            FilePalette Palette{};
-            EXPECT_THROW(RunLoader(Kind, {G, F, Size(5, 5)}, Source, Display, Palette, Progress), KavelinError);
+            EXPECT_THROW(RunLoader(Kind, {G, F, Size(5, 5)}, Source, Display, Progress), KavelinError);
             EXPECT_TRUE(Source.Reads.empty());
             EXPECT_TRUE(Display.IsNull());
         }
@@ -659,7 +657,7 @@ TEST(FragmentLoaders, SparseFileBeyondFourGigabytes)
     FileSource File(Path);
     const HeaderCheck Check = CheckHeader(File);
     ASSERT_EQ(Check.Refusal, HeaderRefusal::None);
-    const ImageGeometry G = GeometryOf(Check.File, Check.Info);
+    const ImageGeometry G = GeometryOf(Check);
     ASSERT_EQ(G.Height, H);
     ASSERT_EQ(G.Stride, Stride);
     auto FileColour = [&](std::int64_t C, std::int64_t R) { return Colour(F.Left + C, H - F.Bottom + R); };

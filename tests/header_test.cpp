@@ -5,12 +5,13 @@
 #include "odd_files.h"
 #include "texts/messages.h"
 #include "viewer/kavelin_error.h"
-#include "viewer/bmp_header.h"
+#include "viewer/bmp/bmp_header.h"
 #include "viewer/row_source.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <iterator>
@@ -108,46 +109,90 @@ TEST(CheckHeader, RefusalsAndTheirEnglishMessages)
         {"57 bytes", [] { return Resized(Tiny(), 57); }, HeaderRefusal::HeaderReadError, ReadError},
         {"57 bytes with compression 1",
          [] { return Resized(With32(BiCompression, 1), 57); }, HeaderRefusal::HeaderReadError, ReadError},
-        {"compression 1", [] { return With32(BiCompression, 1); }, HeaderRefusal::Rle8NotSupported,
-         "RLE8 compression is not supported."},
-        {"compression 2", [] { return With32(BiCompression, 2); }, HeaderRefusal::Rle4NotSupported,
-         "RLE4 compression is not supported."},
-        {"compression 3", [] { return With32(BiCompression, 3); }, HeaderRefusal::UnknownCompression,
+        // The info header's size decides its kind: one that no kind has, or
+        // one the file does not hold, is named.
+        {"17 bytes: no size field", [] { return Resized(Tiny(), 17); }, HeaderRefusal::HeaderReadError, ReadError},
+        {"info size 0", [] { return With32(14, 0); }, HeaderRefusal::UnknownHeaderSize,
+         "A BMP info header of 0 bytes is not supported."},
+        {"info size 15", [] { return With32(14, 15); }, HeaderRefusal::UnknownHeaderSize,
+         "A BMP info header of 15 bytes is not supported."},
+        {"info size 65", [] { return With32(14, 65); }, HeaderRefusal::UnknownHeaderSize,
+         "A BMP info header of 65 bytes is not supported."},
+        {"info size 2^31", [] { return With32(14, 0x80000000u); }, HeaderRefusal::UnknownHeaderSize,
+         "A BMP info header of 2147483648 bytes is not supported."},
+        {"info size 124 in a file of 58 bytes", [] { return With32(14, 124); }, HeaderRefusal::HeaderCut,
+         "The BMP info header of 124 bytes is cut off by the end of the file."},
+        {"info size 64, cut", [] { return Resized(With32(14, 64), 70); }, HeaderRefusal::HeaderCut,
+         "The BMP info header of 64 bytes is cut off by the end of the file."},
+        // The refusals of compressions, by the kind of header that names them.
+        {"JPEG inside", [] { return With32(BiCompression, 4); }, HeaderRefusal::JpegNotSupported,
+         "BMP files holding a JPEG picture are not supported."},
+        {"PNG inside", [] { return With32(BiCompression, 5); }, HeaderRefusal::PngNotSupported,
+         "BMP files holding a PNG picture are not supported."},
+        {"OS/2 Huffman 1D", [] { Bytes B = Resized(With32(14, 64), 82); Put32(B, BiCompression, 3); Put16(B, BiBitCount, 1); return B; },
+         HeaderRefusal::HuffmanNotSupported, "OS/2 Huffman 1D compression is not supported."},
+        {"OS/2 RLE24", [] { Bytes B = Resized(With32(14, 64), 82); Put32(B, BiCompression, 4); return B; },
+         HeaderRefusal::Rle24NotSupported, "OS/2 RLE24 compression is not supported."},
+        {"OS/2 with compression 6", [] { Bytes B = Resized(With32(14, 64), 82); Put32(B, BiCompression, 6); return B; },
+         HeaderRefusal::UnknownCompression, "Unknown compression method."},
+        {"compression 7", [] { return With32(BiCompression, 7); }, HeaderRefusal::UnknownCompression,
          "Unknown compression method."},
         {"compression 0x100", [] { return With32(BiCompression, 0x100); }, HeaderRefusal::UnknownCompression,
          "Unknown compression method."},
         {"compression 0xFFFFFFFF", [] { return With32(BiCompression, 0xFFFFFFFFu); },
          HeaderRefusal::UnknownCompression, "Unknown compression method."},
         // Compression comes before the bit depth.
-        {"compression 3 at 16 bits",
-         [] { Bytes B = With32(BiCompression, 3); Put16(B, BiBitCount, 16); return B; },
+        {"JPEG inside at 0 bits", [] { Bytes B = With32(BiCompression, 4); Put16(B, BiBitCount, 0); return B; },
+         HeaderRefusal::JpegNotSupported, "BMP files holding a JPEG picture are not supported."},
+        {"compression 9 at 64 bits", [] { Bytes B = With32(BiCompression, 9); Put16(B, BiBitCount, 64); return B; },
          HeaderRefusal::UnknownCompression, "Unknown compression method."},
-        {"compression 1 at 4 bits",
-         [] { Bytes B = With32(BiCompression, 1); Put16(B, BiBitCount, 4); return B; },
-         HeaderRefusal::Rle8NotSupported, "RLE8 compression is not supported."},
-        {"compression 2 with width 0",
-         [] { Bytes B = With32(BiCompression, 2); Put32(B, BiWidth, 0); return B; },
-         HeaderRefusal::Rle4NotSupported, "RLE4 compression is not supported."},
-        {"4 bits", [] { return With16(BiBitCount, 4); }, HeaderRefusal::UnsupportedBitDepth,
-         "4 is unsupported image bitdepth."},
-        {"16 bits", [] { return With16(BiBitCount, 16); }, HeaderRefusal::UnsupportedBitDepth,
-         "16 is unsupported image bitdepth."},
-        {"32 bits", [] { return With16(BiBitCount, 32); }, HeaderRefusal::UnsupportedBitDepth,
-         "32 is unsupported image bitdepth."},
+        {"64 bits", [] { return With16(BiBitCount, 64); }, HeaderRefusal::Bits64NotSupported,
+         "64-bit BMP files are not supported."},
+        {"3 bits", [] { return With16(BiBitCount, 3); }, HeaderRefusal::UnsupportedBitDepth,
+         "3 is unsupported image bitdepth."},
         {"0 bits", [] { return With16(BiBitCount, 0); }, HeaderRefusal::UnsupportedBitDepth,
          "0 is unsupported image bitdepth."},
         // The bit count is written as an unsigned number.
         {"65535 bits", [] { return With16(BiBitCount, 65535); }, HeaderRefusal::UnsupportedBitDepth,
          "65535 is unsupported image bitdepth."},
         // The bit depth comes before the picture's size.
-        {"16 bits with width 0",
-         [] { Bytes B = With16(BiBitCount, 16); Put32(B, BiWidth, 0); return B; },
-         HeaderRefusal::UnsupportedBitDepth, "16 is unsupported image bitdepth."},
+        {"3 bits with width 0",
+         [] { Bytes B = With16(BiBitCount, 3); Put32(B, BiWidth, 0); return B; },
+         HeaderRefusal::UnsupportedBitDepth, "3 is unsupported image bitdepth."},
         {"width 0", [] { return With32(BiWidth, 0); }, HeaderRefusal::NotValidBmp, NotValid},
         {"width -1", [] { return With32(BiWidth, static_cast<std::uint32_t>(-1)); }, HeaderRefusal::NotValidBmp,
          NotValid},
         {"width -2147483648", [] { return With32(BiWidth, 0x80000000u); }, HeaderRefusal::NotValidBmp, NotValid},
         {"height 0", [] { return With32(BiHeight, 0); }, HeaderRefusal::NotValidBmp, NotValid},
+        {"OS/2 1.x, width 0", [] { Bytes B = With32(14, 12); Put16(B, 18, 0); Put16(B, 20, 1); Put16(B, 24, 24); return B; },
+         HeaderRefusal::NotValidBmp, NotValid},
+        // Then whether compression and depth go together: the size first.
+        {"RLE4 with width 0",
+         [] { Bytes B = With32(BiCompression, 2); Put32(B, BiWidth, 0); return B; }, HeaderRefusal::NotValidBmp, NotValid},
+        {"RLE8 at 24 bits", [] { return With32(BiCompression, 1); }, HeaderRefusal::CompressionDepth,
+         "RLE8 compression with 24 bits per pixel is not valid."},
+        {"RLE8 at 4 bits", [] { Bytes B = With32(BiCompression, 1); Put16(B, BiBitCount, 4); return B; },
+         HeaderRefusal::CompressionDepth, "RLE8 compression with 4 bits per pixel is not valid."},
+        {"RLE4 at 8 bits", [] { Bytes B = With32(BiCompression, 2); Put16(B, BiBitCount, 8); return B; },
+         HeaderRefusal::CompressionDepth, "RLE4 compression with 8 bits per pixel is not valid."},
+        {"bit fields at 24 bits", [] { return With32(BiCompression, 3); }, HeaderRefusal::CompressionDepth,
+         "BITFIELDS compression with 24 bits per pixel is not valid."},
+        {"alpha bit fields at 8 bits", [] { Bytes B = With32(BiCompression, 6); Put16(B, BiBitCount, 8); return B; },
+         HeaderRefusal::CompressionDepth, "ALPHABITFIELDS compression with 8 bits per pixel is not valid."},
+        // The masks behind a 40-byte header must be there.
+        {"bit fields, masks cut", [] { Bytes B = Resized(With32(BiCompression, 3), 65); Put16(B, BiBitCount, 16); return B; },
+         HeaderRefusal::HeaderReadError, ReadError},
+        {"alpha bit fields, alpha mask cut", [] { Bytes B = Resized(With32(BiCompression, 6), 69); Put16(B, BiBitCount, 32); return B; },
+         HeaderRefusal::HeaderReadError, ReadError},
+        // So must the palette, as far as the pixels leave room for it.
+        {"8 bits, palette cut", [] { Bytes B = With16(BiBitCount, 8); Put32(B, 10, 54 + 1024); return B; },
+         HeaderRefusal::PaletteReadError, "BMP palette reading error."},
+        {"4 bits, 3 colours used, the third cut",
+         [] { Bytes B = Resized(With16(BiBitCount, 4), 64); Put32(B, 10, 100); Put32(B, 46, 3); return B; },
+         HeaderRefusal::PaletteReadError, "BMP palette reading error."},
+        {"OS/2 1.x 1-bit, palette cut at 5 of 6 bytes",
+         [] { Bytes B = Resized(With32(14, 12), 31); Put16(B, 18, 1); Put16(B, 20, 1); Put16(B, 22, 1); Put16(B, 24, 1); Put32(B, 10, 40); return B; },
+         HeaderRefusal::PaletteReadError, "BMP palette reading error."},
     };
     SetMessageLanguage(Language::English);
     for (const Case& C : Cases) {
@@ -172,12 +217,28 @@ TEST(CheckHeader, AcceptedFiles)
         {"top-down (negative height)", [] { return With32(BiHeight, static_cast<std::uint32_t>(-1)); }},
         {"height -2147483648", [] { return With32(BiHeight, 0x80000000u); }},
         {"1 bit", [] { return With16(BiBitCount, 1); }},
+        {"2 bits", [] { return With16(BiBitCount, 2); }},
+        {"4 bits", [] { return With16(BiBitCount, 4); }},
         {"8 bits", [] { return With16(BiBitCount, 8); }},
+        {"16 bits", [] { return With16(BiBitCount, 16); }},
+        {"32 bits", [] { return With16(BiBitCount, 32); }},
+        {"RLE8 at 8 bits", [] { Bytes B = With32(BiCompression, 1); Put16(B, BiBitCount, 8); return B; }},
+        {"RLE4 at 4 bits", [] { Bytes B = With32(BiCompression, 2); Put16(B, BiBitCount, 4); return B; }},
+        {"top-down RLE8", [] { Bytes B = With32(BiCompression, 1); Put16(B, BiBitCount, 8); Put32(B, BiHeight, static_cast<std::uint32_t>(-1)); return B; }},
+        {"bit fields at 16 bits, masks in the file",
+         [] { Bytes B = Resized(With32(BiCompression, 3), 70); Put16(B, BiBitCount, 16); return B; }},
+        {"alpha bit fields at 32 bits", [] { Bytes B = Resized(With32(BiCompression, 6), 74); Put16(B, BiBitCount, 32); return B; }},
+        // An OS/2 2.x header of any size from 16 to 64 bytes.
+        {"info size 16", [] { return Resized(With32(14, 16), 58); }},
+        {"info size 41", [] { return Resized(With32(14, 41), 60); }},
+        {"info size 64", [] { return Resized(With32(14, 64), 82); }},
+        {"info size 12", [] { Bytes B = With32(14, 12); Put16(B, 18, 1); Put16(B, 20, 1); Put16(B, 24, 24); return B; }},
         // Fields that are taken as they stand.
         {"0 planes", [] { return With16(BiPlanes, 0); }},
-        {"info size 12", [] { return With32(14, 12); }},
         {"file size 0", [] { return With32(2, 0); }},
         {"pixel offset past the end", [] { return With32(10, 0xFFFFFFF0u); }},
+        // A palette is cut off where the pixels begin, not refused.
+        {"8 bits, pixels at 54: no palette", [] { return With16(BiBitCount, 8); }},
     };
     SetMessageLanguage(Language::English);
     for (const Case& C : Cases) {
@@ -188,9 +249,84 @@ TEST(CheckHeader, AcceptedFiles)
     }
 }
 
+// What the headers say of the pixels: the header kind, the masks and where
+// they are, the palette's entries (how many, where, of how many bytes).
+TEST(CheckHeader, LayoutOfEveryHeaderKind)
+{
+    using fixture::Bmp;
+    const std::vector<Rgb> Three = {MakeRgb(1, 2, 3), MakeRgb(4, 5, 6), MakeRgb(7, 8, 9)};
+    const std::array<std::uint32_t, 4> Masks565 = {0xF800, 0x07E0, 0x001F, 0};
+    const std::array<std::uint32_t, 4> Argb = {0xFF0000, 0xFF00, 0xFF, 0xFF000000u};
+    struct Case
+    {
+        const char* What;
+        Bmp Spec;
+        HeaderKind Kind;
+        std::vector<Rgb> Palette;
+        std::array<std::uint32_t, 4> Masks;
+        bool Alpha;
+    };
+    auto Spec = [](std::uint32_t Size, int Bits, std::uint32_t Compression, std::vector<Rgb> Palette,
+                   std::array<std::uint32_t, 4> Masks = {}, std::uint32_t Used = 0) {
+        Bmp B;
+        B.InfoSize = Size;
+        B.Bits = Bits;
+        B.Compression = Compression;
+        B.Palette = std::move(Palette);
+        B.DefaultPalette = false;
+        B.Masks = Masks;
+        B.ClrUsed = Used;
+        return B;
+    };
+    const Case Cases[] = {
+        {"OS/2 1.x, 3-byte entries", Spec(12, 2, 0, Three), HeaderKind::Os2Core, Three, {}, false},
+        {"OS/2 2.x of 16 bytes", Spec(16, 4, 0, Three), HeaderKind::Os2Info, Three, {}, false},
+        {"OS/2 2.x of 64 bytes", Spec(64, 8, 0, Three), HeaderKind::Os2Info, Three, {}, false},
+        {"40 bytes, 3 used of 16", Spec(40, 4, 0, Three, {}, 3), HeaderKind::Info, Three, {}, false},
+        {"40 bytes, 17 used of 16: all 16", Spec(40, 4, 0, std::vector<Rgb>(16, MakeRgb(9, 9, 9)), {}, 17),
+         HeaderKind::Info, std::vector<Rgb>(16, MakeRgb(9, 9, 9)), {}, false},
+        {"40 bytes, bit fields behind", Spec(40, 16, 3, {}, Masks565), HeaderKind::Info, {}, Masks565, false},
+        {"40 bytes, alpha bit fields behind", Spec(40, 32, 6, {}, Argb), HeaderKind::Info, {}, Argb, true},
+        {"40 bytes, bit fields and a palette behind them", Spec(40, 16, 3, Three, Masks565), HeaderKind::Info, {}, Masks565, false},
+        {"52 bytes: no alpha mask", Spec(52, 32, 3, {}, Argb), HeaderKind::InfoV2, {}, {0xFF0000, 0xFF00, 0xFF, 0}, false},
+        {"56 bytes", Spec(56, 32, 3, {}, Argb), HeaderKind::InfoV3, {}, Argb, true},
+        {"108 bytes", Spec(108, 16, 3, {}, Masks565), HeaderKind::InfoV4, {}, Masks565, false},
+        {"124 bytes, 8 bits", Spec(124, 8, 0, Three), HeaderKind::InfoV5, Three, {}, false},
+        {"124 bytes, plain 32 bits: the masks are not used", Spec(124, 32, 0, {}, Argb), HeaderKind::InfoV5, {}, {}, false},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        const HeaderCheck Result = Check(fixture::Encode(C.Spec));
+        ASSERT_EQ(Result.Refusal, HeaderRefusal::None);
+        EXPECT_EQ(Result.Layout.Header, C.Kind);
+        EXPECT_EQ(Result.Layout.HeaderSize, C.Spec.InfoSize);
+        EXPECT_EQ(Result.Layout.Palette, C.Palette);
+        EXPECT_EQ(Result.Layout.Masks, C.Masks);
+        EXPECT_EQ(Result.Layout.Alpha, C.Alpha);
+        EXPECT_EQ(Result.Info.biBitCount, C.Spec.Bits);
+        EXPECT_EQ(Result.Info.biWidth, 1);
+        EXPECT_EQ(Result.Info.biHeight, 1);
+    }
+}
+
+// An OS/2 1.x header's sizes are 16-bit and unsigned.
+TEST(CheckHeader, Os2CoreSizes)
+{
+    fixture::Bmp Spec;
+    Spec.InfoSize = 12;
+    Spec.Width = 40000;
+    Spec.Height = 3;
+    const Bytes File = fixture::Encode(Spec);
+    const HeaderCheck Result = Check(File);
+    ASSERT_EQ(Result.Refusal, HeaderRefusal::None);
+    EXPECT_EQ(Result.Info.biWidth, 40000);
+    EXPECT_EQ(Result.Info.biHeight, 3);
+    EXPECT_EQ(Result.Info.biCompression, 0u);
+}
+
 TEST(CheckHeader, ReadsEveryFieldLittleEndian)
 {
-    Bytes B(58, 0);
+    Bytes B(122, 0); // with the 16 palette entries
     const std::uint8_t Header[] = {
         'B', 'M', 0x11, 0x22, 0x33, 0x44, 0x01, 0x02, 0x03, 0x04, 0x76, 0x00, 0x00, 0x00, // file header
         0x28, 0x00, 0x00, 0x00,                                                             // biSize 40
@@ -313,7 +449,7 @@ TEST(RefusalMessage, FollowsTheActiveLanguage)
     EXPECT_EQ(RefusalMessage(NotValid, "x.bmp"), "\"x.bmp\" is not valid BMP file.");
 }
 
-TEST(GeometryOf, StrideRowOrderAndPaletteOffset)
+TEST(GeometryOf, StrideAndRowOrder)
 {
     struct Case
     {
@@ -324,23 +460,23 @@ TEST(GeometryOf, StrideRowOrderAndPaletteOffset)
         std::uint64_t Stride;
         std::int64_t Rows;
         bool TopDown;
-        std::uint64_t PaletteOffset;
     };
     const Case Cases[] = {
-        {"24 bits, 1 wide", 1, 3, 24, 40, 54, 4, 3, false, 54},
-        {"24 bits, 5 wide", 5, 3, 24, 40, 54, 16, 3, false, 54},
-        {"24 bits, top-down", 5, -3, 24, 40, 54, 16, 3, true, 54},
-        {"8 bits, 5 wide", 5, 2, 8, 40, 1078, 8, 2, false, 54},
-        {"1 bit, 33 wide", 33, 2, 1, 40, 62, 8, 2, false, 54},
-        {"1 bit, 32 wide", 32, 2, 1, 40, 62, 4, 2, false, 54},
-        {"8 bits, 124-byte info header", 4, 4, 8, 124, 14 + 124 + 1024, 4, 4, false, 14 + 124},
-        {"8 bits, 108-byte info header", 4, 4, 8, 108, 14 + 108 + 1024, 4, 4, false, 14 + 108},
-        {"8 bits, 12-byte info size", 4, 4, 8, 12, 1078, 4, 4, false, 54},
-        {"24 bits, 21845 wide", 21845, 1, 24, 40, 54, 65536, 1, false, 54},
-        {"24 bits, 21846 wide", 21846, 1, 24, 40, 54, 65540, 1, false, 54},
-        {"24 bits, 60000 wide", 60000, 30000, 24, 40, 54, 180000, 30000, false, 54},
-        {"highest top-down file", 2, INT32_MIN, 24, 40, 54, 8, 2147483648LL, true, 54},
-        {"pixels near 4 GiB", 1, 1, 24, 40, 0xFFFFFFF0u, 4, 1, false, 54},
+        {"24 bits, 1 wide", 1, 3, 24, 40, 54, 4, 3, false},
+        {"24 bits, 5 wide", 5, 3, 24, 40, 54, 16, 3, false},
+        {"24 bits, top-down", 5, -3, 24, 40, 54, 16, 3, true},
+        {"8 bits, 5 wide", 5, 2, 8, 40, 1078, 8, 2, false},
+        {"1 bit, 33 wide", 33, 2, 1, 40, 62, 8, 2, false},
+        {"1 bit, 32 wide", 32, 2, 1, 40, 62, 4, 2, false},
+        {"2 bits, 13 wide", 13, 2, 2, 40, 70, 4, 2, false},
+        {"4 bits, 9 wide", 9, 2, 4, 40, 118, 8, 2, false},
+        {"16 bits, 3 wide", 3, 2, 16, 40, 54, 8, 2, false},
+        {"32 bits, 3 wide", 3, 2, 32, 40, 54, 12, 2, false},
+        {"24 bits, 21845 wide", 21845, 1, 24, 40, 54, 65536, 1, false},
+        {"24 bits, 21846 wide", 21846, 1, 24, 40, 54, 65540, 1, false},
+        {"24 bits, 60000 wide", 60000, 30000, 24, 40, 54, 180000, 30000, false},
+        {"highest top-down file", 2, INT32_MIN, 24, 40, 54, 8, 2147483648LL, true},
+        {"pixels near 4 GiB", 1, 1, 24, 40, 0xFFFFFFF0u, 4, 1, false},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.What);
@@ -359,7 +495,6 @@ TEST(GeometryOf, StrideRowOrderAndPaletteOffset)
         EXPECT_EQ(G.TopDown, C.TopDown);
         EXPECT_EQ(G.BitCount, C.Bits);
         EXPECT_EQ(G.Stride, C.Stride);
-        EXPECT_EQ(G.PaletteOffset, C.PaletteOffset);
         // File row 0 is the bottom row of the picture: stored first in a
         // bottom-up file, last in a top-down one.
         const std::uint64_t Last = static_cast<std::uint64_t>(C.Rows - 1);

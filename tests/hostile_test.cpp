@@ -6,7 +6,8 @@
 // merely claims.
 
 #include "texts/messages.h"
-#include "viewer/bmp_header.h"
+#include "viewer/bmp/bmp_header.h"
+#include "viewer/bmp/run_index.h"
 #include "viewer/kavelin_error.h"
 #include "viewer/loaders.h"
 #include "viewer/row_source.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -39,9 +41,13 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr std::int32_t Max32 = INT32_MAX;
 constexpr std::int32_t Min32 = INT32_MIN;
 
-// A file laid out as the headers say, or not: every field as given, the info
-// header written as 40 bytes whatever biSize claims, then Palette entries,
-// then PixelBytes bytes of a pattern, all cut to Cut bytes.
+// A file laid out as the headers say, or not: every field as given; the info
+// header written in the layout of its size (an OS/2 1.x header for 12 bytes,
+// the 40-byte fields and the masks where there is room for them, 40 bytes
+// for a size no header has); the masks behind a 40-byte header with bit-field
+// compression; then Palette entries; then the pixel data (Data, or
+// PixelBytes bytes of a pattern, which a run-length file reads as codes of
+// every kind), all cut to Cut bytes.
 struct Layout
 {
     char Type[2] = {'B', 'M'};
@@ -50,9 +56,11 @@ struct Layout
     std::uint16_t Bits = 24;
     std::uint32_t Compression = 0;
     std::uint32_t InfoSize = 40;
+    std::array<std::uint32_t, 4> Masks{};
     std::optional<std::uint32_t> OffBits; // default: right behind the palette
-    int Palette = -1;                     // entries; default 256 for 8 bits, 2 for 1 bit
+    int Palette = -1;                     // entries; default 2^bits up to 8 bits
     std::size_t PixelBytes = 4096;
+    std::optional<Bytes> Data;
     std::optional<std::size_t> Cut;
 };
 
@@ -64,23 +72,44 @@ void Put(Bytes& B, std::size_t At, std::uint32_t V, int Size)
 
 Bytes Build(const Layout& L)
 {
-    const int Entries = L.Palette >= 0 ? L.Palette : L.Bits == 8 ? 256 : L.Bits == 1 ? 2 : 0;
-    const std::size_t Pixels = 54 + static_cast<std::size_t>(Entries) * 4;
-    Bytes B(Pixels + L.PixelBytes, 0);
+    const int Entries = L.Palette >= 0 ? L.Palette : L.Bits <= 8 ? 1 << L.Bits : 0;
+    const bool Core = L.InfoSize == 12;
+    const std::size_t Header = (L.InfoSize >= 12 && L.InfoSize <= 124) ? L.InfoSize : 40;
+    const bool BitFields = L.Compression == 3 || L.Compression == 6;
+    const std::size_t Masks = BitFields && Header == 40 ? (L.Compression == 6 ? 16 : 12) : 0;
+    const std::size_t Entry = Core ? 3 : 4;
+    const std::size_t Pixels = 14 + Header + Masks + static_cast<std::size_t>(Entries) * Entry;
+    Bytes B(std::max<std::size_t>(Pixels, 54), 0);
+    if (L.Data)
+        B.insert(B.end(), L.Data->begin(), L.Data->end());
+    else
+        for (std::size_t I = 0; I < L.PixelBytes; ++I)
+            B.push_back(static_cast<std::uint8_t>((Pixels + I) * 7));
     B[0] = static_cast<std::uint8_t>(L.Type[0]);
     B[1] = static_cast<std::uint8_t>(L.Type[1]);
     Put(B, 2, static_cast<std::uint32_t>(B.size()), 4);
     Put(B, 10, L.OffBits.value_or(static_cast<std::uint32_t>(Pixels)), 4);
     Put(B, 14, L.InfoSize, 4);
-    Put(B, 18, static_cast<std::uint32_t>(L.Width), 4);
-    Put(B, 22, static_cast<std::uint32_t>(L.Height), 4);
-    Put(B, 26, 1, 2);
-    Put(B, 28, L.Bits, 2);
-    Put(B, 30, L.Compression, 4);
+    if (Core) {
+        Put(B, 18, static_cast<std::uint32_t>(L.Width), 2);
+        Put(B, 20, static_cast<std::uint32_t>(L.Height), 2);
+        Put(B, 22, 1, 2);
+        Put(B, 24, L.Bits, 2);
+    } else {
+        Put(B, 18, static_cast<std::uint32_t>(L.Width), 4);
+        Put(B, 22, static_cast<std::uint32_t>(L.Height), 4);
+        Put(B, 26, 1, 2);
+        Put(B, 28, L.Bits, 2);
+        if (Header >= 20)
+            Put(B, 30, L.Compression, 4);
+        for (std::size_t I = 0; I < 4 && Header >= 56; ++I)
+            Put(B, 54 + 4 * I, L.Masks[I], 4);
+        for (std::size_t I = 0; I < Masks / 4; ++I)
+            Put(B, 14 + Header + 4 * I, L.Masks[I], 4);
+    }
     for (int I = 0; I < Entries; ++I)
-        Put(B, 54 + 4 * I, static_cast<std::uint32_t>(I * 0x010203), 4);
-    for (std::size_t I = Pixels; I < B.size(); ++I)
-        B[I] = static_cast<std::uint8_t>(I * 7);
+        Put(B, 14 + Header + Masks + Entry * static_cast<std::size_t>(I), static_cast<std::uint32_t>(I * 0x010203),
+            static_cast<int>(Entry));
     if (L.Cut)
         B.resize(std::min(*L.Cut, B.size()));
     return B;
@@ -147,7 +176,7 @@ public:
     std::int64_t Peak = 0;
 };
 
-enum class Outcome { Refused, Shown, PaletteCut, NoMemory };
+enum class Outcome { Refused, Shown, NoMemory };
 
 // What a load gave, in the terms of the table.
 struct Result
@@ -161,7 +190,6 @@ std::string Describe(const Result& R)
     switch (R.What) {
     case Outcome::Refused: return "refused";
     case Outcome::Shown: return "shown at " + std::to_string(R.Size.Width) + " x " + std::to_string(R.Size.Height);
-    case Outcome::PaletteCut: return "palette cut short";
     case Outcome::NoMemory: return "not enough memory";
     }
     return {};
@@ -180,17 +208,16 @@ Result Load(RowSource& File, const ImageGeometry& G, const Fragment& Part, bool 
     const bool Fits = FitsClient(Part.Width(), Part.Height(), Client);
     const LoaderKind Kind = Whole ? ChooseWholeLoader(G, Client, Smooth, File.Size())
                                   : ChooseFragmentLoader(G.BitCount, Fits, Smooth);
-    CountingSource Source(File, Kind == LoaderKind::MonoFitted ? 1 << 20 : G.Stride);
+    // A fitted 1-bit picture reads blocks of at most 1 MiB, a run-length one
+    // a row's codes a block at a time.
+    const bool Blocks = Kind == LoaderKind::MonoFitted || G.Family() == PixelFamily::RunLength;
+    CountingSource Source(File, Blocks ? 1 << 20 : G.Stride);
     WatchingProgress Progress;
     Picture Display;
-    FilePalette Palette;
     const std::int64_t Before = Resident();
     Result R;
     try {
-        const LoadResult Got = RunLoader(Kind, {G, Part, Client}, Source, Display, Palette, Progress);
-        if (Got == LoadResult::PaletteReadError)
-            R.What = Outcome::PaletteCut;
-        else if (Got == LoadResult::Done)
+        if (RunLoader(Kind, {G, Part, Client}, Source, Display, Progress) == LoadResult::Done)
             R = {Outcome::Shown, Display.Size()};
     } catch (const KavelinError& Error) {
         EXPECT_TRUE(std::string(Error.what()).starts_with("Not enough memory")) << Error.what();
@@ -205,9 +232,10 @@ Result Load(RowSource& File, const ImageGeometry& G, const Fragment& Part, bool 
         EXPECT_LE(Progress.Rows, Rows);
     else
         EXPECT_EQ(Progress.Rows, Rows);
+    // A run-length row's codes may take more than one read where they are
+    // longer than a block.
     EXPECT_LE(Source.Reads, (Direct ? 1 : 2) * Rows + 1) << "reads for " << Rows << " display rows";
-    // No load reads past the end of the file, in either row order (the colour
-    // table may lie past it).
+    // No load reads past the end of the file, in either row order.
     EXPECT_LE(Source.EmptyReads, 2) << "reads past the end of the file";
     const std::int64_t Growth = std::max(Progress.Peak, Resident()) - Before;
     // A sanitizer keeps a shadow of an eighth of each block besides.
@@ -227,7 +255,6 @@ struct Case
 };
 
 Result Shown(int W, int H) { return {Outcome::Shown, Size(W, H)}; }
-const Result PaletteCut{Outcome::PaletteCut, {}};
 
 Layout L(std::int32_t W, std::int32_t H, std::uint16_t Bits) { Layout F; F.Width = W; F.Height = H; F.Bits = Bits; return F; }
 template <class Change>
@@ -235,37 +262,60 @@ Layout With(Layout F, Change C) { C(F); return F; }
 
 Case Refused(const char* Name, Layout F, HeaderRefusal Why) { return {Name, F, Why, {}, {}}; }
 
+// Codes of a run-length file, as bytes.
+Bytes Codes(std::initializer_list<int> Values)
+{
+    Bytes B;
+    for (const int V : Values)
+        B.push_back(static_cast<std::uint8_t>(V));
+    return B;
+}
+
 std::vector<Case> Cases()
 {
     using HR = HeaderRefusal;
+    const std::array<std::uint32_t, 4> Argb = {0xFF0000, 0xFF00, 0xFF, 0xFF000000u};
     std::vector<Case> T = {
         // Cut inside the headers.
         Refused("empty file", With(L(16, 16, 24), [](Layout& F) { F.Cut = 0; }), HR::HeaderReadError),
         Refused("cut in the file header", With(L(16, 16, 24), [](Layout& F) { F.Cut = 9; }), HR::HeaderReadError),
-        Refused("cut in the info header", With(L(16, 16, 24), [](Layout& F) { F.Cut = 30; }), HR::HeaderReadError),
+        Refused("cut in the info header", With(L(16, 16, 24), [](Layout& F) { F.Cut = 30; }), HR::HeaderCut),
+        Refused("cut in a V5 info header", With(L(16, 16, 24), [](Layout& F) { F.InfoSize = 124; F.Cut = 100; }), HR::HeaderCut),
         Refused("no 4 bytes behind the info header", With(L(16, 16, 24), [](Layout& F) { F.Cut = 57; }), HR::HeaderReadError),
         Refused("not BM", With(L(16, 16, 24), [](Layout& F) { F.Type[0] = 'M'; F.Type[1] = 'B'; }), HR::NotValidBmp),
+        Refused("bit fields, cut in the masks", With(L(16, 16, 16), [](Layout& F) { F.Compression = 3; F.Cut = 60; }), HR::HeaderReadError),
+        // Info headers that no kind has.
+        Refused("info header size 0", With(L(700, 10, 8), [](Layout& F) { F.InfoSize = 0; }), HR::UnknownHeaderSize),
+        Refused("info header size 11", With(L(700, 10, 8), [](Layout& F) { F.InfoSize = 11; }), HR::UnknownHeaderSize),
+        Refused("info header size 125", With(L(700, 10, 8), [](Layout& F) { F.InfoSize = 125; }), HR::UnknownHeaderSize),
+        Refused("info header size 2^31", With(L(700, 10, 8), [](Layout& F) { F.InfoSize = 1u << 31; }), HR::UnknownHeaderSize),
+        Refused("info header size 2^32 - 1", With(L(700, 10, 8), [](Layout& F) { F.InfoSize = UINT32_MAX; }), HR::UnknownHeaderSize),
         // Sizes that no picture has.
         Refused("width 0", L(0, 16, 24), HR::NotValidBmp),
         Refused("width -1", L(-1, 16, 8), HR::NotValidBmp),
         Refused("width -2^31", L(Min32, 16, 1), HR::NotValidBmp),
         Refused("height 0", L(16, 0, 24), HR::NotValidBmp),
         Refused("width 0, height 2^31 - 1", L(0, Max32, 24), HR::NotValidBmp),
-        // Compressions and depths that are not loaded.
-        Refused("RLE8", With(L(16, 16, 8), [](Layout& F) { F.Compression = 1; }), HR::Rle8NotSupported),
-        Refused("RLE4", With(L(16, 16, 4), [](Layout& F) { F.Compression = 2; }), HR::Rle4NotSupported),
-        Refused("bit fields", With(L(16, 16, 16), [](Layout& F) { F.Compression = 3; }), HR::UnknownCompression),
-        Refused("JPEG", With(L(16, 16, 24), [](Layout& F) { F.Compression = 4; }), HR::UnknownCompression),
-        Refused("PNG", With(L(16, 16, 24), [](Layout& F) { F.Compression = 5; }), HR::UnknownCompression),
+        // Compressions that are not shown, or do not go with the depth.
+        Refused("RLE8 at 16 bits", With(L(16, 16, 16), [](Layout& F) { F.Compression = 1; }), HR::CompressionDepth),
+        Refused("RLE4 at 8 bits", With(L(16, 16, 8), [](Layout& F) { F.Compression = 2; }), HR::CompressionDepth),
+        Refused("bit fields at 24 bits", With(L(16, 16, 24), [](Layout& F) { F.Compression = 3; }), HR::CompressionDepth),
+        Refused("JPEG", With(L(16, 16, 24), [](Layout& F) { F.Compression = 4; }), HR::JpegNotSupported),
+        Refused("PNG", With(L(16, 16, 24), [](Layout& F) { F.Compression = 5; }), HR::PngNotSupported),
+        Refused("OS/2 Huffman 1D", With(L(16, 16, 1), [](Layout& F) { F.InfoSize = 64; F.Compression = 3; }), HR::HuffmanNotSupported),
+        Refused("OS/2 RLE24", With(L(16, 16, 24), [](Layout& F) { F.InfoSize = 64; F.Compression = 4; }), HR::Rle24NotSupported),
         Refused("compression 2^32 - 1", With(L(16, 16, 24), [](Layout& F) { F.Compression = UINT32_MAX; }), HR::UnknownCompression),
+        // A palette cut off by the end of the file, in every mode alike.
+        Refused("8 bits, cut in the palette", With(L(700, 10, 8), [](Layout& F) { F.Cut = 54 + 100; }), HR::PaletteReadError),
+        Refused("8 bits, cut in the palette, fits", With(L(60, 10, 8), [](Layout& F) { F.Cut = 54 + 1000; }), HR::PaletteReadError),
+        Refused("OS/2 1.x 4 bits, cut in the palette", With(L(60, 10, 4), [](Layout& F) { F.InfoSize = 12; F.Cut = 14 + 12 + 40; }), HR::PaletteReadError),
 
-        // Cut inside the palette: sampling takes the colours that are there,
-        // smoothing needs the whole palette.
-        {"8 bits, cut in the palette", With(L(700, 10, 8), [](Layout& F) { F.Cut = 54 + 100; }), {}, Shown(640, 9), PaletteCut},
-        {"8 bits, cut in the palette, fits", With(L(60, 10, 8), [](Layout& F) { F.Cut = 54 + 1000; }), {}, Shown(60, 10), Shown(60, 10)},
-        // Cut inside the pixel rows: the rows that are there.
+        // Cut inside the pixel rows: the rows that are there, every kind.
         {"24 bits, cut in the rows", With(L(800, 600, 24), [](Layout& F) { F.PixelBytes = 800 * 3 * 250 + 17; }), {}, Shown(640, 480), Shown(640, 480)},
         {"1 bit, cut in the rows", With(L(100, 80, 1), [](Layout& F) { F.PixelBytes = 16 * 30 + 3; }), {}, Shown(100, 80), Shown(100, 80)},
+        {"4 bits, cut in the rows", With(L(1000, 800, 4), [](Layout& F) { F.PixelBytes = 500 * 100 + 3; }), {}, Shown(599, 480), Shown(599, 480)},
+        {"16 bits, cut in the rows", With(L(900, 600, 16), [](Layout& F) { F.PixelBytes = 1800 * 7 + 1; }), {}, Shown(640, 426), Shown(640, 426)},
+        {"32 bits with alpha, cut in the rows", With(L(700, 900, 32), [&](Layout& F) { F.Compression = 6; F.Masks = Argb; F.PixelBytes = 2800 * 9 + 2; }), {}, Shown(373, 480), Shown(373, 480)},
         {"8 bits, no pixels", With(L(1000, 1000, 8), [](Layout& F) { F.PixelBytes = 0; }), {}, Shown(479, 480), Shown(479, 480)},
         // Pixels far off.
         {"bfOffBits past the end", With(L(100, 100, 24), [](Layout& F) { F.OffBits = 1u << 30; }), {}, Shown(100, 100), Shown(100, 100)},
@@ -278,6 +328,8 @@ std::vector<Case> Cases()
         {"8 bits, height 2^31 - 1", L(1, Max32, 8), {}, Shown(1, 480), Shown(1, 480)},
         {"8 bits, top-down, height 2^31", L(10, Min32, 8), {}, Shown(1, 480), Shown(1, 480)},
         {"24 bits, top-down, 2^31 - 1 square", L(Max32, -Max32, 24), {}, Shown(479, 480), Shown(479, 480)},
+        {"2 bits, 2^31 - 1 square", L(Max32, Max32, 2), {}, Shown(479, 480), Shown(479, 480)},
+        {"32 bits, width 2^31 - 1", L(Max32, 3, 32), {}, Shown(640, 1), Shown(640, 1)},
         // A 1-bit picture is held whole at its own size only where that is
         // about what the file holds; a claim far beyond it is shown fitted in
         // grey levels.
@@ -288,15 +340,38 @@ std::vector<Case> Cases()
         {"1 bit, 2^31 - 1 square", L(Max32, Max32, 1), {}, Shown(479, 480), Shown(479, 480)},
         {"1 bit, top-down, height 2^31", L(8, Min32, 1), {}, Shown(1, 480), Shown(1, 480)},
         {"1 bit, top-down, 2^31 - 1 square", L(Max32, -Max32, 1), {}, Shown(479, 480), Shown(479, 480)},
-        // Info headers of odd sizes: the palette follows 40 bytes at least.
-        {"info header size 0", With(L(700, 10, 8), [](Layout& F) { F.InfoSize = 0; }), {}, Shown(640, 9), Shown(640, 9)},
+        // Info headers of every kind, and sizes in between.
         {"info header size 12", With(L(700, 10, 8), [](Layout& F) { F.InfoSize = 12; }), {}, Shown(640, 9), Shown(640, 9)},
-        {"info header size 2^32 - 1", With(L(700, 10, 8), [](Layout& F) { F.InfoSize = UINT32_MAX; }), {}, Shown(640, 9), PaletteCut},
-        {"info header size 2^32 - 1, 2^31 - 1 square", With(L(Max32, Max32, 8), [](Layout& F) { F.InfoSize = UINT32_MAX; F.OffBits = UINT32_MAX; }), {}, Shown(479, 480), PaletteCut},
+        {"info header size 16", With(L(700, 10, 8), [](Layout& F) { F.InfoSize = 16; }), {}, Shown(640, 9), Shown(640, 9)},
+        {"info header size 41", With(L(700, 10, 8), [](Layout& F) { F.InfoSize = 41; }), {}, Shown(640, 9), Shown(640, 9)},
+        {"info header size 124, 2^31 - 1 square", With(L(Max32, Max32, 8), [](Layout& F) { F.InfoSize = 124; }), {}, Shown(479, 480), Shown(479, 480)},
+        // Masks that overlap, that are empty, that name bits the pixel lacks.
+        {"masks that overlap", With(L(300, 200, 32), [](Layout& F) { F.Compression = 3; F.Masks = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFF, 0}; }), {}, Shown(300, 200), Shown(300, 200)},
+        {"masks all empty", With(L(300, 200, 16), [](Layout& F) { F.Compression = 3; }), {}, Shown(300, 200), Shown(300, 200)},
+        {"masks past a 16-bit pixel", With(L(300, 200, 16), [](Layout& F) { F.Compression = 6; F.Masks = {0xFFFF0000u, 0x0F000F00, 0x1, 0x80000000u}; }), {}, Shown(300, 200), Shown(300, 200)},
+        {"alpha mask of 32 bits", With(L(300, 2000, 32), [](Layout& F) { F.InfoSize = 124; F.Compression = 3; F.Masks = {0x1, 0x2, 0x4, 0xFFFFFFFFu}; }), {}, Shown(71, 480), Shown(71, 480)},
+        // Run-length codes of any kind: the pattern's bytes, and codes that
+        // reach past the row, the picture and the file.
+        {"RLE8, any codes", With(L(900, 700, 8), [](Layout& F) { F.Compression = 1; }), {}, Shown(617, 480), Shown(617, 480)},
+        {"RLE4, any codes", With(L(900, 700, 4), [](Layout& F) { F.Compression = 2; }), {}, Shown(617, 480), Shown(617, 480)},
+        {"RLE8, runs past the row", With(L(10, 10, 8), [](Layout& F) { F.Compression = 1; F.Data = Codes({255, 7, 255, 8, 0, 0, 0, 200, 1, 2}); }), {}, Shown(10, 10), Shown(10, 10)},
+        {"RLE4, moves past the picture", With(L(10, 10, 4), [](Layout& F) { F.Compression = 2; F.Data = Codes({3, 0x12, 0, 2, 255, 255, 0, 2, 255, 255, 5, 0x34, 0, 0, 0, 1}); }), {}, Shown(10, 10), Shown(10, 10)},
+        {"RLE8, a literal cut by the end", With(L(300, 30, 8), [](Layout& F) { F.Compression = 1; F.Data = Codes({0, 200, 1, 2, 3}); }), {}, Shown(300, 30), Shown(300, 30)},
+        {"RLE8, picture ended at once", With(L(300, 30, 8), [](Layout& F) { F.Compression = 1; F.Data = Codes({0, 1, 5, 5}); }), {}, Shown(300, 30), Shown(300, 30)},
+        {"RLE8, top-down", With(L(300, -30, 8), [](Layout& F) { F.Compression = 1; }), {}, Shown(300, 30), Shown(300, 30)},
+        {"RLE8, 2^31 - 1 square", With(L(Max32, Max32, 8), [](Layout& F) { F.Compression = 1; }), {}, Shown(479, 480), Shown(479, 480)},
+        {"RLE4, 2^31 - 1 wide, moves up", With(L(Max32, 100000, 4), [](Layout& F) {
+             F.Compression = 2;
+             Bytes Data;
+             for (int I = 0; I < 400; ++I)
+                 Data.insert(Data.end(), {0, 2, 255, 255, 7, 0x56});
+             F.Data = Data;
+         }), {}, Shown(640, 1), Shown(640, 1)},
     };
     // Every other bit depth.
-    for (int Bits : {0, 2, 4, 16, 32, 48, 64, 65535})
+    for (int Bits : {0, 3, 5, 48, 65535})
         T.push_back(Refused("another depth", L(16, 16, static_cast<std::uint16_t>(Bits)), HR::UnsupportedBitDepth));
+    T.push_back(Refused("64 bits", L(16, 16, 64), HR::Bits64NotSupported));
     return T;
 }
 
@@ -318,7 +393,13 @@ TEST_P(Hostile, GetsWhatItMust)
         return;
     }
     ASSERT_EQ(Check.Refusal, HeaderRefusal::None);
-    const ImageGeometry G = GeometryOf(Check.File, Check.Info);
+    ImageGeometry G = GeometryOf(Check);
+    // A run-length file's index: it grows with the codes, not the claim.
+    WatchingProgress Indexing;
+    ASSERT_EQ(PrepareGeometry(G, File, Indexing), LoadResult::Done);
+    if (G.Runs) {
+        EXPECT_LE(G.Runs->Bytes(), 64 * File.Size() + 4096);
+    }
     const Fragment Whole = WholeImage(G);
     for (const bool Smooth : {false, true}) {
         SCOPED_TRACE(Smooth ? "antialiasing on" : "antialiasing off");
@@ -341,9 +422,7 @@ TEST_P(Hostile, GetsWhatItMust)
             const bool Fits = FitsClient(Part.Width(), Part.Height(), Client);
             const Size Fitted = Fits ? Size(static_cast<int>(Part.Width()), static_cast<int>(Part.Height()))
                                      : FitSize(Part.Width(), Part.Height(), Client);
-            // The palette decides as it does for the whole picture.
-            const bool PaletteFails = Smooth && !Fits && C.Smooth.What == Outcome::PaletteCut;
-            EXPECT_EQ(Describe(FromPart), Describe(PaletteFails ? PaletteCut : Shown(Fitted.Width, Fitted.Height)));
+            EXPECT_EQ(Describe(FromPart), Describe(Shown(Fitted.Width, Fitted.Height)));
         }
     }
 }
@@ -374,14 +453,13 @@ TEST(HostileGeometry, PositionsOfTheLastRows)
     BitmapFileHeader F;
     F.bfOffBits = UINT32_MAX;
     BitmapInfoHeader I;
-    I.biSize = UINT32_MAX;
+    I.biSize = 40;
     I.biWidth = Max32;
     I.biHeight = Min32;
     I.biBitCount = 24;
     const ImageGeometry G = GeometryOf(F, I);
     EXPECT_EQ(G.Height, std::int64_t{1} << 31);
     EXPECT_EQ(G.Stride, 6442450944u);
-    EXPECT_EQ(G.PaletteOffset, 14 + std::uint64_t{UINT32_MAX});
     // Top-down: the bottom row is stored last.
     EXPECT_EQ(G.RowOffset(0), UINT32_MAX + (G.Height - 1) * G.Stride);
     EXPECT_EQ(G.RowOffset(G.Height - 1), UINT32_MAX);

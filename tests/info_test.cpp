@@ -318,7 +318,7 @@ TEST_F(InfoTest, InformationLinesByBitDepthAndDisplayFormat)
          "Memory used for image: 8 bytes [33x1x1b]"},
         // Too large to hold whole: fitted in grey levels.
         {1, 0, QImage::Format_Indexed8, 640, 480,
-         {"Colors and bitdepth: monochrome, 1 bit", "Shown reduced in grey levels, not held whole in memory."},
+         {"Colors and bitdepth: monochrome, 1 bit", "Shown reduced in blends of its two colors, not held whole in memory."},
          "Memory used for image: 300.2 Kb [640x480x8b]", false},
         // Held whole, and a view of it in grey levels.
         {1, 0, QImage::Format_Indexed8, 640, 480, {"Colors and bitdepth: monochrome, 1 bit"},
@@ -334,8 +334,18 @@ TEST_F(InfoTest, InformationLinesByBitDepthAndDisplayFormat)
         {8, 0, QImage::Format_Indexed8, 30000, 80000,
          {"Colors and bitdepth: 256 colors indexed palette, 8 bit", "Colors used: 0"},
          "Memory used for image: 2.24 Gb [30000x80000x8b]"},
+        {2, 3, QImage::Format_Indexed8, 3, 2,
+         {"Colors and bitdepth: 4 colors indexed palette, 2 bit", "Colors used: 3"},
+         "Memory used for image: 264 bytes [3x2x8b]"},
+        {4, 16, QImage::Format_BGR888, 2, 2,
+         {"Colors and bitdepth: 16 colors indexed palette, 4 bit", "Colors used: 16"},
+         "Memory used for image: 16 bytes [2x2x24b]"},
+        {16, 0, QImage::Format_BGR888, 2, 2, {"Colors and bitdepth: high color, 16 bit"},
+         "Memory used for image: 16 bytes [2x2x24b]"},
+        {32, 0, QImage::Format_ARGB32, 2, 2, {"Colors and bitdepth: truecolor, 32 bit"},
+         "Memory used for image: 16 bytes [2x2x32b]"},
         // A bit depth the viewer never shows, and a display of another format.
-        {4, 16, QImage::Format_BGR888, 2, 2, {}, "Memory used for image: 16 bytes [2x2x24b]"},
+        {3, 16, QImage::Format_BGR888, 2, 2, {}, "Memory used for image: 16 bytes [2x2x24b]"},
         {24, 0, QImage::Format_RGB32, 2, 2, {"Colors and bitdepth: truecolor, 24 bit"}, nullptr},
         {24, 0, QImage::Format_Invalid, 0, 0, {"Colors and bitdepth: truecolor, 24 bit"}, nullptr},
     };
@@ -354,6 +364,43 @@ TEST_F(InfoTest, InformationLinesByBitDepthAndDisplayFormat)
         Expected << "Total RAM Usage: 50 Mb";
         EXPECT_EQ(LinesOf(V), Expected) << C.BitCount << " bits, display " << C.Width << "x" << C.Height;
     }
+}
+
+// What the file information says of how a file stores its pixels, and of a
+// file that ends early; in both languages.
+TEST_F(InfoTest, InformationOnTheFileKind)
+{
+    FileInfoValues V = Whole24();
+    V.BitCount = 32;
+    V.Alpha = true;
+    V.HeaderKind = "BITMAPV5HEADER, 124 bytes";
+    V.Compression = "bit fields";
+    V.Channels = "A8 R8 G8 B8";
+    V.MissingRows = 250;
+    V.DisplayFormat = QImage::Format_ARGB32;
+    V.DisplayWidth = 4;
+    V.DisplayHeight = 1;
+    const QStringList Lines = LinesOf(V);
+    const QStringList Expected = {"File name: city.bmp",
+                                  "File size: 2.86 Mb",
+                                  "Image dimensions: 1000x1000 pix",
+                                  "Colors and bitdepth: truecolor, 32 bit, with alpha channel",
+                                  "Header: BITMAPV5HEADER, 124 bytes",
+                                  "Compression: bit fields",
+                                  "Channels: A8 R8 G8 B8",
+                                  "Missing rows: 250",
+                                  "Loaded in: 1.23 sec",
+                                  "Memory used for image: 16 bytes [4x1x32b]",
+                                  "Total RAM Usage: 50 Mb"};
+    EXPECT_EQ(Lines, Expected);
+    SetRussianTexts();
+    V.MissingRows = 0;
+    V.BitCount = 16;
+    const QStringList Russian = LinesOf(V);
+    SetEnglishTexts();
+    EXPECT_TRUE(Russian.contains("Цвет и разрядность: High Color, 16 бит, с альфа-каналом")) << Russian.join("|").toStdString();
+    EXPECT_TRUE(Russian.contains("Заголовок: BITMAPV5HEADER, 124 bytes"));
+    EXPECT_FALSE(Russian.join("").contains("Недостающие")) << "a whole file has no such line";
 }
 
 TEST_F(InfoTest, InformationLoadTimeAndFileSize)

@@ -9,7 +9,10 @@ ImageGeometry GeometryFromBytes(const Bytes& File)
     MemorySource Source(File);
     const HeaderCheck Check = CheckHeader(Source);
     EXPECT_EQ(Check.Refusal, HeaderRefusal::None);
-    return GeometryOf(Check.File, Check.Info);
+    ImageGeometry G = GeometryOf(Check);
+    RowRecorder Quiet;
+    EXPECT_EQ(PrepareGeometry(G, Source, Quiet), LoadResult::Done);
+    return G;
 }
 
 std::int64_t Sampled(std::int64_t I, std::int64_t S, std::int64_t D) { return (I * ((S << 16) / D)) >> 16; }

@@ -7,7 +7,7 @@
 // bytes a loader read.
 
 #include "bmp_fixture.h"
-#include "viewer/bmp_header.h"
+#include "viewer/bmp/bmp_header.h"
 #include "viewer/loaders.h"
 #include "viewer/row_source.h"
 
@@ -65,6 +65,8 @@ struct TestPicture
     }
 };
 
+// The geometry of a file that passes the header check, a run-length file
+// indexed.
 ImageGeometry GeometryFromBytes(const Bytes& File);
 
 // Passes reads on and remembers where they went.

@@ -4,7 +4,7 @@
 // of white that each display pixel's area holds.
 
 #include "loader_checks.h"
-#include "viewer/bmp_header.h"
+#include "viewer/bmp/bmp_header.h"
 #include "viewer/loaders.h"
 #include "viewer/mono_average.h"
 #include "viewer/row_source.h"
@@ -329,9 +329,8 @@ TEST(WideRows, FittedLoadsReadAroundTheSampledColumnsOnly)
             ASSERT_EQ(Fitted, Size(1920, 1));
             AllRows Progress;
             Picture Display;
-            FilePalette Palette;
             const LoaderKind Kind = Smooth ? LoaderKind::Smooth24 : LoaderKind::Scaled24;
-            ASSERT_EQ(RunLoader(Kind, {G, WholeImage(G), Client}, Source, Display, Palette, Progress), LoadResult::Done);
+            ASSERT_EQ(RunLoader(Kind, {G, WholeImage(G), Client}, Source, Display, Progress), LoadResult::Done);
             std::uint64_t Bytes = 0;
             for (const RecordingSource::Read& R : Source.Reads) {
                 EXPECT_LE(R.Count, Smooth ? 6u : 3u);

@@ -7,7 +7,7 @@
 
 #include "bmp_fixture.h"
 #include "loader_checks.h"
-#include "viewer/bmp_header.h"
+#include "viewer/bmp/bmp_header.h"
 #include "viewer/loaders.h"
 #include "viewer/row_source.h"
 
@@ -51,7 +51,6 @@ struct Loaded
 {
     LoadResult Result = LoadResult::Stopped;
     Picture Display;
-    FilePalette Palette{};
     ImageGeometry Geometry;
     std::vector<std::int64_t> Rows; // file rows read, in order
     std::vector<RowRecorder::Call> Calls;
@@ -64,7 +63,7 @@ Loaded Load(LoaderKind Kind, const Bytes& File, Size Client, std::size_t StopAft
     MemorySource Memory(File);
     RecordingSource Source(Memory);
     RowRecorder Progress(StopAfter);
-    L.Result = RunLoader(Kind, {L.Geometry, WholeImage(L.Geometry), Client}, Source, L.Display, L.Palette, Progress);
+    L.Result = RunLoader(Kind, {L.Geometry, WholeImage(L.Geometry), Client}, Source, L.Display, Progress);
     L.Rows = RowsRead(Source, L.Geometry);
     L.Calls = Progress.Calls;
     return L;
@@ -186,10 +185,14 @@ TEST(ChooseLoader, ByBitDepthFitAndAntialiasing)
         {1, 5000, 4000, Size(800, 600), false, LoaderKind::Mono}, // always whole
         {1, 5000, 4000, Size(800, 600), true, LoaderKind::Mono},
         {1, 10, 10, Client, true, LoaderKind::Mono},
-        {4, 10, 10, Client, false, LoaderKind::None},
-        {16, 10, 10, Client, true, LoaderKind::None},
-        {32, 1000, 1000, Client, false, LoaderKind::None},
+        // 2 and 4 bits are shown as 8 bits are, 16 and 32 as 24.
+        {2, 10, 10, Client, false, LoaderKind::Full8},
+        {4, 401, 10, Client, true, LoaderKind::Smooth8},
+        {16, 10, 10, Client, true, LoaderKind::Full24},
+        {32, 1000, 1000, Client, false, LoaderKind::Scaled24},
+        {32, 1000, 1000, Client, true, LoaderKind::Smooth24},
         {0, 10, 10, Client, false, LoaderKind::None},
+        {3, 10, 10, Client, false, LoaderKind::None},
     };
     for (const Case& C : Cases) {
         const bool Fits = FitsClient(C.W, C.H, C.Client);
@@ -209,38 +212,12 @@ TEST(RunLoader, NoLoaderLeavesTheDisplayAlone)
     RecordingSource Source(Memory);
     Picture Display(5, 5, PixelFormat::Bgr24, 0x7F);
     const Picture Before = Display;
-    FilePalette Palette{};
     RowRecorder Progress;
-    EXPECT_EQ(RunLoader(LoaderKind::None, {G, WholeImage(G), Size(100, 100)}, Source, Display, Palette, Progress),
+    EXPECT_EQ(RunLoader(LoaderKind::None, {G, WholeImage(G), Size(100, 100)}, Source, Display, Progress),
               LoadResult::Stopped);
     EXPECT_TRUE(Display == Before);
     EXPECT_TRUE(Source.Reads.empty());
     EXPECT_TRUE(Progress.Calls.empty());
-}
-
-TEST(ReadColorTable, KeepsTheLastBytesWhereTheFileEnds)
-{
-    // 10 bytes: two whole entries, then a read that gets 2 bytes and keeps
-    // the last 2 of the previous entry; every later entry is the same.
-    const Bytes Data = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8};
-    MemorySource Source(Data);
-    const std::vector<Rgb> Table = ReadColorTable(Source, 0);
-    ASSERT_EQ(Table.size(), 256u);
-    EXPECT_EQ(Table[0], MakeRgb(3, 2, 1));
-    EXPECT_EQ(Table[1], MakeRgb(6, 5, 4));
-    EXPECT_EQ(Table[2], MakeRgb(6, 8, 7));
-    EXPECT_EQ(Table[255], MakeRgb(6, 8, 7));
-
-    // Read from an offset; the reserved byte is not part of the colour.
-    Bytes Full(2000);
-    for (std::size_t I = 0; I < Full.size(); ++I)
-        Full[I] = static_cast<std::uint8_t>(I * 7);
-    MemorySource Whole(Full);
-    const std::vector<Rgb> Offset = ReadColorTable(Whole, 138);
-    for (int I = 0; I < 256; ++I) {
-        const std::size_t At = 138 + 4 * I;
-        EXPECT_EQ(Offset[I], MakeRgb(Full[At + 2], Full[At + 1], Full[At])) << "entry " << I;
-    }
 }
 
 // ---------------------------------------------------------------------------
@@ -292,29 +269,40 @@ TEST(DirectLoaders, CopyEveryRowAtFullSize)
     }
 }
 
-TEST(DirectLoaders, MonoShowsBitZeroBlackWhateverThePalette)
+TEST(DirectLoaders, MonoShowsTheFilesTwoColours)
 {
-    // A 1-bit file whose palette is white, then black; and one much larger
-    // than the client area, which is still loaded whole.
-    TestPicture P;
-    P.W = 21;
-    P.H = 9;
-    P.Bits = 1;
-    P.Palette = {MakeRgb(255, 255, 255), MakeRgb(0, 0, 0)};
-    P.Of = [](std::int64_t C, std::int64_t R) { return static_cast<std::uint32_t>((C / 2 + R) % 2); };
-    const Loaded L = Load(LoaderKind::Mono, P, Size(4, 4));
-    EXPECT_EQ(L.Result, LoadResult::Done);
-    EXPECT_EQ(L.Display.Format(), PixelFormat::Mono);
-    EXPECT_EQ(L.Display.Size(), Size(21, 9));
-    EXPECT_EQ(L.Display.Palette(), std::vector<Rgb>({MakeRgb(0, 0, 0), MakeRgb(255, 255, 255)}));
-    EXPECT_TRUE(IndicesAre(L.Display, [&](int X, int K) { return static_cast<int>(P.Of(X, K)); }));
-    EXPECT_TRUE(PixelsAre(L.Display, [&](int X, int K) { return P.Of(X, K) ? MakeRgb(255, 255, 255) : MakeRgb(0, 0, 0); }));
+    // A scan whose palette is white, then black; a coloured pair; one colour
+    // used of two (the other is black). Each much larger than the client
+    // area, and still loaded whole.
+    const std::vector<Rgb> Pairs[] = {
+        {MakeRgb(255, 255, 255), MakeRgb(0, 0, 0)},
+        {MakeRgb(200, 30, 40), MakeRgb(10, 20, 250)},
+        {MakeRgb(90, 90, 0)},
+    };
+    for (const std::vector<Rgb>& Pair : Pairs) {
+        TestPicture P;
+        P.W = 21;
+        P.H = 9;
+        P.Bits = 1;
+        P.Palette = Pair;
+        P.ClrUsed = static_cast<std::uint32_t>(Pair.size());
+        P.Of = [](std::int64_t C, std::int64_t R) { return static_cast<std::uint32_t>((C / 2 + R) % 2); };
+        const std::vector<Rgb> Two = {Pair[0], Pair.size() > 1 ? Pair[1] : MakeRgb(0, 0, 0)};
+        const Loaded L = Load(LoaderKind::Mono, P, Size(4, 4));
+        EXPECT_EQ(L.Result, LoadResult::Done);
+        EXPECT_EQ(L.Display.Format(), PixelFormat::Mono);
+        EXPECT_EQ(L.Display.Size(), Size(21, 9));
+        EXPECT_EQ(L.Display.Palette(), Two);
+        EXPECT_TRUE(IndicesAre(L.Display, [&](int X, int K) { return static_cast<int>(P.Of(X, K)); }));
+        EXPECT_TRUE(PixelsAre(L.Display, [&](int X, int K) { return Two[P.Of(X, K)]; }));
+    }
 }
 
-TEST(DirectLoaders, MissingPixelsShowWhite)
+TEST(DirectLoaders, MissingPixelsShowTheBackground)
 {
     // A 10 x 8 picture cut inside file row 5, after two pixels and the blue
-    // byte of the third: what the file does not supply stays white.
+    // byte of the third: what the file does not supply, the third pixel
+    // too, shows the background, white.
     TestPicture P;
     P.W = 10;
     P.H = 8;
@@ -327,8 +315,6 @@ TEST(DirectLoaders, MissingPixelsShowWhite)
     EXPECT_TRUE(PixelsAre(L.Display, [&](int X, int K) {
         if (K < 5 || (K == 5 && X < 2))
             return P.ColourAt(X, K);
-        if (K == 5 && X == 2)
-            return MakeRgb(255, 255, BlueOf(P.ColourAt(X, K)));
         return White;
     }));
 
@@ -443,10 +429,10 @@ TEST(ScaledLoaders, PickTheLowerLeftPixelOfEachCell)
     }
 }
 
-TEST(ScaledLoaders, MissingRowsRepeatTheLastRowRead)
+TEST(ScaledLoaders, MissingRowsShowTheBackground)
 {
     // 10 x 8 into 5 x 4 samples file rows 0, 2, 4, 6; the file ends inside
-    // row 5, so the read of row 6 gets nothing and the buffer still holds row 4.
+    // row 5, so row 6 shows the background, not a row read before.
     TestPicture P;
     P.W = 10;
     P.H = 8;
@@ -455,10 +441,10 @@ TEST(ScaledLoaders, MissingRowsRepeatTheLastRowRead)
     File.resize(G.OffBits + 5 * G.Stride + 7);
     const Loaded L = Load(LoaderKind::Scaled24, File, Size(5, 4));
     ASSERT_EQ(L.Display.Size(), Size(5, 4));
-    const int Rows[] = {0, 2, 4, 4};
-    EXPECT_TRUE(PixelsAre(L.Display, [&](int X, int K) { return Pattern(2 * X, Rows[K]); }));
+    EXPECT_TRUE(PixelsAre(L.Display, [&](int X, int K) { return K < 3 ? Pattern(2 * X, 2 * K) : MakeRgb(255, 255, 255); }));
 
-    // With no pixel data at all the zeroed row buffers show index 0.
+    // With no pixel data at all: the palette's colour nearest to white, as
+    // a 256-colour display has no room for white of its own.
     TestPicture Empty;
     Empty.W = 10;
     Empty.H = 8;
@@ -466,10 +452,16 @@ TEST(ScaledLoaders, MissingRowsRepeatTheLastRowRead)
     Empty.Palette = LoudPalette();
     Bytes Header = Empty.Encode();
     Header.resize(GeometryFromBytes(Header).OffBits);
+    std::size_t Nearest = 0;
+    for (std::size_t I = 0; I < 256; ++I) {
+        auto Distance = [](Rgb C) { return (255 - RedOf(C)) * (255 - RedOf(C)) + (255 - GreenOf(C)) * (255 - GreenOf(C)) + (255 - BlueOf(C)) * (255 - BlueOf(C)); };
+        if (Distance(Empty.Palette[I]) < Distance(Empty.Palette[Nearest]))
+            Nearest = I;
+    }
     for (const LoaderKind Kind : {LoaderKind::Scaled8, LoaderKind::Smooth8}) {
         const Loaded E = Load(Kind, Header, Size(5, 4));
         EXPECT_EQ(E.Result, LoadResult::Done);
-        EXPECT_TRUE(PixelsAre(E.Display, [&](int, int) { return Empty.Palette[0]; }));
+        EXPECT_TRUE(PixelsAre(E.Display, [&](int, int) { return Empty.Palette[Nearest]; }));
     }
 }
 
@@ -577,9 +569,7 @@ TEST(SmoothLoaders, EightBitsBlendColoursNotIndices)
     P.Palette = {MakeRgb(255, 0, 0), MakeRgb(0, 0, 255)};
     P.ClrUsed = 2;
     P.Of = [](std::int64_t C, std::int64_t) { return static_cast<std::uint32_t>(C % 2); };
-    Bytes File = P.Encode();
-    File.resize(2000, 0); // room for the 256 entries the loader reads
-    const Loaded L = Load(LoaderKind::Smooth8, File, Size(4, 4));
+    const Loaded L = Load(LoaderKind::Smooth8, P, Size(4, 4));
     ASSERT_EQ(L.Result, LoadResult::Done);
     EXPECT_EQ(L.Display.Format(), PixelFormat::Bgr24);
     ASSERT_EQ(L.Display.Size(), Size(4, 1));
@@ -588,8 +578,6 @@ TEST(SmoothLoaders, EightBitsBlendColoursNotIndices)
     EXPECT_TRUE(PixelsAre(L.Display, [&](int X, int K) {
         return Smoothed(X, K, 10, 2, 4, 1, [&](std::int64_t C, std::int64_t R) { return P.ColourAt(C, R); });
     }));
-    EXPECT_EQ(L.Palette[0].Red, 255);
-    EXPECT_EQ(L.Palette[1].Blue, 255);
 }
 
 TEST(SmoothLoaders, MatchTheBilinearBlend)
@@ -631,88 +619,47 @@ TEST(SmoothLoaders, MatchTheBilinearBlend)
 // ---------------------------------------------------------------------------
 // Palettes
 
-TEST(Palettes, ShortPaletteFailsSmoothingButNotSampling)
+// A palette of fewer entries than the depth allows: the file's colours, and
+// black for every index past them, in every mode; the display keeps an entry
+// for the background where the palette leaves room.
+TEST(Palettes, IndicesPastThePaletteShowBlackInEveryMode)
 {
-    // 16 palette entries, pixels from byte 118: a file of 318 bytes, shorter
-    // than the 1078 bytes that end a 256-entry palette.
     TestPicture P;
-    P.W = 20;
-    P.H = 10;
+    P.W = 40;
+    P.H = 30;
     P.Bits = 8;
     P.Palette = LoudPalette(16);
     P.ClrUsed = 16;
-    P.Of = [](std::int64_t C, std::int64_t R) { return static_cast<std::uint32_t>((C + 3 * R) % 16); };
+    // Indices 0 to 19: the last four lie past the palette; 255 too.
+    P.Of = [](std::int64_t C, std::int64_t R) { return static_cast<std::uint32_t>(C == 7 ? 255 : (C + 3 * R) % 20); };
+    const auto Colour = [&](std::int64_t C, std::int64_t R) {
+        const std::uint32_t I = P.Of(C, R);
+        return I < 16 ? P.Palette[I] : MakeRgb(0, 0, 0);
+    };
     const Bytes File = P.Encode();
-    ASSERT_EQ(File.size(), 318u);
     ASSERT_EQ(GeometryFromBytes(File).OffBits, 118u);
 
-    const Loaded Smooth = Load(LoaderKind::Smooth8, File, Size(5, 5));
-    EXPECT_EQ(Smooth.Result, LoadResult::PaletteReadError);
-    EXPECT_TRUE(Smooth.Rows.empty());
-    EXPECT_TRUE(Smooth.Calls.empty());
-
-    const Loaded Scaled = Load(LoaderKind::Scaled8, File, Size(5, 5));
-    EXPECT_EQ(Scaled.Result, LoadResult::Done);
-    EXPECT_EQ(Scaled.Display.Format(), PixelFormat::Indexed8);
-    ASSERT_EQ(Scaled.Display.Size(), Size(5, 2));
-    EXPECT_TRUE(PixelsAre(Scaled.Display, [&](int X, int K) { return P.ColourAt(4 * X, 5 * K); }));
-}
-
-TEST(Palettes, FewerEntriesThanTwoHundredFiftySix)
-{
-    // biClrUsed = 16 and bfOffBits = 118: entries 0 to 15 are the file's own
-    // colours, entry 16 on come from the first pixel bytes.
-    TestPicture P;
-    P.W = 20;
-    P.H = 10;
-    P.Bits = 8;
-    P.Palette = LoudPalette(16);
-    P.ClrUsed = 16;
-    P.Of = [](std::int64_t C, std::int64_t R) { return static_cast<std::uint32_t>((C + 3 * R) % 16); };
-    const Loaded L = Load(LoaderKind::Full8, P, Size(100, 100));
-    EXPECT_EQ(L.Result, LoadResult::Done);
-    EXPECT_EQ(L.Display.Format(), PixelFormat::Indexed8);
-    EXPECT_EQ(L.Display.Size(), Size(20, 10));
-    const std::vector<Rgb> Table = L.Display.Palette();
+    const Loaded Full = Load(LoaderKind::Full8, File, Size(100, 100));
+    ASSERT_EQ(Full.Result, LoadResult::Done);
+    EXPECT_EQ(Full.Display.Format(), PixelFormat::Indexed8);
+    const std::vector<Rgb> Table = Full.Display.Palette();
     ASSERT_EQ(Table.size(), 256u);
     for (int I = 0; I < 16; ++I)
         EXPECT_EQ(Table[I], P.Palette[I]) << "entry " << I;
-    // Bytes 118 to 121 are the indices of file pixels (0..3, 0): blue 0, green 1, red 2.
-    EXPECT_EQ(Table[16], MakeRgb(2, 1, 0));
-    EXPECT_TRUE(PixelsAre(L.Display, [&](int X, int K) { return P.ColourAt(X, K); }));
-    EXPECT_TRUE(IndicesAre(L.Display, [&](int X, int K) { return static_cast<int>(P.Of(X, K)); }));
+    EXPECT_EQ(Table[16], MakeRgb(0, 0, 0));
+    EXPECT_EQ(Table[255], MakeRgb(255, 255, 255)) << "the background";
+    EXPECT_TRUE(PixelsAre(Full.Display, [&](int X, int K) { return Colour(X, K); }));
 
-    // Higher, so that the file holds the 1024 bytes the smoothing loader reads.
-    P.H = 30;
-    P.W = 40;
-    const Loaded S = Load(LoaderKind::Smooth8, P, Size(10, 10));
-    ASSERT_EQ(S.Result, LoadResult::Done);
-    ASSERT_EQ(S.Display.Size(), Size(10, 7));
-    for (int I = 0; I < 16; ++I)
-        EXPECT_EQ(MakeRgb(S.Palette[I].Red, S.Palette[I].Green, S.Palette[I].Blue), P.Palette[I]) << "entry " << I;
-    EXPECT_TRUE(PixelsAre(S.Display, [&](int X, int K) {
-        return Smoothed(X, K, 40, 30, 10, 7, [&](std::int64_t C, std::int64_t R) { return P.ColourAt(C, R); });
+    const Loaded Scaled = Load(LoaderKind::Scaled8, File, Size(10, 10));
+    ASSERT_EQ(Scaled.Result, LoadResult::Done);
+    EXPECT_TRUE(PixelsAre(Scaled.Display, [&](int X, int K) {
+        return Colour(Sampled(X, 40, Scaled.Display.Width()), Sampled(K, 30, Scaled.Display.Height()));
     }));
-}
 
-TEST(Palettes, PaletteReadErrorOnlyBelowTheFullPalette)
-{
-    TestPicture P;
-    P.W = 4;
-    P.H = 4;
-    P.Bits = 8;
-    const Bytes File = P.Encode();
-    ASSERT_EQ(GeometryFromBytes(File).OffBits, 1078u);
-    struct Case
-    {
-        std::size_t Size;
-        LoadResult Result;
-    };
-    for (const Case C : {Case{1077, LoadResult::PaletteReadError}, Case{1078, LoadResult::Done}}) {
-        const Bytes Cut(File.begin(), File.begin() + static_cast<std::ptrdiff_t>(C.Size));
-        EXPECT_EQ(Load(LoaderKind::Smooth8, Cut, Size(2, 2)).Result, C.Result) << C.Size << " bytes";
-        EXPECT_EQ(Load(LoaderKind::Scaled8, Cut, Size(2, 2)).Result, LoadResult::Done) << C.Size << " bytes";
-    }
+    const Loaded Smooth = Load(LoaderKind::Smooth8, File, Size(10, 10));
+    ASSERT_EQ(Smooth.Result, LoadResult::Done);
+    ASSERT_EQ(Smooth.Display.Size(), Size(10, 7));
+    EXPECT_TRUE(PixelsAre(Smooth.Display, [&](int X, int K) { return Smoothed(X, K, 40, 30, 10, 7, Colour); }));
 }
 
 TEST(Palettes, LargerInfoHeaderKeepsThePaletteBehindIt)
@@ -855,8 +802,7 @@ TEST(EveryLoader, LoadReadsListsThePixelReadsInOrderAndAnnouncesThemAhead)
                 RecordingSource Source(Memory);
                 RowRecorder Progress;
                 Picture Display;
-                FilePalette Palette{};
-                ASSERT_EQ(RunLoader(K.Kind, Job, Source, Display, Palette, Progress), LoadResult::Done);
+                ASSERT_EQ(RunLoader(K.Kind, Job, Source, Display, Progress), LoadResult::Done);
                 std::vector<FileSpan> Pixels;
                 for (const RecordingSource::Read& R : Source.Reads)
                     if (R.Position >= G.OffBits)
@@ -965,7 +911,7 @@ TEST(LargePictures, SparseFileBeyondFourGigabytes)
     FileSource File(Path);
     const HeaderCheck Check = CheckHeader(File);
     ASSERT_EQ(Check.Refusal, HeaderRefusal::None);
-    const ImageGeometry G = GeometryOf(Check.File, Check.Info);
+    const ImageGeometry G = GeometryOf(Check);
     ASSERT_EQ(G.Height, H);
     const LoadJob Job{G, WholeImage(G), Client};
 

@@ -65,8 +65,8 @@ TEST_F(MainFormTest, ARefusedOrMissingFileKeepsThePictureShown)
 {
     const QString Good = Write("good.bmp", Picture(10, 10));
     Form->OpenImage(Good);
-    fixture::Bmp Rle = Picture(4, 4);
-    Rle.Compression = 1;
+    fixture::Bmp Jpeg = Picture(4, 4);
+    Jpeg.Compression = 4;
     const fixture::BadNamedFile BadName(NativePath(Dir.path()), fixture::Encode(Picture(4, 4)));
     ASSERT_TRUE(BadName.Written());
     const QString BadPath = QString::fromStdString(BadName.Path());
@@ -75,7 +75,7 @@ TEST_F(MainFormTest, ARefusedOrMissingFileKeepsThePictureShown)
         QString Path;
         QString Text;
     } Cases[] = {
-        {Write("rle.bmp", Rle), "RLE8 compression is not supported."},
+        {Write("jpeg.bmp", Jpeg), "BMP files holding a JPEG picture are not supported."},
         {fixture::WriteFile(Dir.filePath("text.bmp"), {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!', '!', '!'}),
          "\"text.bmp\" is not valid BMP file."},
         {Dir.filePath("gone.bmp"), "File \"gone.bmp\" not found."},
@@ -185,11 +185,14 @@ TEST_F(MainFormTest, ANameThatIsNoValidTextIsReportedAsSuch)
     EXPECT_TRUE(Form->FileName().isEmpty());
 }
 
-TEST_F(MainFormTest, AFailedLoadLeavesNoPicture)
+// A palette cut off by the end of the file is refused before anything is
+// loaded, in every mode alike: the picture shown stays.
+TEST_F(MainFormTest, APaletteCutShortIsRefusedInEveryMode)
 {
-    Form->OpenImage(Write("good.bmp", Picture(10, 10)));
-    // An 8-bit file cut inside its palette, too large for the window, with
-    // antialiasing on: the smoothing loader cannot read the palette.
+    const QString Good = Write("good.bmp", Picture(10, 10));
+    Form->OpenImage(Good);
+    // An 8-bit file cut inside its palette; too large for the window, so that
+    // both sampling and smoothing would read it.
     fixture::Bmp Spec;
     Spec.Width = 600;
     Spec.Height = 2;
@@ -197,20 +200,18 @@ TEST_F(MainFormTest, AFailedLoadLeavesNoPicture)
     std::vector<std::uint8_t> Bytes = fixture::Encode(Spec);
     Bytes.resize(600);
     const QString Short = fixture::WriteFile(Dir.filePath("short.bmp"), Bytes);
-    Form->NAnti->setChecked(true);
-    Form->OpenImage(Short);
-    ASSERT_EQ(Messages.size(), 1u);
-    EXPECT_EQ(Messages[0].Text, "BMP palette reading error.");
-    EXPECT_TRUE(Form->Picture().isNull());
-    EXPECT_EQ(Form->windowTitle(), "Kavelin");
-    EXPECT_TRUE(Form->FileName().isEmpty());
-    EXPECT_TRUE(FileList.isEmpty());
-    // Without antialiasing the same file is sampled and shown.
-    Form->NAnti->setChecked(false);
-    Form->OpenImage(Short);
-    EXPECT_EQ(Form->Picture().format(), QImage::Format_Indexed8);
-    EXPECT_EQ(Form->windowTitle(), "Kavelin - [short.bmp]");
-    EXPECT_TRUE(Form->View()->isVisible());
+    for (const bool Antialiasing : {true, false}) {
+        SCOPED_TRACE(Antialiasing ? "antialiasing" : "sampling");
+        Messages.clear();
+        Form->NAnti->setChecked(Antialiasing);
+        Form->OpenImage(Short);
+        ASSERT_EQ(Messages.size(), 1u);
+        EXPECT_EQ(Messages[0].Text, "BMP palette reading error.");
+        EXPECT_EQ(Form->FileName(), Good);
+        EXPECT_EQ(Form->windowTitle(), "Kavelin - [good.bmp]");
+        EXPECT_EQ(Form->Picture().size(), QSize(10, 10));
+        EXPECT_TRUE(Form->View()->isVisible());
+    }
 }
 
 TEST_F(MainFormTest, KeysOpenCloseAndReload)

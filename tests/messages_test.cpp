@@ -3,7 +3,7 @@
 // the window's table, which is filled from the same entries.)
 
 #include "texts/messages.h"
-#include "viewer/bmp_header.h"
+#include "viewer/bmp/bmp_header.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "qt_fixture.h"
 #include "odd_files.h"
 #include "ui/qt_core.h"
-#include "viewer/bmp_header.h"
+#include "viewer/bmp/bmp_header.h"
 #include "viewer/loaders.h"
 #include "viewer/row_source.h"
 #include "viewer/view.h"
@@ -125,16 +125,15 @@ QImage LoadInProcess(const QString& Path, QSize Client, bool Smooth, std::option
     FileSource Source(NativePath(Path));
     const HeaderCheck Check = CheckHeader(Source);
     EXPECT_EQ(Check.Refusal, HeaderRefusal::None);
-    const ImageGeometry Geometry = GeometryOf(Check.File, Check.Info);
+    const ImageGeometry Geometry = GeometryOf(Check);
     const Fragment Part = Zoom ? *Zoom : WholeImage(Geometry);
     const LoadJob Job{Geometry, Part, ToSize(Client)};
-    FilePalette Palette;
     NoProgress Progress;
     ::Picture Display;
     const bool Fits = FitsClient(Part.Width(), Part.Height(), Job.Client);
     const LoaderKind Kind = Zoom ? ChooseFragmentLoader(Geometry.BitCount, Fits, Smooth)
                                  : ChooseWholeLoader(Geometry, Job.Client, Smooth, Source.Size());
-    EXPECT_EQ(RunLoader(Kind, Job, Source, Display, Palette, Progress), LoadResult::Done);
+    EXPECT_EQ(RunLoader(Kind, Job, Source, Display, Progress), LoadResult::Done);
     return WrapPicture(Display);
 }
 
@@ -412,14 +411,16 @@ TEST_F(RenderTest, SmoothingBlendsWhatSamplingPicks)
 
 TEST_F(RenderTest, RefusedInputGivesTheMessageAndExitOne)
 {
-    fixture::Bmp Rle8 = Picture8(4, 4);
-    Rle8.Compression = 1;
+    fixture::Bmp Jpeg = Picture24(4, 4);
+    Jpeg.Compression = 4;
     fixture::Bmp Rle4 = Picture8(4, 4);
     Rle4.Compression = 2;
     fixture::Bmp Bitfields = Picture24(4, 4);
     Bitfields.Compression = 3;
     fixture::Bmp Deep = Picture24(4, 4);
-    Deep.Bits = 32;
+    Deep.Bits = 64;
+    fixture::Bmp OddHeader = Picture24(4, 4);
+    OddHeader.InfoSize = 100;
     fixture::Bmp Flat = Picture24(4, 4);
     Flat.Height = 0;
     fixture::Bmp Narrow = Picture24(4, 4);
@@ -430,11 +431,14 @@ TEST_F(RenderTest, RefusedInputGivesTheMessageAndExitOne)
     FlatBytes.resize(58);
     std::vector<std::uint8_t> NarrowBytes = fixture::Encode(Narrow);
     NarrowBytes.resize(58);
-    // An 8-bit file without a palette, so short that the 1024 bytes of the
-    // palette run past its end: only smoothing reads them whole.
+    // An 8-bit file whose pixels are said to start behind a palette of 256
+    // entries, which the file is too short to hold.
     fixture::Bmp NoPalette = Picture8(4, 4);
     NoPalette.Palette.clear();
     NoPalette.DefaultPalette = false;
+    std::vector<std::uint8_t> NoPaletteBytes = fixture::Encode(NoPalette);
+    NoPaletteBytes[10] = (54 + 1024) & 255;
+    NoPaletteBytes[11] = (54 + 1024) >> 8;
     std::vector<std::uint8_t> Short = fixture::Encode(Picture24(4, 4));
     Short.resize(57);
     std::vector<std::uint8_t> NotBmp = fixture::Encode(Picture24(4, 4));
@@ -453,17 +457,20 @@ TEST_F(RenderTest, RefusedInputGivesTheMessageAndExitOne)
         std::string Message;
     };
     const std::vector<Case> Cases = {
-        {"rle8.bmp", fixture::Encode(Rle8), {}, "RLE8 compression is not supported."},
-        {"rle4.bmp", fixture::Encode(Rle4), {}, "RLE4 compression is not supported."},
-        {"fields.bmp", fixture::Encode(Bitfields), {}, "Unknown compression method."},
-        {"deep.bmp", fixture::Encode(Deep), {}, "32 is unsupported image bitdepth."},
+        {"jpeg.bmp", fixture::Encode(Jpeg), {}, "BMP files holding a JPEG picture are not supported."},
+        {"rle4.bmp", fixture::Encode(Rle4), {}, "RLE4 compression with 8 bits per pixel is not valid."},
+        {"fields.bmp", fixture::Encode(Bitfields), {}, "BITFIELDS compression with 24 bits per pixel is not valid."},
+        {"deep.bmp", fixture::Encode(Deep), {}, "64-bit BMP files are not supported."},
+        {"odd.bmp", fixture::Encode(OddHeader), {}, "A BMP info header of 100 bytes is not supported."},
         {"flat.bmp", FlatBytes, {}, "\"flat.bmp\" is not valid BMP file."},
         {"narrow.bmp", NarrowBytes, {}, "\"narrow.bmp\" is not valid BMP file."},
         {"zip.bmp", NotBmp, {}, "\"zip.bmp\" is not valid BMP file."},
         {"short.bmp", Short, {}, "BMP header reading error."},
         {"missing.bmp", {}, {}, "File \"missing.bmp\" not found."},
         {"folder.bmp", {}, {}, "File \"folder.bmp\" not found."},
-        {"nopalette.bmp", fixture::Encode(NoPalette), {"--smooth", "--client", "2x2"}, "BMP palette reading error."},
+        {"nopalette.bmp", NoPaletteBytes, {"--client", "2x2"}, "BMP palette reading error."},
+        {"nopalette.bmp", NoPaletteBytes, {"--smooth", "--client", "2x2"}, "BMP palette reading error."},
+        {"nopalette.bmp", NoPaletteBytes, {}, "BMP palette reading error."},
         {"fifo.bmp", {}, {}, "\"fifo.bmp\" is not a regular file."},
         {"socket.bmp", {}, {}, "\"socket.bmp\" is not a regular file."},
         {"device.bmp", {}, {}, "\"device.bmp\" is not a regular file."},
@@ -479,8 +486,6 @@ TEST_F(RenderTest, RefusedInputGivesTheMessageAndExitOne)
         EXPECT_EQ(Result.Err, C.Message + "\n");
         EXPECT_FALSE(QFile::exists(Output));
     }
-    // The file without a palette loads when nothing reads the palette whole.
-    EXPECT_EQ(Render({"--client", "2x2", PathOf("nopalette.bmp"), Output}).Exit, 0);
 }
 
 TEST_F(RenderTest, UsageErrorsGiveExitTwo)
@@ -592,7 +597,7 @@ TEST_F(RenderTest, ViewsOfAOneBitPictureNotHeldHaveTheViewsSize)
     const QString Output = PathOf("view.bmp");
     FileSource Source(NativePath(Input));
     const HeaderCheck Check = CheckHeader(Source);
-    const ImageGeometry G = GeometryOf(Check.File, Check.Info);
+    const ImageGeometry G = GeometryOf(Check);
     const struct
     {
         const char* Parameters;
@@ -727,7 +732,7 @@ TEST_F(RenderTest, MakeBmpWritesThePictureItIsAskedFor)
         EXPECT_EQ(Check.Info.biWidth, 237);
         EXPECT_EQ(Check.Info.biHeight, 123);
         EXPECT_EQ(Check.Info.biBitCount, C.Bits);
-        const ImageGeometry Geometry = GeometryOf(Check.File, Check.Info);
+        const ImageGeometry Geometry = GeometryOf(Check);
         EXPECT_EQ(QFileInfo(Path).size(), static_cast<qint64>(Geometry.OffBits + Geometry.Stride * 123));
         EXPECT_EQ(Check.File.bfSize, QFileInfo(Path).size());
 
@@ -742,7 +747,7 @@ TEST_F(RenderTest, MakeBmpWritesThePictureItIsAskedFor)
         else
             EXPECT_GE(Colours.size(), C.Bits == 1 ? 2 : 100);
         if (C.Bits == 8) {
-            const std::vector<Rgb> Table = ReadColorTable(Source, Geometry.PaletteOffset);
+            const std::vector<Rgb>& Table = Check.Layout.Palette;
             EXPECT_GE(QSet<QRgb>(Table.begin(), Table.end()).size(), 250) << "a colourful palette";
         }
         QFile::remove(Path);
@@ -1001,12 +1006,10 @@ TEST_F(ThumbnailerTest, EveryDepthGivesAPictureNoLargerThanItsSize)
     const auto MonoFitted = [](const QString& Path, Size Client) {
         FileSource Source(NativePath(Path));
         const HeaderCheck Check = CheckHeader(Source);
-        const ImageGeometry Geometry = GeometryOf(Check.File, Check.Info);
-        FilePalette Palette;
+        const ImageGeometry Geometry = GeometryOf(Check);
         NoProgress Progress;
         ::Picture Display;
-        EXPECT_EQ(RunLoader(LoaderKind::MonoFitted, {Geometry, WholeImage(Geometry), Client}, Source, Display,
-                            Palette, Progress),
+        EXPECT_EQ(RunLoader(LoaderKind::MonoFitted, {Geometry, WholeImage(Geometry), Client}, Source, Display, Progress),
                   LoadResult::Done);
         return WrapPicture(Display);
     };

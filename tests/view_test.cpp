@@ -40,11 +40,9 @@ public:
 Picture Fresh(const ImageGeometry& G, const View& Shown, RowSource& Source)
 {
     Picture Display;
-    FilePalette Palette{};
     AllRows Progress;
-    EXPECT_EQ(StartView(G, Shown, Source, Display, Palette), LoadResult::Done);
-    EXPECT_EQ(LoadViewStrip(G, Shown, {0, 0, Shown.Display.Width, Shown.Display.Height}, Source, Display, Palette,
-                            Progress),
+    StartView(G, Shown, Display);
+    EXPECT_EQ(LoadViewStrip(G, Shown, {0, 0, Shown.Display.Width, Shown.Display.Height}, Source, Display, Progress),
               LoadResult::Done);
     return Display;
 }
@@ -279,7 +277,6 @@ TEST(Views, AnySequenceOfPansAndZoomsShowsWhatAFreshReadShows)
         Picture Display = Fresh(G, Shown, Source);
         for (int Step = 0; Step < std::abs(C.Contrast); ++Step)
             Tones.Run(C.Contrast > 0 ? ToneChain::Step::Increase : ToneChain::Step::Decrease, Display);
-        FilePalette Palette{};
         AllRows Progress;
         int Kept = 0;
         for (int Step = 0; Step < 120; ++Step) {
@@ -296,7 +293,7 @@ TEST(Views, AnySequenceOfPansAndZoomsShowsWhatAFreshReadShows)
             const DisplayMapping Map = MapBetween(Shown, Next);
             ASSERT_TRUE(std::isfinite(Map.ScaleX * Map.ScaleY * Map.OffsetX * Map.OffsetY) && Map.ScaleX > 0 &&
                         Map.ScaleY > 0);
-            ASSERT_EQ(UpdateView(G, Shown, Next, Display, Tones, Source, Palette, Progress), LoadResult::Done);
+            ASSERT_EQ(UpdateView(G, Shown, Next, Display, Tones, Source, Progress), LoadResult::Done);
             Shown = Next;
             ASSERT_TRUE(Display == Toned(Shown)) << "after step " << Step << ", view at " << Shown.Left << ","
                                                  << Shown.Top << " step " << Shown.StepX;

@@ -84,7 +84,7 @@ TEST_F(WindowFilterTest, AOneBitPictureShownInGreyLevelsIsNeverFilteredNorSelect
     Form->OpenImage(fixture::WriteFile(Dir.filePath("claim.bmp"), Bytes));
     ASSERT_EQ(Form->Picture().format(), QImage::Format_Indexed8);
     EXPECT_EQ(Form->Picture().height(), Client.height());
-    EXPECT_EQ(Form->windowTitle(), "Kavelin - [claim.bmp]");
+    EXPECT_EQ(Form->windowTitle(), "Kavelin - [claim.bmp] (49999984 rows missing)");
     const QImage Before = Form->Picture();
     Form->UpdateMenus();
     for (QAction* Item : {Form->NAuto, Form->NInc, Form->NDec}) {
@@ -101,7 +101,7 @@ TEST_F(WindowFilterTest, AOneBitPictureShownInGreyLevelsIsNeverFilteredNorSelect
     QTest::mouseRelease(View, Qt::LeftButton, Qt::NoModifier, Centre + QPoint(40, 40));
     EXPECT_FALSE(Form->FragmentShown());
     EXPECT_EQ(Form->Picture(), Before);
-    EXPECT_EQ(Form->windowTitle(), "Kavelin - [claim.bmp]");
+    EXPECT_EQ(Form->windowTitle(), "Kavelin - [claim.bmp] (49999984 rows missing)");
 }
 
 TEST_F(WindowFilterTest, AnEightBitPictureTurnsTrueColourWhenFiltered)

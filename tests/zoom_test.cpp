@@ -137,24 +137,20 @@ TEST_F(ZoomTest, AutocontrastMarksAFragmentAsFiltered)
     EXPECT_EQ(Form->windowTitle(), "Kavelin - [map.bmp*]");
 }
 
-TEST_F(ZoomTest, AFragmentThatCannotBeLoadedLeavesNoPicture)
+// A fragment of a file that was deleted since it was opened: the error is
+// reported, and the file stays the one shown.
+TEST_F(ZoomTest, AFragmentOfADeletedFileReportsTheError)
 {
-    // An 8-bit file cut inside its palette: sampled without antialiasing, but
-    // a smoothed fragment needs the whole palette.
-    fixture::Bmp Spec = Picture(1000, 300, 8);
-    std::vector<std::uint8_t> Bytes = fixture::Encode(Spec);
-    Bytes.resize(1000);
-    const QString Short = fixture::WriteFile(Dir.filePath("short.bmp"), Bytes);
-    Form->OpenImage(Short);
-    ASSERT_EQ(Form->FileName(), Short);
-    Form->NAnti->trigger();
+    const QString Gone = fixture::WriteFile(Dir.filePath("gone.bmp"), fixture::Encode(Picture(1000, 300, 8)));
+    Form->OpenImage(Gone);
+    ASSERT_EQ(Form->FileName(), Gone);
+    ASSERT_TRUE(QFile::remove(Gone));
     // The picture is shown 300 x 90 from row 55 of the client.
     Drag({10, 60}, {290, 140});
-    ASSERT_EQ(Messages.size(), 1u);
-    EXPECT_EQ(Messages[0].Text, "BMP palette reading error.");
-    EXPECT_TRUE(Form->Picture().isNull());
-    EXPECT_TRUE(Form->FileName().isEmpty());
-    EXPECT_EQ(Form->windowTitle(), "Kavelin");
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_TRUE(Errors[0].contains("gone.bmp")) << Errors[0].toStdString();
+    EXPECT_EQ(Form->FileName(), Gone);
+    EXPECT_EQ(Form->windowTitle(), "Kavelin - [gone.bmp]");
 }
 
 } // namespace

@@ -22,7 +22,7 @@
 #include "folder/file_uri.h"
 #include "platform/platform.h"
 #include "texts/messages.h"
-#include "viewer/bmp_header.h"
+#include "viewer/bmp/bmp_header.h"
 #include "viewer/kavelin_error.h"
 #include "viewer/loaders.h"
 #include "viewer/picture_file.h"
@@ -356,8 +356,13 @@ int Render(const Options& Opts)
             PrintError(RefusalMessage(Check, InputName));
             return ExitFailed;
         }
-        const ImageGeometry Geometry = GeometryOf(Check.File, Check.Info);
+        ImageGeometry Geometry = GeometryOf(Check);
         Mono = Geometry.BitCount == 1;
+        {
+            // A run-length file's rows are found first, in one pass.
+            TerminalProgress Progress;
+            PrepareGeometry(Geometry, Source, Progress);
+        }
         if (Opts.Zoom) {
             // The viewer starts no selection on a 1-bit picture.
             const std::string Problem = Geometry.BitCount == 1 ? "Fragments of 1-bit pictures are not shown."
@@ -367,14 +372,11 @@ int Render(const Options& Opts)
                 return ExitFailed;
             }
         }
-        FilePalette Palette;
         auto Run = [&](LoaderKind Kind, const LoadJob& Job) {
             TerminalProgress Progress;
-            const LoadResult Result = RunLoader(Kind, Job, Source, Display, Palette, Progress);
+            const LoadResult Result = RunLoader(Kind, Job, Source, Display, Progress);
             Progress.Clear();
-            if (Result == LoadResult::PaletteReadError)
-                PrintError(Message(TextId::sPaletteReadError));
-            else if (Result != LoadResult::Done || Display.IsNull())
+            if (Result != LoadResult::Done || Display.IsNull())
                 PrintError("\"" + InputName + "\" could not be loaded.");
             return Result == LoadResult::Done && !Display.IsNull();
         };
@@ -408,14 +410,13 @@ int Render(const Options& Opts)
                 ToneChain None;
                 TerminalProgress Progress;
                 Picture Viewed;
-                const LoadResult Result = UpdateView(Geometry, {}, Shown, Viewed, None, Source, Palette, Progress);
-                if (Result == LoadResult::PaletteReadError) {
-                    PrintError(Message(TextId::sPaletteReadError));
-                    return ExitFailed;
-                }
+                UpdateView(Geometry, {}, Shown, Viewed, None, Source, Progress);
                 Display = std::move(Viewed);
             }
         }
+        // A file cut short shows what it holds; one line says what it lacks.
+        if (const std::int64_t Missing = MissingRows(Geometry, Source.Size()); Missing > 0)
+            PrintError(FormatText(FormatText(Message(TextId::sFileEndsEarly), InputName), std::to_string(Missing)));
     }
     // The filters in the viewer's order: the level stretch, then the steps;
     // the viewer runs none on a 1-bit picture, even one shown in grey levels.

@@ -53,7 +53,7 @@ void TakeBits(const std::uint8_t* Row, std::int64_t From, std::int64_t Count, st
 } // namespace
 
 LoadResult UpdateView(const ImageGeometry& G, const View& From, const View& To, Picture& Display,
-                      ToneChain& Tones, RowSource& Source, FilePalette& Palette, LoadProgress& Progress)
+                      ToneChain& Tones, RowSource& Source, LoadProgress& Progress)
 {
     const std::optional<Point> Moved = LatticeMove(From, To);
     const std::vector<ClientRect> Strips = ExposedStrips(From, To);
@@ -61,11 +61,8 @@ LoadResult UpdateView(const ImageGeometry& G, const View& From, const View& To, 
                                   Strips[0].Height() == To.Display.Height);
     if (Whole || Display.IsNull()) {
         Picture Next;
-        const LoadResult Started = StartView(G, To, Source, Next, Palette);
-        if (Started != LoadResult::Done)
-            return Started;
-        const LoadResult Read =
-            LoadViewStrip(G, To, {0, 0, To.Display.Width, To.Display.Height}, Source, Next, Palette, Progress);
+        StartView(G, To, Next);
+        const LoadResult Read = LoadViewStrip(G, To, {0, 0, To.Display.Width, To.Display.Height}, Source, Next, Progress);
         if (Read != LoadResult::Done)
             return Read;
         Tones.Replay(Next);
@@ -76,14 +73,14 @@ LoadResult UpdateView(const ImageGeometry& G, const View& From, const View& To, 
     Unstoppable Steady;
     for (const ClientRect& Strip : Strips) {
         if (Tones.Empty()) {
-            LoadViewStrip(G, To, Strip, Source, Display, Palette, Steady);
+            LoadViewStrip(G, To, Strip, Source, Display, Steady);
             continue;
         }
         // The strip read as the view reads it, then given the tones.
         const View Part = StripView(To, Strip);
         Picture Piece;
-        StartView(G, Part, Source, Piece, Palette);
-        LoadViewStrip(G, Part, {0, 0, Strip.Width(), Strip.Height()}, Source, Piece, Palette, Steady);
+        StartView(G, Part, Piece);
+        LoadViewStrip(G, Part, {0, 0, Strip.Width(), Strip.Height()}, Source, Piece, Steady);
         Tones.Match(Piece);
         Place(Piece, Display, Strip.Left, Strip.Top);
     }
@@ -116,20 +113,17 @@ Picture MonoView(const Picture& Held, const View& Shown)
         }
         return Out;
     }
-    // Shrunk: the file pixels the display covers, averaged in areas.
-    std::vector<Rgb> Greys(256);
-    for (int I = 0; I < 256; ++I)
-        Greys[static_cast<std::size_t>(I)] = MakeRgb(I, I, I);
+    // Shrunk: the file pixels the display covers, averaged in areas into
+    // blends of the two colours.
     Picture Out(W, H, PixelFormat::Indexed8, 0xFF);
     if (Out.IsNull())
         throw PictureMemoryError(W, H);
-    Out.SetPalette(Greys);
+    Out.SetPalette(BlendTable(Held.Palette()));
     ImageGeometry Whole;
     Whole.Width = Held.Width();
     Whole.Height = Held.Height();
     const Fragment Cells = FileRectOf(Shown, Whole);
-    const bool OneIsWhite = Held.Palette().size() < 2 || Held.Palette()[1] >= Held.Palette()[0];
-    MonoAverager Average(Cells.Width(), Cells.Height(), W, H, OneIsWhite);
+    MonoAverager Average(Cells.Width(), Cells.Height(), W, H);
     std::vector<std::uint8_t> Bits(static_cast<std::size_t>(Cells.Width() + 7) / 8);
     int Area = 0;
     for (std::int64_t Row = Cells.Top; Row < Cells.Bottom; ++Row) {

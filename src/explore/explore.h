@@ -18,12 +18,12 @@ class RowSource;
 // gets the tones of Tones: a strip those of the rest of the display, a new
 // picture every step of the chain again.
 LoadResult UpdateView(const ImageGeometry& G, const View& From, const View& To, Picture& Display,
-                      ToneChain& Tones, RowSource& Source, FilePalette& Palette, LoadProgress& Progress);
+                      ToneChain& Tones, RowSource& Source, LoadProgress& Progress);
 
 // The display of view Shown of a 1-bit picture held whole in memory (Held,
 // its rows top first): at 1:1 and larger its own pixels, each as many
-// display pixels as the scale makes; smaller, each display pixel the share
-// of white in the file pixels it covers, in grey levels.
+// display pixels as the scale makes; smaller, each display pixel the blend
+// of its two colours by their shares of the file pixels it covers.
 Picture MonoView(const Picture& Held, const View& Shown);
 
 // The same display of a 1-bit picture that is not held, read from the file:

@@ -15,7 +15,7 @@ void BuildIncreaseTable(int K, ToneTable& Table);
 // As above with ClampByte(I - (I * K) div 255).
 void BuildDecreaseTable(int K, ToneTable& Table);
 
-// One step of ContrastStep on Shown, made 24-bit first (an 8-bit picture is
+// One step of ContrastStep on Shown, made true colour first (an 8-bit picture is
 // converted through its colour table). False, with nothing done, for a null or
 // 1-bit picture.
 bool IncreaseContrast(Picture& Shown);

@@ -120,14 +120,22 @@ bool ToTrueColour(Picture& Shown)
     return true;
 }
 
+namespace {
+
+// Bytes of a pixel of a true-colour picture: 3, or 4 with alpha.
+std::size_t PixelBytes(const Picture& Shown) { return Shown.Format() == PixelFormat::Bgra32 ? 4 : 3; }
+
+} // namespace
+
 Histogram MeanHistogram(const Picture& Shown)
 {
     Histogram Hist{};
-    const std::size_t RowBytes = static_cast<std::size_t>(Shown.Width()) * 3;
+    const std::size_t Bpp = PixelBytes(Shown);
+    const std::size_t RowBytes = static_cast<std::size_t>(Shown.Width()) * Bpp;
     for (int Y = 0; Y < Shown.Height(); ++Y) {
         const std::uint8_t* Pixel = Shown.Row(Y);
         const std::uint8_t* const End = Pixel + RowBytes;
-        for (; Pixel != End; Pixel += 3)
+        for (; Pixel != End; Pixel += Bpp)
             ++Hist[(Pixel[0] + Pixel[1] + Pixel[2]) / 3];
     }
     return Hist;
@@ -135,11 +143,21 @@ Histogram MeanHistogram(const Picture& Shown)
 
 void ApplyToneTable(Picture& Shown, const ToneTable& Table)
 {
-    const std::size_t RowBytes = static_cast<std::size_t>(Shown.Width()) * 3;
+    const std::size_t Bpp = PixelBytes(Shown);
+    const std::size_t RowBytes = static_cast<std::size_t>(Shown.Width()) * Bpp;
     for (int Y = 0; Y < Shown.Height(); ++Y) {
         std::uint8_t* const Row = Shown.Row(Y);
-        for (std::size_t I = 0; I < RowBytes; ++I)
+        if (Bpp == 3) {
+            for (std::size_t I = 0; I < RowBytes; ++I)
+                Row[I] = Table[Row[I]];
+            continue;
+        }
+        // The colour channels; alpha stays.
+        for (std::size_t I = 0; I < RowBytes; I += 4) {
             Row[I] = Table[Row[I]];
+            Row[I + 1] = Table[Row[I + 1]];
+            Row[I + 2] = Table[Row[I + 2]];
+        }
     }
 }
 

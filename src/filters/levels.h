@@ -1,7 +1,8 @@
 #pragma once
 
 // The level stretch and what the tone filters share: 256-entry tables applied
-// to every channel byte of a 24-bit picture.
+// to every colour channel byte of a true-colour picture (24 bits, or 32 with
+// alpha, which the filters leave as it is).
 
 #include "viewer/picture.h"
 
@@ -43,25 +44,26 @@ struct LevelRange
 
 LevelRange FindLevelRange(const Histogram& Hist);
 
-// Makes Shown 24-bit for a tone filter: an 8-bit picture is converted through
-// its colour table. False, with Shown untouched, for a null or 1-bit picture.
+// Makes Shown true colour for a tone filter: an 8-bit picture is converted to
+// 24 bits through its colour table; a 24- or 32-bit one stays as it is.
+// False, with Shown untouched, for a null or 1-bit picture.
 // Raises KavelinError when memory for the converted picture cannot be had.
 bool ToTrueColour(Picture& Shown);
 
-// The histogram of the channel means of a 24-bit picture.
+// The histogram of the channel means of a true-colour picture.
 Histogram MeanHistogram(const Picture& Shown);
 
-// Table[B] for every channel byte B of a 24-bit picture (row padding is left
-// alone).
+// Table[B] for every colour channel byte B of a true-colour picture (alpha
+// and row padding are left alone).
 void ApplyToneTable(Picture& Shown, const ToneTable& Table);
 
-// The table of the level stretch of a 24-bit picture: its histogram of
+// The table of the level stretch of a true-colour picture: its histogram of
 // channel means smoothed over 7 bins, and the levels from its lowest to its
 // highest occupied bin mapped onto 0 to 255. None when the range is already
 // full or no bin is occupied (fewer than 7 pixels around every level).
 std::optional<ToneTable> LevelsTable(const Picture& Shown);
 
-// The level stretch: Shown is made 24-bit, its histogram of channel means
+// The level stretch: Shown is made true colour, its histogram of channel means
 // smoothed over 7 bins, and the levels from its lowest to its highest occupied
 // bin mapped onto 0 to 255. A picture whose range is already full, or that
 // has no occupied bin at all (fewer than 7 pixels around every level), keeps

@@ -13,7 +13,7 @@ class ToneChain
 public:
     enum class Step { Levels, Increase, Decrease };
 
-    // Runs What on Shown (made 24-bit first) and remembers it. False, with
+    // Runs What on Shown (made true colour first) and remembers it. False, with
     // nothing done or remembered, for a null or 1-bit picture.
     bool Run(Step What, Picture& Shown);
 
@@ -22,14 +22,14 @@ public:
     void Replay(Picture& Shown);
 
     // Gives a strip read for the same view the tones of the picture: made
-    // 24-bit and passed through the tables the steps used last.
+    // true colour and passed through the tables the steps used last.
     void Match(Picture& Strip) const;
 
     bool Empty() const { return FSteps.empty(); }
     void Clear();
 
 private:
-    // Runs What on a 24-bit picture and adds its table to FComposite.
+    // Runs What on a true-colour picture and adds its table to FComposite.
     void Apply(Step What, Picture& Shown);
 
     std::vector<Step> FSteps;

@@ -2,7 +2,7 @@
 
 #include "texts/texts.h"
 #include "ui/memory.h"
-#include "viewer/bmp_header.h"
+#include "viewer/bmp/bmp_header.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -28,6 +28,8 @@ int DisplayBits(QImage::Format Format)
         return 8;
     case QImage::Format_BGR888:
         return 24;
+    case QImage::Format_ARGB32:
+        return 32;
     default:
         return 0;
     }
@@ -55,20 +57,37 @@ QString FileInfoText(const FileInfoValues& Values)
         Lines << sViewLabel + Space + Values.ViewText;
         Lines << sShownAreaLabel + Space + QStringLiteral("%1,%2 - %3,%4 ").arg(A.Left).arg(A.Top).arg(A.Right).arg(A.Bottom) + sPix;
     }
+    const QString WithAlpha = Values.Alpha ? QStringLiteral(", ") + sAlphaChannel : QString();
     switch (Values.BitCount) {
     case 1:
         Lines << sColorsLabel + Space + sMonochrome1Bit;
         if (!Values.MonoHeld && Values.DisplayFormat == QImage::Format_Indexed8)
             Lines << sShownReduced;
         break;
+    case 2:
+    case 4:
     case 8:
-        Lines << sColorsLabel + Space + sIndexed8Bit;
+        Lines << sColorsLabel + Space + (Values.BitCount == 2 ? sIndexed2Bit : Values.BitCount == 4 ? sIndexed4Bit : sIndexed8Bit);
         Lines << sColorsUsedLabel + Space + QString::number(Values.ClrUsed);
+        break;
+    case 16:
+        Lines << sColorsLabel + Space + sHighcolor16Bit + WithAlpha;
         break;
     case 24:
         Lines << sColorsLabel + Space + sTruecolor24Bit;
         break;
+    case 32:
+        Lines << sColorsLabel + Space + sTruecolor32Bit + WithAlpha;
+        break;
     }
+    if (!Values.HeaderKind.isEmpty())
+        Lines << sHeaderLabel + Space + Values.HeaderKind;
+    if (!Values.Compression.isEmpty())
+        Lines << sCompressionLabel + Space + Values.Compression;
+    if (!Values.Channels.isEmpty())
+        Lines << sChannelsLabel + Space + Values.Channels;
+    if (Values.MissingRows > 0)
+        Lines << sMissingRowsLabel + Space + QString::number(Values.MissingRows);
     Lines << sLoadedInLabel + Space + FormatRounded(Values.LoadTicks / 1000.0, 2) + Space + sSec;
     if (const int Bits = DisplayBits(Values.DisplayFormat)) {
         // The display's rows are padded to 4 bytes like a file's; an 8-bit

@@ -19,6 +19,11 @@ struct FileInfoValues
     std::int32_t Height = 0;
     std::uint16_t BitCount = 0;
     std::uint32_t ClrUsed = 0;
+    bool Alpha = false;          // the picture keeps an alpha channel
+    QString HeaderKind;          // the info header's kind and size (HeaderKindText)
+    QString Compression;         // CompressionText
+    QString Channels;            // direct colour's channels (ChannelText), or empty
+    std::int64_t MissingRows = 0; // rows the file lacks, as it ends early
     bool FragmentShown = false;
     Fragment Shown;              // the zoomed fragment, when FragmentShown
     QString ViewText;            // a zoomed or moved view's parameters (kavelin-render --view), or empty

@@ -1,5 +1,6 @@
 #include "ui/image_view.h"
 
+#include "viewer/bmp/pixel_layout.h"
 #include "viewer/mono_average.h"
 #include "viewer/view_geometry.h"
 
@@ -9,15 +10,16 @@
 
 namespace {
 
-// Box average of a 1-bit picture into grey levels: each shown pixel is the
-// share of white among the picture pixels it covers.
+// Box average of a 1-bit picture: each shown pixel is the blend of its two
+// colours by their shares of the picture pixels it covers.
 QImage ShrinkMono(const QImage& Picture, QSize Size)
 {
-    QImage Out(Size, QImage::Format_Grayscale8);
+    QImage Out(Size, QImage::Format_Indexed8);
     if (Out.isNull())
         return Out;
-    const bool WhiteIsOne = Picture.colorCount() < 2 || qGray(Picture.color(1)) >= qGray(Picture.color(0));
-    MonoAverager Average(Picture.width(), Picture.height(), Size.width(), Size.height(), WhiteIsOne);
+    const std::vector<Rgb> Blends = BlendTable({Picture.color(0), Picture.color(1)});
+    Out.setColorTable(QList<QRgb>(Blends.begin(), Blends.end()));
+    MonoAverager Average(Picture.width(), Picture.height(), Size.width(), Size.height());
     int Ty = 0;
     for (int Y = 0; Y < Picture.height(); ++Y) {
         for (const int Area = Average.AreaRow(Y); Ty < Area; ++Ty)
@@ -28,6 +30,17 @@ QImage ShrinkMono(const QImage& Picture, QSize Size)
     for (; Ty < Size.height(); ++Ty)
         Average.Finish(Ty, Out.scanLine(Ty));
     return Out;
+}
+
+// The squares that show through the transparent parts of a picture, as image
+// viewers draw them.
+void PaintCheckerboard(QPainter& Painter, const QRect& Area)
+{
+    constexpr int Square = 8;
+    Painter.fillRect(Area, QColor(204, 204, 204));
+    for (int Y = Area.top(); Y <= Area.bottom(); Y += Square)
+        for (int X = Area.left() + ((Y - Area.top()) / Square % 2) * Square; X <= Area.right(); X += 2 * Square)
+            Painter.fillRect(QRect(X, Y, Square, Square).intersected(Area), QColor(153, 153, 153));
 }
 
 } // namespace
@@ -114,6 +127,8 @@ void ImageView::paintEvent(QPaintEvent*)
         const ClientRect Next = PictureAreaIn(FPreviewSize, {Bounds.width(), Bounds.height()}).Rect;
         Painter.fillRect(QRect(QPoint(0, 0), Bounds), palette().window());
         Painter.setClipRect(QRect(Next.Left, Next.Top, Next.Width(), Next.Height()));
+        if (FImage.hasAlphaChannel())
+            PaintCheckerboard(Painter, QRect(Next.Left, Next.Top, Next.Width(), Next.Height()));
         Painter.translate(Next.Left + FPreview->OffsetX, Next.Top + FPreview->OffsetY);
         Painter.scale(FPreview->ScaleX, FPreview->ScaleY);
         Painter.drawImage(QPoint(0, 0), FImage);
@@ -131,6 +146,8 @@ void ImageView::paintEvent(QPaintEvent*)
         }
         Shown = &FShrunk;
     }
+    if (Shown->hasAlphaChannel())
+        PaintCheckerboard(Painter, Target);
     Painter.drawImage(Target.topLeft(), *Shown);
     if (!FSelection.isNull()) {
         // A dotted focus rectangle that shows on light and dark pictures.

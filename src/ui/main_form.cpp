@@ -217,6 +217,7 @@ bool TKavelin10_MainForm::ReadHeader(const QString& FileName)
     }
     FFileHeader = Check.File;
     FInfoHeader = Check.Info;
+    FGeometry = GeometryOf(Check);
     return true;
 }
 
@@ -233,6 +234,7 @@ void TKavelin10_MainForm::CloseImage()
     FExploring = false;
     FTones.Clear();
     FMonoHeld = ::Picture();
+    FMissingRows = 0;
 }
 
 void TKavelin10_MainForm::NOpenClick()
@@ -334,7 +336,9 @@ bool TKavelin10_MainForm::LoadImage(const QString& FileName)
 {
     if (NRam->isChecked())
         TrimWorkingSet();
-    const ImageGeometry Geometry = GeometryOf(FFileHeader, FInfoHeader);
+    // A run-length file is indexed again at every load: it may have changed.
+    FGeometry.Runs.reset();
+    const ImageGeometry& Geometry = FGeometry;
     const LoadJob Job{Geometry, WholeImage(Geometry), ToSize(ClientPixels())};
     const LoaderKind Kind = ChooseWholeLoader(Geometry, Job.Client, NAnti->isChecked(),
                                               static_cast<std::uint64_t>(std::max<qint64>(FileSizeOf(FileName), 0)));
@@ -349,8 +353,10 @@ bool TKavelin10_MainForm::LoadImage(const QString& FileName)
 // the file open for the load only, the load time kept in LoadTicks. The
 // smoothing loaders start the clock after hiding the view, do not pump before
 // the first row, and show the view again only when they complete; the direct
-// 24-bit fragment loader does not pump before its first row either.
-bool TKavelin10_MainForm::RunLoad(LoaderKind Kind, const LoadJob& Job, const QString& FileName, bool Fragment)
+// 24-bit fragment loader does not pump before its first row either. A
+// run-length file is indexed first, inside the frame (PrepareGeometry). A
+// whole picture's load finds how many rows the file lacks.
+bool TKavelin10_MainForm::RunLoad(LoaderKind Kind, LoadJob Job, const QString& FileName, bool Fragment)
 {
     const bool Smoothing = Kind == LoaderKind::Smooth8 || Kind == LoaderKind::Smooth24;
     const bool PumpAfterHide = !Smoothing && !(Fragment && Kind == LoaderKind::Full24);
@@ -375,14 +381,17 @@ bool TKavelin10_MainForm::RunLoad(LoaderKind Kind, const LoadJob& Job, const QSt
         FileSource Source(NativePath(FileName));
         Progress Rows(*this);
         ::Picture Display;
-        Result = RunLoader(Kind, Job, Source, Display, FPalette, Rows);
+        Result = PrepareGeometry(FGeometry, Source, Rows);
+        Job.Geometry.Runs = FGeometry.Runs;
+        if (Result == LoadResult::Done)
+            Result = RunLoader(Kind, Job, Source, Display, Rows);
         if (Result == LoadResult::Done) {
             Image1->SetPicture(std::move(Display));
             LoadTicks = TickCount() - LoadTicks;
+            if (!Fragment)
+                FMissingRows = ::MissingRows(FGeometry, Source.Size());
         }
     }
-    if (Result == LoadResult::PaletteReadError)
-        ShowMessageBox(sPaletteReadError, QMessageBox::Critical);
     if (Result == LoadResult::Stopped)
         CloseImage(); // a load stopped for another request leaves no half picture
     return Result == LoadResult::Done;
@@ -535,7 +544,7 @@ void TKavelin10_MainForm::resizeEvent(QResizeEvent* Event)
     // fits again); the picture an open or a selection loaded stays as it is.
     if (FExploring && !FFileName.isEmpty())
         Guarded(this, [this] {
-            const ImageGeometry G = GeometryOf(FFileHeader, FInfoHeader);
+            const ImageGeometry& G = FGeometry;
             const Size Client = ToSize(ClientPixels());
             const bool Smooth = NAnti->isChecked() && G.BitCount != 1;
             const bool Fitted = FileRectOf(FTarget, G) == WholeImage(G);
@@ -687,7 +696,7 @@ void TKavelin10_MainForm::Image1MouseUp()
 {
     // A selection maps onto the file pixels the shown view covers: the whole
     // picture, as loaded, or the part a zoomed view shows.
-    const ImageGeometry Geometry = GeometryOf(FFileHeader, FInfoHeader);
+    const ImageGeometry& Geometry = FGeometry;
     const SelectionEnd End = FDrag.Release(MonoPicture(), FFragmentShown,
                                            FExploring ? FileRectOf(FView, Geometry) : WholeImage(Geometry));
     if (!End.Ended)
@@ -707,7 +716,7 @@ void TKavelin10_MainForm::ZoomToSelection(const QString& FileName, const Fragmen
         Image1->SetPicture({});
         if (NRam->isChecked())
             TrimWorkingSet();
-        const ImageGeometry Geometry = GeometryOf(FFileHeader, FInfoHeader);
+        const ImageGeometry& Geometry = FGeometry;
         const LoadJob Job{Geometry, Part, ToSize(ClientPixels())};
         const bool Fits = FitsClient(Part.Width(), Part.Height(), Job.Client);
         const LoaderKind Kind = ChooseFragmentLoader(Geometry.BitCount, Fits, NAnti->isChecked());

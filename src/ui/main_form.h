@@ -3,7 +3,7 @@
 #include "filters/tone_chain.h"
 #include "folder/file_list.h"
 #include "ui/shortcut_keys.h"
-#include "viewer/bmp_header.h"
+#include "viewer/bmp/bmp_header.h"
 #include "viewer/loaders.h"
 #include "viewer/selection.h"
 #include "viewer/view.h"
@@ -61,6 +61,9 @@ public:
     // State, for the tests and the information box.
     const QString& FileName() const { return FFileName; }
     const BitmapInfoHeader& InfoHeader() const { return FInfoHeader; }
+    const ImageGeometry& Geometry() const { return FGeometry; }
+    // Rows of the shown file missing since it ends early; 0 for a whole file.
+    std::int64_t MissingRows() const { return FMissingRows; }
     bool FragmentShown() const { return FFragmentShown; }
     const QImage& Picture() const;
     bool HasPixelFormat(QImage::Format Format) const;
@@ -163,7 +166,7 @@ private:
     bool ReadHeader(const QString& FileName);
     void CloseImage();
     bool LoadImage(const QString& FileName);
-    bool RunLoad(LoaderKind Kind, const LoadJob& Job, const QString& FileName, bool Fragment);
+    bool RunLoad(LoaderKind Kind, LoadJob Job, const QString& FileName, bool Fragment);
     // The mouse on the image view: a drag selects a fragment to zoom to.
     void Image1MouseDown(QMouseEvent* Event);
     void Image1MouseMove(QMouseEvent* Event);
@@ -209,7 +212,8 @@ private:
 
     BitmapFileHeader FFileHeader;
     BitmapInfoHeader FInfoHeader;
-    FilePalette FPalette;
+    ImageGeometry FGeometry;     // the file's pixels as its headers describe them, with its palette
+    std::int64_t FMissingRows = 0; // rows the shown file lacks, as it ended early
     bool FFragmentShown = false;
     Fragment FFragment;   // the selected fragment in file pixels
     SelectionDrag FDrag;  // the selection being dragged over the picture

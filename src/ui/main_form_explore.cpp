@@ -83,16 +83,20 @@ void TKavelin10_MainForm::SetCaption()
         setWindowTitle(QStringLiteral("Kavelin"));
         return;
     }
-    const ImageGeometry G = GeometryOf(FFileHeader, FInfoHeader);
+    const ImageGeometry& G = FGeometry;
     const bool Part = FFragmentShown || (FExploring && FileRectOf(FView, G) != WholeImage(G));
     // The mark of a filtered picture replaces that of a part.
     const QString Mark = !FTones.Empty() ? QStringLiteral("*") : Part ? QStringLiteral("+") : QString();
-    setWindowTitle(QStringLiteral("Kavelin - [%1%2]").arg(NamePart(FFileName), Mark));
+    QString Caption = QStringLiteral("Kavelin - [%1%2]").arg(NamePart(FFileName), Mark);
+    // A file that ends early says so, however it is shown.
+    if (FMissingRows > 0)
+        Caption += QStringLiteral(" (") + FormatText(sRowsMissing, QString::number(FMissingRows)) + QLatin1Char(')');
+    setWindowTitle(Caption);
 }
 
 void TKavelin10_MainForm::ShowLoaded(const Fragment& Part, const ::Picture& Held)
 {
-    const ImageGeometry G = GeometryOf(FFileHeader, FInfoHeader);
+    const ImageGeometry& G = FGeometry;
     FView = FTarget = PartView(G, Part, ToSize(ClientPixels()), NAnti->isChecked() && G.BitCount != 1);
     FExploring = false;
     FTones.Clear();
@@ -111,7 +115,7 @@ void TKavelin10_MainForm::ZoomAt(QPoint At, double Factor)
 {
     if (!MayChangeView())
         return;
-    const ImageGeometry G = GeometryOf(FFileHeader, FInfoHeader);
+    const ImageGeometry& G = FGeometry;
     // The view asked for last is where the picture is drawn, or its preview
     // while it is read.
     RequestView(ZoomView(FTarget, G, ToSize(ClientPixels()), ToPoint(At), Factor, NAnti->isChecked() && G.BitCount != 1));
@@ -121,7 +125,7 @@ void TKavelin10_MainForm::PanBy(int Dx, int Dy)
 {
     if (!MayChangeView())
         return;
-    const ImageGeometry G = GeometryOf(FFileHeader, FInfoHeader);
+    const ImageGeometry& G = FGeometry;
     const bool Smooth = NAnti->isChecked() && G.BitCount != 1;
     RequestView(PanView(MovableView(FTarget, G, ToSize(ClientPixels()), Smooth), G, Dx, Dy));
 }
@@ -130,7 +134,7 @@ void TKavelin10_MainForm::NFitClick()
 {
     if (!MayChangeView())
         return;
-    const ImageGeometry G = GeometryOf(FFileHeader, FInfoHeader);
+    const ImageGeometry& G = FGeometry;
     RequestView(PartView(G, WholeImage(G), ToSize(ClientPixels()), NAnti->isChecked() && G.BitCount != 1));
 }
 
@@ -138,7 +142,7 @@ void TKavelin10_MainForm::NActualClick()
 {
     if (!MayChangeView())
         return;
-    RequestView(OneToOneView(FTarget, GeometryOf(FFileHeader, FInfoHeader), ToSize(ClientPixels())));
+    RequestView(OneToOneView(FTarget, FGeometry, ToSize(ClientPixels())));
 }
 
 void TKavelin10_MainForm::RequestView(const ::View& Next)
@@ -157,7 +161,7 @@ void TKavelin10_MainForm::ShowTarget()
     QElapsedTimer Took;
     Took.start();
     const ::View Next = FTarget;
-    const ImageGeometry G = GeometryOf(FFileHeader, FInfoHeader);
+    const ImageGeometry& G = FGeometry;
     const Size Client = ToSize(ClientPixels());
     const bool Fitted = Next == PartView(G, WholeImage(G), Client, Next.Smooth());
     const std::vector<ClientRect> Strips = ExposedStrips(FView, Next);
@@ -186,23 +190,17 @@ void TKavelin10_MainForm::ShowTarget()
             // next view will be.
             ViewProgress Rows(*this, MapBetween(FView, Next), Next.Display);
             ::Picture Display;
-            Result = UpdateView(G, FView, Next, Display, FTones, Source, FPalette, Rows);
+            Result = UpdateView(G, FView, Next, Display, FTones, Source, Rows);
             if (Result == LoadResult::Done)
                 Image1->SetPicture(std::move(Display));
         } else {
             // A move: the pixels kept are moved in place, the strips read.
             ViewProgress Rows(*this);
             Result = Image1->EditPicture([&](::Picture& Display) {
-                return UpdateView(G, FView, Next, Display, FTones, Source, FPalette, Rows);
+                return UpdateView(G, FView, Next, Display, FTones, Source, Rows);
             });
         }
         Bytes = Source.Bytes;
-    }
-    if (Result == LoadResult::PaletteReadError) {
-        ShowMessageBox(sPaletteReadError, QMessageBox::Critical);
-        CloseImage();
-        UpdateMenus();
-        return;
     }
     if (Result != LoadResult::Done) {
         // Stopped by a newer request. A newer view takes over the preview;

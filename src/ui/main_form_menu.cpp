@@ -147,7 +147,9 @@ void TKavelin10_MainForm::UpdateMenus()
 {
     const bool ImageOpen = !FFileName.isEmpty();
     const bool Filterable =
-        (HasPixelFormat(QImage::Format_BGR888) || HasPixelFormat(QImage::Format_Indexed8)) && !MonoPicture();
+        (HasPixelFormat(QImage::Format_BGR888) || HasPixelFormat(QImage::Format_ARGB32) ||
+         HasPixelFormat(QImage::Format_Indexed8)) &&
+        !MonoPicture();
     for (QAction* Item : {NSave, NCopy, NRefresh, NClose, NInfo, NFit, NActual})
         Item->setEnabled(ImageOpen);
     for (QAction* Item : {NAuto, NInc, NDec})
@@ -217,12 +219,14 @@ void TKavelin10_MainForm::NRuClick()
 {
     SetRussianTexts();
     ApplyLanguage();
+    SetCaption(); // it may name the rows a file lacks
 }
 
 void TKavelin10_MainForm::NEnClick()
 {
     SetEnglishTexts();
     ApplyLanguage();
+    SetCaption();
 }
 
 void TKavelin10_MainForm::NSaveClick()

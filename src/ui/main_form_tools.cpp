@@ -55,9 +55,9 @@ void TKavelin10_MainForm::NAutoClick()
 
 void TKavelin10_MainForm::NDoAutoClick()
 {
-    // The option changed already; a picture that is not 24-bit keeps its
-    // pixels until the next load.
-    if (!HasPixelFormat(QImage::Format_BGR888))
+    // The option changed already; a picture that is not true colour keeps
+    // its pixels until the next load.
+    if (!HasPixelFormat(QImage::Format_BGR888) && !HasPixelFormat(QImage::Format_ARGB32))
         return;
     if (NDoAuto->isChecked())
         NAuto->trigger();
@@ -88,9 +88,15 @@ void TKavelin10_MainForm::NInfoClick()
     Values.Height = FInfoHeader.biHeight;
     Values.BitCount = FInfoHeader.biBitCount;
     Values.ClrUsed = FInfoHeader.biClrUsed;
+    Values.HeaderKind = FromCore(HeaderKindText(FGeometry.Layout));
+    Values.Compression = FromCore(CompressionText(FGeometry.Layout));
+    if (FGeometry.Family() == PixelFamily::Direct)
+        Values.Channels = FromCore(ChannelText(FGeometry.Layout, FGeometry.BitCount));
+    Values.Alpha = KeepsAlpha(FGeometry.Layout, FGeometry.BitCount);
+    Values.MissingRows = FMissingRows;
     Values.FragmentShown = FFragmentShown;
     Values.Shown = FFragment;
-    const ImageGeometry Geometry = GeometryOf(FFileHeader, FInfoHeader);
+    const ImageGeometry& Geometry = FGeometry;
     if (FExploring && FileRectOf(FView, Geometry) != WholeImage(Geometry)) {
         Values.ViewText = QString::fromStdString(ViewParameters(FView, Geometry));
         Values.ViewArea = FileRectOf(FView, Geometry);

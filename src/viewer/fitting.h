@@ -3,7 +3,7 @@
 // Parts of a picture and how they fit a client area: the arithmetic that the
 // loaders, the views and the selection share.
 
-#include "viewer/bmp_header.h"
+#include "viewer/bmp/bmp_header.h"
 #include "viewer/picture.h"
 
 #include <cstdint>

@@ -1,14 +1,21 @@
 #include "viewer/loaders.h"
 
 #include "platform/platform.h"
+#include "viewer/bmp/row_decoder.h"
+#include "viewer/bmp/run_index.h"
 #include "viewer/kavelin_error.h"
 #include "viewer/mono_average.h"
 #include "viewer/row_source.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstring>
 #include <utility>
+
+// A colour's bytes in memory are a 32-bit display pixel's: blue, green, red,
+// alpha.
+static_assert(std::endian::native == std::endian::little);
 
 LoadProgress::LoadProgress(std::chrono::milliseconds Interval)
     : FInterval(Interval), FLast(std::chrono::steady_clock::now())
@@ -46,32 +53,40 @@ LoaderKind ChooseWholeLoader(const ImageGeometry& G, Size Client, bool Antialias
 
 LoaderKind ChooseFragmentLoader(int BitCount, bool Fits, bool Antialiasing)
 {
-    return BitCount == 8 || BitCount == 24 ? ChooseLoader(BitCount, Fits, Antialiasing) : LoaderKind::None;
+    return BitCount == 1 ? LoaderKind::None : ChooseLoader(BitCount, Fits, Antialiasing);
 }
 
 LoaderKind ChooseLoader(int BitCount, bool Fits, bool Antialiasing)
 {
     switch (BitCount) {
     case 1: return LoaderKind::Mono;
+    case 2:
+    case 4:
     case 8: return Fits ? LoaderKind::Full8 : Antialiasing ? LoaderKind::Smooth8 : LoaderKind::Scaled8;
-    case 24: return Fits ? LoaderKind::Full24 : Antialiasing ? LoaderKind::Smooth24 : LoaderKind::Scaled24;
+    case 16:
+    case 24:
+    case 32: return Fits ? LoaderKind::Full24 : Antialiasing ? LoaderKind::Smooth24 : LoaderKind::Scaled24;
     default: return LoaderKind::None;
     }
 }
 
-std::vector<Rgb> ReadColorTable(RowSource& Source, std::uint64_t Offset)
+LoadResult PrepareGeometry(ImageGeometry& G, RowSource& Source, LoadProgress& Progress)
 {
-    std::uint8_t Bytes[1024];
-    const std::size_t Got = Source.ReadAt(Offset, Bytes, sizeof Bytes);
-    std::vector<Rgb> Table(256);
-    std::uint8_t Group[4] = {0, 0, 0, 0};
-    for (std::size_t I = 0; I < 256; ++I) {
-        const std::size_t Start = I * 4;
-        if (Start < Got)
-            std::memcpy(Group, Bytes + Start, std::min<std::size_t>(4, Got - Start));
-        Table[I] = MakeRgb(Group[2], Group[1], Group[0]);
-    }
-    return Table;
+    if (G.Family() != PixelFamily::RunLength || G.Runs)
+        return LoadResult::Done;
+    return RunIndex::Build(G, Source, Progress, G.Runs);
+}
+
+std::int64_t MissingRows(const ImageGeometry& G, std::uint64_t FileSize)
+{
+    if (G.Family() == PixelFamily::RunLength)
+        return G.Runs ? G.Height - G.Runs->CompleteRows() : 0;
+    // A row is whole when its pixels are, whether or not its padding is.
+    const std::uint64_t Pixels = (static_cast<std::uint64_t>(G.Width) * static_cast<std::uint64_t>(G.BitCount) + 7) / 8;
+    if (FileSize < G.OffBits + Pixels)
+        return G.Height;
+    const std::uint64_t Whole = (FileSize - G.OffBits - Pixels) / G.Stride + 1;
+    return Whole >= static_cast<std::uint64_t>(G.Height) ? 0 : G.Height - static_cast<std::int64_t>(Whole);
 }
 
 namespace {
@@ -86,43 +101,6 @@ Picture NewDisplay(std::int64_t W, std::int64_t H, PixelFormat Format, std::uint
     if (Display.IsNull())
         throw PictureMemoryError(W, H);
     return Display;
-}
-
-// A white display of 1 or 24 bits.
-Picture WhiteDisplay(std::int64_t W, std::int64_t H, PixelFormat Format)
-{
-    Picture Display = NewDisplay(W, H, Format, 0xFF);
-    if (Format == PixelFormat::Mono)
-        Display.SetPalette({MakeRgb(0, 0, 0), MakeRgb(255, 255, 255)});
-    return Display;
-}
-
-// An 8-bit display with the colour table Table, its rows the colour nearest
-// to white.
-Picture IndexedDisplay(std::int64_t W, std::int64_t H, std::vector<Rgb> Table)
-{
-    int Best = 0;
-    int BestDistance = INT32_MAX;
-    for (int I = 0; I < static_cast<int>(Table.size()); ++I) {
-        const Rgb C = Table[static_cast<std::size_t>(I)];
-        const int R = 255 - RedOf(C), G = 255 - GreenOf(C), B = 255 - BlueOf(C);
-        const int Distance = R * R + G * G + B * B;
-        if (Distance < BestDistance) {
-            BestDistance = Distance;
-            Best = I;
-        }
-    }
-    Picture Display = NewDisplay(W, H, PixelFormat::Indexed8, static_cast<std::uint8_t>(Best));
-    Display.SetPalette(std::move(Table));
-    return Display;
-}
-
-std::vector<Rgb> GreyTable()
-{
-    std::vector<Rgb> Table(256);
-    for (int I = 0; I < 256; ++I)
-        Table[static_cast<std::size_t>(I)] = MakeRgb(I, I, I);
-    return Table;
 }
 
 void RequirePart(const LoadJob& Job)
@@ -161,44 +139,67 @@ struct ColumnRun
     std::uint64_t Packed; // in the row buffer
 };
 
-// Where a fitting load takes each display column from: the runs it reads of
-// every sampled file row, the offset of each display column's pixel in the
-// row buffer and, for smoothing, the weight of its right-hand neighbour.
+// Where a load of display columns takes their pixels from. Each display
+// column shows file column C (smoothing blends it with C + 1); the file
+// columns needed, in ascending order without repeats, are decoded from each
+// row read (Columns; BitAt where each begins in the row buffer, which holds
+// the runs read of the row one after the other), and display column x takes
+// Columns[Slot[x]] (and the next one when smoothing, weighted Fraction[x]).
+// Where a row's bytes are its display's (RowDecoder::RawIsDisplay), At[x] is
+// the byte offset of display column x's pixel in the row buffer.
 struct ColumnPlan
 {
     std::vector<ColumnRun> Runs;
+    std::vector<std::int64_t> Columns;
+    std::vector<std::uint64_t> BitAt;
+    std::vector<std::uint32_t> Slot;
     std::vector<std::size_t> At;
     std::vector<std::uint16_t> Fraction;
-    std::uint64_t Packed = 0;  // bytes of the row buffer's runs
-    bool Contiguous = false;   // each display column the file column after the one before
+    std::uint64_t Packed = 0; // bytes of the row buffer's runs
+    bool Contiguous = false;  // each display column the file column after the one before
 };
+
+// The byte of a row that holds the start of column C, and the byte past the
+// end of the N columns from C on, of Bits bits each.
+std::uint64_t ByteOf(std::uint64_t C, int Bits) { return C * static_cast<std::uint64_t>(Bits) / 8; }
+std::uint64_t ByteAfter(std::uint64_t C, int Bits) { return (C * static_cast<std::uint64_t>(Bits) + 7) / 8; }
 
 // The display columns X0 up to X1 of View: display column x shows file
 // column pos / 2^Shift at pos = Left + x * StepX; smoothing blends it with the
 // column after it with weight pos mod 32768.
-ColumnPlan PlanColumns(const View& Shown, const ImageGeometry& G, int Bpp, int X0, int X1)
+ColumnPlan PlanColumns(const View& Shown, const ImageGeometry& G, int X0, int X1)
 {
     const std::uint64_t Stride = G.Stride;
-    const std::uint64_t Pixel = static_cast<std::uint64_t>(Bpp);
+    const int Bits = G.BitCount;
     const bool Smooth = Shown.Smooth();
     ColumnPlan Plan;
-    std::vector<std::uint64_t> Columns(static_cast<std::size_t>(X1 - X0));
+    const std::size_t Count = static_cast<std::size_t>(X1 - X0);
+    Plan.Slot.resize(Count);
     if (Smooth)
-        Plan.Fraction.resize(Columns.size());
+        Plan.Fraction.resize(Count);
     std::uint64_t Pos = Shown.Left + static_cast<std::uint64_t>(X0) * Shown.StepX;
-    std::uint64_t RunStart = (Pos >> Shown.Shift) * Pixel;
+    std::uint64_t RunStart = ByteOf(Pos >> Shown.Shift, Bits);
     std::uint64_t RunEnd = RunStart;
     auto Close = [&] {
         Plan.Runs.push_back({RunStart, RunEnd - RunStart, Plan.Packed});
         Plan.Packed += RunEnd - RunStart;
     };
-    for (std::size_t X = 0; X < Columns.size(); ++X, Pos += Shown.StepX) {
+    auto Need = [&](std::int64_t C) {
+        if (Plan.Columns.empty() || Plan.Columns.back() < C)
+            Plan.Columns.push_back(C);
+    };
+    for (std::size_t X = 0; X < Count; ++X, Pos += Shown.StepX) {
         const std::uint64_t C = Pos >> Shown.Shift;
-        Columns[X] = C;
-        if (Smooth)
+        Need(static_cast<std::int64_t>(C));
+        Plan.Slot[X] = static_cast<std::uint32_t>(
+            std::lower_bound(Plan.Columns.begin(), Plan.Columns.end(), static_cast<std::int64_t>(C)) -
+            Plan.Columns.begin());
+        if (Smooth) {
+            Need(static_cast<std::int64_t>(C + 1));
             Plan.Fraction[X] = static_cast<std::uint16_t>(Pos & 0x7FFF);
-        const std::uint64_t From = C * Pixel;
-        const std::uint64_t To = std::min(Stride, (C + (Smooth ? 2 : 1)) * Pixel);
+        }
+        const std::uint64_t From = ByteOf(C, Bits);
+        const std::uint64_t To = std::min(Stride, ByteAfter(C + (Smooth ? 2 : 1), Bits));
         if (From > RunEnd + RunGap) {
             Close();
             RunStart = From;
@@ -208,22 +209,28 @@ ColumnPlan PlanColumns(const View& Shown, const ImageGeometry& G, int Bpp, int X
     // Where the columns lie close together, a fitted part's read ends where
     // the part does, one column on.
     if (Shown.ReadRight > 0) {
-        const std::uint64_t Tail = std::min(Stride, static_cast<std::uint64_t>(Shown.ReadRight) * Pixel);
+        const std::uint64_t Tail = std::min(Stride, ByteAfter(static_cast<std::uint64_t>(Shown.ReadRight), Bits));
         if (Tail > RunEnd && Tail - RunEnd <= RunGap)
             RunEnd = Tail;
     }
     Close();
-    Plan.At.resize(Columns.size());
+    Plan.BitAt.resize(Plan.Columns.size());
     std::size_t Run = 0;
-    for (std::size_t X = 0; X < Columns.size(); ++X) {
-        const std::uint64_t From = Columns[X] * Pixel;
-        while (From >= Plan.Runs[Run].Start + Plan.Runs[Run].Count)
+    for (std::size_t I = 0; I < Plan.Columns.size(); ++I) {
+        const std::uint64_t Bit = static_cast<std::uint64_t>(Plan.Columns[I]) * static_cast<std::uint64_t>(Bits);
+        // The smoothing neighbour past the picture's last column lies past
+        // every run: it is never decoded.
+        while (Bit / 8 >= Plan.Runs[Run].Start + Plan.Runs[Run].Count && Run + 1 < Plan.Runs.size())
             ++Run;
-        Plan.At[X] = static_cast<std::size_t>(Plan.Runs[Run].Packed + From - Plan.Runs[Run].Start);
+        Plan.BitAt[I] = (Plan.Runs[Run].Packed - Plan.Runs[Run].Start) * 8 + Bit;
     }
-    Plan.Contiguous = !Smooth && !Plan.At.empty();
-    for (std::size_t X = 1; X < Plan.At.size() && Plan.Contiguous; ++X)
-        Plan.Contiguous = Plan.At[X] == Plan.At[X - 1] + Pixel;
+    Plan.At.resize(Count);
+    for (std::size_t X = 0; X < Count; ++X)
+        Plan.At[X] = static_cast<std::size_t>(Plan.BitAt[Plan.Slot[X]] / 8);
+    const std::size_t Bpp = static_cast<std::size_t>(Bits / 8);
+    Plan.Contiguous = !Smooth && Bits % 8 == 0 && Count > 0;
+    for (std::size_t X = 1; X < Count && Plan.Contiguous; ++X)
+        Plan.Contiguous = Plan.At[X] == Plan.At[X - 1] + Bpp;
     return Plan;
 }
 
@@ -269,96 +276,131 @@ std::vector<std::int64_t> PlanRows(const View& Shown, int Y0, int Y1)
 
 bool IsSmoothing(LoaderKind Kind) { return Kind == LoaderKind::Smooth8 || Kind == LoaderKind::Smooth24; }
 
-// The file rows of a fitting load, read in order, the runs of each into the
-// row buffer; the reads are announced to the source a window ahead, so that a
-// file on disk has several reads in flight while the load works. Reads that
-// would begin past the end of the file are not made.
+// The reads of file row Row of a plan: its runs, or for a run-length file
+// the row's codes (none for a row that no code reaches).
+std::vector<FileSpan> RowSpans(const ImageGeometry& G, std::int64_t Row, const ColumnPlan& Plan)
+{
+    std::vector<FileSpan> Spans;
+    if (G.Family() == PixelFamily::RunLength) {
+        if (G.Runs)
+            if (const auto Start = G.Runs->StartOf(G.StoredRow(Row)); Start && Start->End > Start->Offset)
+                Spans.push_back({Start->Offset, Start->End - Start->Offset});
+        return Spans;
+    }
+    for (const ColumnRun& Run : Plan.Runs)
+        Spans.push_back({G.RowOffset(Row) + Run.Start, Run.Count});
+    return Spans;
+}
+
+// A file row as a load holds it: the bytes of its runs, what the file holds
+// of it, and the decoded pixels of the plan's columns.
+struct ReadRow
+{
+    std::vector<std::uint8_t> Raw;
+    std::uint64_t HeldBits = 0;
+    std::vector<PixelValue> Values;
+    bool Decoded = false;
+};
+
+// The file rows of a fitting load, read in order. Rows of a raw file are read
+// run by run into the row buffer and decoded when their pixels are asked for;
+// rows of a run-length file are decoded from their codes as they are read.
+// The reads are announced to the source a window ahead, so that a file on
+// disk has several reads in flight while the load works. Reads that would
+// begin past the end of the file are not made.
 class RowReader
 {
 public:
     RowReader(RowSource& Source, const ImageGeometry& Geometry, std::vector<std::int64_t> Rows,
-              const std::vector<ColumnRun>& Runs)
-        : FSource(Source), FGeometry(Geometry), FRows(std::move(Rows)), FRuns(Runs)
+              const ColumnPlan& Plan, const RowDecoder& Decoder)
+        : FSource(Source), FGeometry(Geometry), FRows(std::move(Rows)), FPlan(Plan), FDecoder(Decoder),
+          FRunLength(Geometry.Family() == PixelFamily::RunLength)
     {
+        // The pixels of the plan's columns lie up to here in a whole row.
+        if (!Plan.Columns.empty())
+            FWholeBits = std::min<std::uint64_t>(Geometry.Stride * 8, static_cast<std::uint64_t>(Plan.Columns.back() + 1) *
+                                                                          static_cast<std::uint64_t>(Geometry.BitCount));
     }
 
-    // Reads the runs of the next row into Row, a buffer of the plan's size.
-    void ReadNext(std::uint8_t* Row)
+    // A row buffer for the plan, with room behind its runs for the
+    // right-hand neighbour of a 1-pixel-wide picture, which smoothing reads
+    // with weight 0.
+    ReadRow NewRow() const
     {
-        const std::size_t Limit = std::min(FRows.size() * FRuns.size(), (FNext + 1) * FRuns.size() + Window);
-        for (; FHinted < Limit; ++FHinted) {
-            const FileSpan Read = Span(FHinted / FRuns.size(), FHinted % FRuns.size());
-            if (Read.Position < FSource.Size())
-                FSource.WillNeed(Read.Position, Read.Count);
-        }
-        for (std::size_t Run = 0; Run < FRuns.size(); ++Run) {
-            const FileSpan Read = Span(FNext, Run);
-            if (Read.Position < FSource.Size())
-                FSource.ReadAt(Read.Position, Row + FRuns[Run].Packed, static_cast<std::size_t>(Read.Count));
-        }
+        ReadRow Row;
+        Row.Raw.resize(static_cast<std::size_t>(FPlan.Packed) + 8);
+        Row.Values.resize(FPlan.Columns.size());
+        return Row;
+    }
+
+    void ReadNext(ReadRow& Into)
+    {
+        const std::int64_t Row = FRows[FNext];
+        for (; FHinted < FRows.size() && FHinted <= FNext + Window; ++FHinted)
+            for (const FileSpan& Read : RowSpans(FGeometry, FRows[FHinted], FPlan))
+                if (Read.Position < FSource.Size())
+                    FSource.WillNeed(Read.Position, std::min<std::uint64_t>(Read.Count, HintLimit));
         ++FNext;
+        if (FRunLength) {
+            DecodeRunRow(FGeometry, FSource, Row, FPlan.Columns, Into.Values.data());
+            FDecoder.MapIndices(Into.Values.data(), Into.Values.size());
+            Into.Decoded = true;
+            return;
+        }
+        Into.HeldBits = FGeometry.RowBitsHeld(Row, FSource.Size());
+        Into.Decoded = false;
+        for (const ColumnRun& Run : FPlan.Runs) {
+            const std::uint64_t At = FGeometry.RowOffset(Row) + Run.Start;
+            if (At < FSource.Size())
+                FSource.ReadAt(At, Into.Raw.data() + Run.Packed, static_cast<std::size_t>(Run.Count));
+        }
+    }
+
+    // Whether the row's bytes hold every column of the plan, so that they
+    // may be used as they are.
+    bool Whole(const ReadRow& Row) const { return !FRunLength && Row.HeldBits >= FWholeBits; }
+
+    // The decoded pixels of the plan's columns.
+    const PixelValue* Values(ReadRow& Row) const
+    {
+        if (!Row.Decoded) {
+            FDecoder.Decode(Row.Raw.data(), FPlan.Columns.data(), FPlan.BitAt.data(), FPlan.Columns.size(),
+                            Row.HeldBits, Row.Values.data());
+            Row.Decoded = true;
+        }
+        return Row.Values.data();
     }
 
 private:
-    FileSpan Span(std::size_t Row, std::size_t Run) const
-    {
-        return {FGeometry.RowOffset(FRows[Row]) + FRuns[Run].Start, FRuns[Run].Count};
-    }
-
     static constexpr std::size_t Window = 32;
+    static constexpr std::uint64_t HintLimit = 1 << 20;
     RowSource& FSource;
     const ImageGeometry& FGeometry;
     std::vector<std::int64_t> FRows;
-    const std::vector<ColumnRun>& FRuns;
+    const ColumnPlan& FPlan;
+    const RowDecoder& FDecoder;
+    bool FRunLength;
+    std::uint64_t FWholeBits = 0;
     std::size_t FNext = 0;   // the row read next
-    std::size_t FHinted = 0; // reads announced so far, counted over rows and runs
+    std::size_t FHinted = 0; // rows whose reads were announced
 };
-
-// A zeroed row buffer for the runs of a plan, with room behind them for the
-// right-hand neighbour of a 1-pixel-wide picture, which smoothing reads with
-// weight 0.
-std::vector<std::uint8_t> RowBuffer(const ColumnPlan& Plan)
-{
-    return std::vector<std::uint8_t>(static_cast<std::size_t>(Plan.Packed) + 8);
-}
-
-// Direct: every row of the part that the file holds read straight into its
-// display row; the rows past the end of the file keep the colour the bitmap
-// was made with and are not read (a tiny file may claim billions of rows).
-LoadResult LoadDirect(const LoadJob& Job, RowSource& Source, Picture& Display, PixelFormat Format,
-                      LoadProgress& Progress)
-{
-    RequirePart(Job);
-    const ImageGeometry& G = Job.Geometry;
-    const std::int64_t W = Job.Part.Width();
-    const std::int64_t H = Job.Part.Height();
-    Display = Format == PixelFormat::Indexed8 ? IndexedDisplay(W, H, ReadColorTable(Source, G.PaletteOffset))
-                                              : WhiteDisplay(W, H, Format);
-    const std::uint64_t Start = static_cast<std::uint64_t>(Job.Part.Left) * G.BitCount / 8;
-    const std::size_t Count = static_cast<std::size_t>((static_cast<std::uint64_t>(W) * G.BitCount + 7) / 8);
-    const std::int64_t Bottom = BottomFileRow(Job);
-    const auto [First, Last] = HeldRows(Job, Source.Size(), Start);
-    for (std::int64_t K = First; K < Last; ++K) {
-        const int Y = static_cast<int>(H - 1 - K);
-        Source.ReadAt(G.RowOffset(Bottom + K) + Start, Display.Row(Y), Count);
-        if (!Progress.Row(Y, H, false))
-            return LoadResult::Stopped;
-    }
-    return LoadResult::Done;
-}
 
 // Sampling: display pixel (x, y) of the strip is the file pixel at the
 // column and row that PlanColumns and RowsOf give; a file row that shows in
 // several display rows one after the other is read once.
-template <int Bpp>
 LoadResult SampleStrip(const View& Shown, const ClientRect& Strip, const ImageGeometry& G, RowSource& Source,
-                       Picture& Display, LoadProgress& Progress)
+                       Picture& Display, bool Percent, LoadProgress& Progress)
 {
-    const ColumnPlan Columns = PlanColumns(Shown, G, Bpp, Strip.Left, Strip.Right);
-    std::vector<std::uint8_t> Buffer = RowBuffer(Columns);
-    std::uint8_t* const Row = Buffer.data();
-    RowReader Rows(Source, G, PlanRows(Shown, Strip.Top, Strip.Bottom), Columns.Runs);
+    const ColumnPlan Plan = PlanColumns(Shown, G, Strip.Left, Strip.Right);
+    const RowDecoder Decoder(G);
+    const PixelFormat Format = Display.Format();
+    const std::size_t Bpp = static_cast<std::size_t>(BitsPerPixel(Format) / 8);
+    const bool Raw = Decoder.RawIsDisplay() && Bpp == static_cast<std::size_t>(G.BitCount / 8);
+    RowReader Rows(Source, G, PlanRows(Shown, Strip.Top, Strip.Bottom), Plan, Decoder);
+    ReadRow Row = Rows.NewRow();
+    const std::uint8_t* const Bytes = Row.Raw.data();
     std::int64_t Read = -1;
+    const std::size_t Count = Plan.Slot.size();
     for (int Y = Strip.Bottom - 1; Y >= Strip.Top; --Y) {
         const std::int64_t FileRow = RowsOf(Shown, Y).Lower;
         if (FileRow != Read) {
@@ -366,77 +408,102 @@ LoadResult SampleStrip(const View& Shown, const ClientRect& Strip, const ImageGe
             Read = FileRow;
         }
         std::uint8_t* Out = Display.Row(Y) + static_cast<std::size_t>(Strip.Left) * Bpp;
-        const std::size_t Count = Columns.At.size();
-        if (Columns.Contiguous) {
-            // At 1:1 the pixels lie side by side as in the file.
-            std::memcpy(Out, Row + Columns.At[0], Count * Bpp);
+        if (Raw && Rows.Whole(Row)) {
+            if (Plan.Contiguous) {
+                // At 1:1 the pixels lie side by side as in the file.
+                std::memcpy(Out, Bytes + Plan.At[0], Count * Bpp);
+            } else {
+                // A 24-bit pixel is moved as 4 bytes, whose last the next
+                // pixel writes over (the row buffer has room behind its last
+                // pixel); the strip's last pixel as its own 3.
+                std::size_t X = 0;
+                if (Bpp == 3)
+                    for (; X + 1 < Count; ++X, Out += 3)
+                        std::memcpy(Out, Bytes + Plan.At[X], 4);
+                for (; X < Count; ++X, Out += Bpp)
+                    std::memcpy(Out, Bytes + Plan.At[X], Bpp);
+            }
         } else {
-            // A 24-bit pixel is moved as 4 bytes, whose last the next pixel
-            // writes over (the row buffer has room behind its last pixel);
-            // the strip's last pixel as its own 3.
-            std::size_t X = 0;
-            if constexpr (Bpp == 3)
-                for (; X + 1 < Count; ++X, Out += 3)
-                    std::memcpy(Out, Row + Columns.At[X], 4);
-            for (; X < Count; ++X, Out += Bpp)
-                std::memcpy(Out, Row + Columns.At[X], Bpp);
+            const PixelValue* Values = Rows.Values(Row);
+            for (std::size_t X = 0; X < Count; ++X)
+                PutPixel(Out, static_cast<int>(X), Format, Values[Plan.Slot[X]]);
         }
-        if (!Progress.Row(Y - Strip.Top, Strip.Height(), true))
+        if (!Progress.Row(Y - Strip.Top, Strip.Height(), Percent))
             return LoadResult::Stopped;
     }
     return LoadResult::Done;
 }
 
-// The colour of a pixel that smoothing blends, at an offset of the row buffer:
-// the bytes of a 24-bit pixel, or the palette entry of an 8-bit index; blue,
-// green, red.
-struct Bgr24
-{
-    static constexpr int Bpp = 3;
-    const std::uint8_t* operator()(const std::uint8_t* Row, std::size_t At) const { return Row + At; }
-};
-
-struct PaletteBgr
-{
-    static constexpr int Bpp = 1;
-    const FilePalette* Palette;
-    const std::uint8_t* operator()(const std::uint8_t* Row, std::size_t At) const
-    {
-        return &(*Palette)[Row[At]].Blue;
-    }
-};
-
 // Smoothing, 15 fraction bits: the blend of the 2 x 2 file pixels around each
-// sample point, with integer weights that sum to 32768.
-template <class Pixel>
-LoadResult SmoothStrip(const View& Shown, const ClientRect& Strip, const ImageGeometry& G, RowSource& Source,
-                       Picture& Display, Pixel At, LoadProgress& Progress)
+// sample point, with integer weights that sum to 32768; Channels 3 (blue,
+// green, red) or 4 (and alpha). First and Second give the pixels' bytes.
+template <int Channels, class FirstOf, class SecondOf>
+void BlendRow(const ColumnPlan& Plan, std::uint32_t Fy, std::uint8_t* Out, FirstOf&& First, SecondOf&& Second)
 {
-    const ColumnPlan Columns = PlanColumns(Shown, G, Pixel::Bpp, Strip.Left, Strip.Right);
-    std::vector<std::uint8_t> BufferA = RowBuffer(Columns);
-    std::vector<std::uint8_t> BufferB = RowBuffer(Columns);
-    std::uint8_t* const A = BufferA.data();
-    std::uint8_t* const B = BufferB.data();
-    RowReader Rows(Source, G, PlanRows(Shown, Strip.Top, Strip.Bottom), Columns.Runs);
+    const std::uint32_t Gy = 32768 - Fy;
+    for (std::size_t X = 0; X < Plan.Slot.size(); ++X, Out += Channels) {
+        const std::uint32_t Fx = Plan.Fraction[X];
+        const std::uint32_t WA = (Fx * Gy) >> 15;
+        const std::uint32_t W1 = Gy - WA;
+        const std::uint32_t WB = (Fx * Fy) >> 15;
+        const std::uint32_t W2 = Fy - WB;
+        const std::uint8_t* P1 = First(false, X);
+        const std::uint8_t* P2 = Second(false, X);
+        const std::uint8_t* P3 = First(true, X);
+        const std::uint8_t* P4 = Second(true, X);
+        for (int K = 0; K < Channels; ++K)
+            Out[K] = static_cast<std::uint8_t>((P1[K] * W1 + P2[K] * WA + P3[K] * W2 + P4[K] * WB) >> 15);
+    }
+}
+
+LoadResult SmoothStrip(const View& Shown, const ClientRect& Strip, const ImageGeometry& G, RowSource& Source,
+                       Picture& Display, LoadProgress& Progress)
+{
+    const ColumnPlan Plan = PlanColumns(Shown, G, Strip.Left, Strip.Right);
+    const RowDecoder Decoder(G);
+    const bool Alpha = Display.Format() == PixelFormat::Bgra32;
+    const bool Raw = Decoder.RawIsDisplay();
+    RowReader Rows(Source, G, PlanRows(Shown, Strip.Top, Strip.Bottom), Plan, Decoder);
+    ReadRow A = Rows.NewRow();
+    ReadRow B = Rows.NewRow();
+    // The colours of decoded pixels, blue, green, red, alpha in memory.
+    std::vector<Rgb> ColoursA(Plan.Columns.size()), ColoursB(Plan.Columns.size());
+    auto ColoursOf = [&](ReadRow& Row, std::vector<Rgb>& Colours) {
+        const PixelValue* Values = Rows.Values(Row);
+        for (std::size_t I = 0; I < Colours.size(); ++I)
+            Colours[I] = Decoder.Colour(Values[I]);
+        return reinterpret_cast<const std::uint8_t*>(Colours.data());
+    };
+    const Rgb* Table = Decoder.Indexed() ? Decoder.Table().Colours.data() : nullptr;
     for (int Y = Strip.Bottom - 1; Y >= Strip.Top; --Y) {
         Rows.ReadNext(A);
         Rows.ReadNext(B);
         const std::uint32_t Fy = RowsOf(Shown, Y).Fraction;
-        const std::uint32_t Gy = 32768 - Fy;
-        std::uint8_t* Out = Display.Row(Y) + static_cast<std::size_t>(Strip.Left) * 3;
-        for (std::size_t X = 0; X < Columns.At.size(); ++X, Out += 3) {
-            const std::uint32_t Fx = Columns.Fraction[X];
-            const std::size_t C = Columns.At[X];
-            const std::uint32_t WA = (Fx * Gy) >> 15;
-            const std::uint32_t W1 = Gy - WA;
-            const std::uint32_t WB = (Fx * Fy) >> 15;
-            const std::uint32_t W2 = Fy - WB;
-            const std::uint8_t* P1 = At(A, C);
-            const std::uint8_t* P2 = At(A, C + Pixel::Bpp);
-            const std::uint8_t* P3 = At(B, C);
-            const std::uint8_t* P4 = At(B, C + Pixel::Bpp);
-            for (int K = 0; K < 3; ++K)
-                Out[K] = static_cast<std::uint8_t>((P1[K] * W1 + P2[K] * WA + P3[K] * W2 + P4[K] * WB) >> 15);
+        std::uint8_t* Out = Display.Row(Y) + static_cast<std::size_t>(Strip.Left) * (Alpha ? 4 : 3);
+        if (Raw && Rows.Whole(A) && Rows.Whole(B)) {
+            // The row's own bytes: 24-bit pixels, or indices into the table.
+            const std::uint8_t* RowA = A.Raw.data();
+            const std::uint8_t* RowB = B.Raw.data();
+            const std::size_t Bpp = static_cast<std::size_t>(G.BitCount / 8);
+            auto Pixel = [&](bool Upper, std::size_t X, std::size_t Next) {
+                const std::uint8_t* Row = Upper ? RowB : RowA;
+                const std::size_t At = Plan.At[X] + Next * Bpp;
+                return Table ? reinterpret_cast<const std::uint8_t*>(Table + Row[At]) : Row + At;
+            };
+            BlendRow<3>(Plan, Fy, Out, [&](bool U, std::size_t X) { return Pixel(U, X, 0); },
+                        [&](bool U, std::size_t X) { return Pixel(U, X, 1); });
+        } else {
+            const std::uint8_t* CA = ColoursOf(A, ColoursA);
+            const std::uint8_t* CB = ColoursOf(B, ColoursB);
+            auto Pixel = [&](bool Upper, std::size_t X, std::size_t Next) {
+                return (Upper ? CB : CA) + (Plan.Slot[X] + Next) * 4;
+            };
+            auto First = [&](bool U, std::size_t X) { return Pixel(U, X, 0); };
+            auto Second = [&](bool U, std::size_t X) { return Pixel(U, X, 1); };
+            if (Alpha)
+                BlendRow<4>(Plan, Fy, Out, First, Second);
+            else
+                BlendRow<3>(Plan, Fy, Out, First, Second);
         }
         if (!Progress.Row(Y - Strip.Top, Strip.Height(), true))
             return LoadResult::Stopped;
@@ -446,16 +513,28 @@ LoadResult SmoothStrip(const View& Shown, const ClientRect& Strip, const ImageGe
 
 ClientRect Whole(const View& Shown) { return {0, 0, Shown.Display.Width, Shown.Display.Height}; }
 
-// A fitting load: the part fitted into the client area, read as that view.
-LoadResult LoadFitted(const LoadJob& Job, bool Smooth, RowSource& Source, Picture& Display, FilePalette& Palette,
-                      LoadProgress& Progress)
+// The view of a loader: a direct one shows the part at 1:1, a fitting one the
+// part fitted into the client area.
+View ViewOfLoad(LoaderKind Kind, const LoadJob& Job)
+{
+    if (Kind == LoaderKind::Full8 || Kind == LoaderKind::Full24)
+        return PartView(Job.Geometry, Job.Part, {static_cast<int>(std::min<std::int64_t>(Job.Part.Width(), INT32_MAX)),
+                                                 static_cast<int>(std::min<std::int64_t>(Job.Part.Height(), INT32_MAX))},
+                        false);
+    return FittedView(Job.Geometry, Job.Part, Job.Client, IsSmoothing(Kind));
+}
+
+// A load of the part of a picture of 2 bits and more: the view of its
+// loader read whole; the direct loaders show no percentage.
+LoadResult LoadPart(LoaderKind Kind, const LoadJob& Job, RowSource& Source, Picture& Display, LoadProgress& Progress)
 {
     RequirePart(Job);
-    const View Shown = FittedView(Job.Geometry, Job.Part, Job.Client, Smooth);
-    const LoadResult Started = StartView(Job.Geometry, Shown, Source, Display, Palette);
-    if (Started != LoadResult::Done)
-        return Started;
-    return LoadViewStrip(Job.Geometry, Shown, Whole(Shown), Source, Display, Palette, Progress);
+    const View Shown = ViewOfLoad(Kind, Job);
+    StartView(Job.Geometry, Shown, Display);
+    if (Shown.Smooth())
+        return SmoothStrip(Shown, Whole(Shown), Job.Geometry, Source, Display, Progress);
+    const bool Direct = Kind == LoaderKind::Full8 || Kind == LoaderKind::Full24;
+    return SampleStrip(Shown, Whole(Shown), Job.Geometry, Source, Display, !Direct, Progress);
 }
 
 // Rows of a 1-bit picture shorter than this are read several at a time.
@@ -484,8 +563,10 @@ LoadResult LoadMonoAveraged(const LoadJob& Job, Size Shown, RowSource& Source, P
     const std::int64_t W = Job.Part.Width();
     const std::int64_t H = Job.Part.Height();
     const int Th = Shown.Height;
-    Display = IndexedDisplay(Shown.Width, Th, GreyTable());
-    MonoAverager Average(W, H, Shown.Width, Th);
+    Display = NewDisplay(Shown.Width, Th, PixelFormat::Indexed8, 255);
+    Display.SetPalette(BlendTable(MonoColours(G.Layout)));
+    // Missing pixels count as the background colour, 255 or 0.
+    MonoAverager Average(W, H, Shown.Width, Th, MonoBackgroundBit(G.Layout));
 
     // The area rows are finished in the order the file's rows come: from the
     // bottom for rows stored bottom-up, from the top for rows stored top-down;
@@ -560,96 +641,103 @@ LoadResult LoadMonoAveraged(const LoadJob& Job, Size Shown, RowSource& Source, P
 
 LoadResult LoadMono(const LoadJob& Job, RowSource& Source, Picture& Display, LoadProgress& Progress)
 {
-    return LoadDirect(Job, Source, Display, PixelFormat::Mono, Progress);
+    // Every row of the part that the file holds is read straight into its
+    // display row; the rows past the end of the file keep the background the
+    // bitmap was made with and are not read (a tiny file may claim billions
+    // of rows), and so do the pixels past it in a row cut short.
+    RequirePart(Job);
+    const ImageGeometry& G = Job.Geometry;
+    const std::int64_t W = Job.Part.Width();
+    const std::int64_t H = Job.Part.Height();
+    Display = NewDisplay(W, H, PixelFormat::Mono, MonoBackgroundBit(G.Layout) ? 0xFF : 0x00);
+    Display.SetPalette(MonoColours(G.Layout));
+    const std::uint64_t Start = static_cast<std::uint64_t>(Job.Part.Left) / 8;
+    const std::size_t Count = static_cast<std::size_t>((static_cast<std::uint64_t>(W) + 7) / 8);
+    const std::int64_t Bottom = BottomFileRow(Job);
+    const auto [First, Last] = HeldRows(Job, Source.Size(), Start);
+    for (std::int64_t K = First; K < Last; ++K) {
+        const int Y = static_cast<int>(H - 1 - K);
+        Source.ReadAt(G.RowOffset(Bottom + K) + Start, Display.Row(Y), Count);
+        if (!Progress.Row(Y, H, false))
+            return LoadResult::Stopped;
+    }
+    return LoadResult::Done;
 }
 
 LoadResult LoadFull8(const LoadJob& Job, RowSource& Source, Picture& Display, LoadProgress& Progress)
 {
-    return LoadDirect(Job, Source, Display, PixelFormat::Indexed8, Progress);
+    return LoadPart(LoaderKind::Full8, Job, Source, Display, Progress);
 }
 
 LoadResult LoadFull24(const LoadJob& Job, RowSource& Source, Picture& Display, LoadProgress& Progress)
 {
-    return LoadDirect(Job, Source, Display, PixelFormat::Bgr24, Progress);
+    return LoadPart(LoaderKind::Full24, Job, Source, Display, Progress);
 }
 
 LoadResult LoadScaled8(const LoadJob& Job, RowSource& Source, Picture& Display, LoadProgress& Progress)
 {
-    FilePalette Unused;
-    return LoadFitted(Job, false, Source, Display, Unused, Progress);
+    return LoadPart(LoaderKind::Scaled8, Job, Source, Display, Progress);
 }
 
 LoadResult LoadScaled24(const LoadJob& Job, RowSource& Source, Picture& Display, LoadProgress& Progress)
 {
-    FilePalette Unused;
-    return LoadFitted(Job, false, Source, Display, Unused, Progress);
+    return LoadPart(LoaderKind::Scaled24, Job, Source, Display, Progress);
 }
 
-LoadResult LoadSmooth8(const LoadJob& Job, RowSource& Source, Picture& Display, FilePalette& Palette,
-                       LoadProgress& Progress)
+LoadResult LoadSmooth8(const LoadJob& Job, RowSource& Source, Picture& Display, LoadProgress& Progress)
 {
-    return LoadFitted(Job, true, Source, Display, Palette, Progress);
+    return LoadPart(LoaderKind::Smooth8, Job, Source, Display, Progress);
 }
 
 LoadResult LoadSmooth24(const LoadJob& Job, RowSource& Source, Picture& Display, LoadProgress& Progress)
 {
-    FilePalette Unused;
-    return LoadFitted(Job, true, Source, Display, Unused, Progress);
+    return LoadPart(LoaderKind::Smooth24, Job, Source, Display, Progress);
 }
 
-LoadResult RunLoader(LoaderKind Kind, const LoadJob& Job, RowSource& Source, Picture& Display,
-                     FilePalette& Palette, LoadProgress& Progress)
+LoadResult RunLoader(LoaderKind Kind, const LoadJob& Job, RowSource& Source, Picture& Display, LoadProgress& Progress)
 {
     switch (Kind) {
     case LoaderKind::None: return LoadResult::Stopped;
     case LoaderKind::Mono: return LoadMono(Job, Source, Display, Progress);
-    case LoaderKind::Full8: return LoadFull8(Job, Source, Display, Progress);
-    case LoaderKind::Full24: return LoadFull24(Job, Source, Display, Progress);
-    case LoaderKind::Scaled8: return LoadScaled8(Job, Source, Display, Progress);
-    case LoaderKind::Scaled24: return LoadScaled24(Job, Source, Display, Progress);
-    case LoaderKind::Smooth8: return LoadSmooth8(Job, Source, Display, Palette, Progress);
-    case LoaderKind::Smooth24: return LoadSmooth24(Job, Source, Display, Progress);
     case LoaderKind::MonoFitted: return LoadMonoFitted(Job, Source, Display, Progress);
+    default: return LoadPart(Kind, Job, Source, Display, Progress);
     }
-    return LoadResult::Stopped;
 }
 
 LoaderKind ViewLoader(int BitCount, const View& Shown)
 {
-    if (BitCount != 8 && BitCount != 24)
+    if (BitCount == 1)
         return LoaderKind::None;
+    const bool Indexed = BitCount <= 8;
     if (Shown.Smooth())
-        return BitCount == 8 ? LoaderKind::Smooth8 : LoaderKind::Smooth24;
-    return BitCount == 8 ? LoaderKind::Scaled8 : LoaderKind::Scaled24;
+        return Indexed ? LoaderKind::Smooth8 : LoaderKind::Smooth24;
+    return Indexed ? LoaderKind::Scaled8 : LoaderKind::Scaled24;
 }
 
-LoadResult StartView(const ImageGeometry& G, const View& Shown, RowSource& Source, Picture& Display,
-                     FilePalette& Palette)
+void StartView(const ImageGeometry& G, const View& Shown, Picture& Display)
 {
-    const int W = Shown.Display.Width, H = Shown.Display.Height;
-    if (G.BitCount == 8 && !Shown.Smooth()) {
-        Display = IndexedDisplay(W, H, ReadColorTable(Source, G.PaletteOffset));
-        return LoadResult::Done;
-    }
-    static_assert(sizeof(FilePalette) == 1024);
-    if (G.BitCount == 8 && Source.ReadAt(G.PaletteOffset, &Palette[0].Blue, sizeof Palette) < sizeof Palette)
-        return LoadResult::PaletteReadError;
-    Display = WhiteDisplay(W, H, PixelFormat::Bgr24);
-    return LoadResult::Done;
+    const RowDecoder Decoder(G);
+    const PixelFormat Format = Shown.Smooth() ? Decoder.SmoothedFormat() : Decoder.SampledFormat();
+    const PixelValue Background = Format == PixelFormat::Indexed8 ? Decoder.Background() : Decoder.Colour(Decoder.Background());
+    const bool White = Format != PixelFormat::Indexed8 && Background == MakeRgb(255, 255, 255);
+    Display = NewDisplay(Shown.Display.Width, Shown.Display.Height, Format,
+                         Format == PixelFormat::Indexed8 ? static_cast<std::uint8_t>(Background) : 0xFF);
+    if (Format == PixelFormat::Indexed8)
+        Display.SetPalette(Decoder.Table().Colours);
+    else if (!White)
+        for (int Y = 0; Y < Display.Height(); ++Y)
+            for (int X = 0; X < Display.Width(); ++X)
+                PutPixel(Display.Row(Y), X, Format, Background);
 }
 
 LoadResult LoadViewStrip(const ImageGeometry& G, const View& Shown, const ClientRect& Strip, RowSource& Source,
-                         Picture& Display, const FilePalette& Palette, LoadProgress& Progress)
+                         Picture& Display, LoadProgress& Progress)
 {
-    if (Strip.Width() <= 0 || Strip.Height() <= 0)
+    if (Strip.Width() <= 0 || Strip.Height() <= 0 || G.BitCount == 1)
         return LoadResult::Done;
-    switch (ViewLoader(G.BitCount, Shown)) {
-    case LoaderKind::Scaled8: return SampleStrip<1>(Shown, Strip, G, Source, Display, Progress);
-    case LoaderKind::Scaled24: return SampleStrip<3>(Shown, Strip, G, Source, Display, Progress);
-    case LoaderKind::Smooth8: return SmoothStrip(Shown, Strip, G, Source, Display, PaletteBgr{&Palette}, Progress);
-    case LoaderKind::Smooth24: return SmoothStrip(Shown, Strip, G, Source, Display, Bgr24{}, Progress);
-    default: return LoadResult::Stopped;
-    }
+    if (Shown.Smooth())
+        return SmoothStrip(Shown, Strip, G, Source, Display, Progress);
+    return SampleStrip(Shown, Strip, G, Source, Display, true, Progress);
 }
 
 std::vector<FileSpan> ViewReads(const ImageGeometry& G, const View& Shown, const ClientRect& Strip)
@@ -657,11 +745,10 @@ std::vector<FileSpan> ViewReads(const ImageGeometry& G, const View& Shown, const
     std::vector<FileSpan> Reads;
     if (Strip.Width() <= 0 || Strip.Height() <= 0)
         return Reads;
-    const int Bpp = G.BitCount == 24 ? 3 : 1;
-    const ColumnPlan Columns = PlanColumns(Shown, G, Bpp, Strip.Left, Strip.Right);
+    const ColumnPlan Plan = PlanColumns(Shown, G, Strip.Left, Strip.Right);
     for (const std::int64_t Row : PlanRows(Shown, Strip.Top, Strip.Bottom))
-        for (const ColumnRun& Run : Columns.Runs)
-            Reads.push_back({G.RowOffset(Row) + Run.Start, Run.Count});
+        for (const FileSpan& Span : RowSpans(G, Row, Plan))
+            Reads.push_back(Span);
     return Reads;
 }
 
@@ -670,7 +757,7 @@ void ShiftPixels(Picture& Display, int Dx, int Dy)
     const int W = Display.Width(), H = Display.Height();
     if (Display.IsNull() || std::abs(Dx) >= W || std::abs(Dy) >= H || (Dx == 0 && Dy == 0))
         return;
-    const std::size_t Bpp = static_cast<std::size_t>(BitsPerPixel(Display.Format()) / 8); // 8 or 24 bits
+    const std::size_t Bpp = static_cast<std::size_t>(BitsPerPixel(Display.Format()) / 8); // 8, 24 or 32 bits
     const std::size_t Bytes = static_cast<std::size_t>(W - std::abs(Dx)) * Bpp;
     const std::size_t From = static_cast<std::size_t>(std::max(0, -Dx)) * Bpp;
     const std::size_t To = static_cast<std::size_t>(std::max(0, Dx)) * Bpp;
@@ -690,14 +777,14 @@ std::vector<FileSpan> LoadReads(LoaderKind Kind, const LoadJob& Job)
     if (Kind == LoaderKind::None || Kind == LoaderKind::MonoFitted || !PartProblem(Job.Geometry, Job.Part).empty())
         return Reads;
     const ImageGeometry& G = Job.Geometry;
-    const std::int64_t Bottom = BottomFileRow(Job);
-    if (Kind == LoaderKind::Mono || Kind == LoaderKind::Full8 || Kind == LoaderKind::Full24) {
-        const std::uint64_t Start = static_cast<std::uint64_t>(Job.Part.Left) * G.BitCount / 8;
-        const std::uint64_t Count = (static_cast<std::uint64_t>(Job.Part.Width()) * G.BitCount + 7) / 8;
+    if (Kind == LoaderKind::Mono) {
+        const std::int64_t Bottom = BottomFileRow(Job);
+        const std::uint64_t Start = static_cast<std::uint64_t>(Job.Part.Left) / 8;
+        const std::uint64_t Count = (static_cast<std::uint64_t>(Job.Part.Width()) + 7) / 8;
         for (std::int64_t K = 0; K < Job.Part.Height(); ++K)
             Reads.push_back({G.RowOffset(Bottom + K) + Start, Count});
         return Reads;
     }
-    const View Shown = FittedView(G, Job.Part, Job.Client, IsSmoothing(Kind));
+    const View Shown = ViewOfLoad(Kind, Job);
     return ViewReads(G, Shown, Whole(Shown));
 }

@@ -44,19 +44,19 @@ int AreaOf(std::int64_t P, std::int64_t Size, int Areas)
 
 } // namespace
 
-std::uint8_t GreyLevel(std::uint64_t White, std::uint64_t Total)
+std::uint8_t GreyLevel(std::uint64_t Ones, std::uint64_t Total)
 {
     if (Total == 0)
         return 255;
-    // 255 * White must not overflow: huge areas are counted a little coarser.
+    // 255 * Ones must not overflow: huge areas are counted a little coarser.
     const int Shift = std::max(0, static_cast<int>(std::bit_width(Total)) - 55);
-    White >>= Shift;
+    Ones >>= Shift;
     Total >>= Shift;
-    return static_cast<std::uint8_t>((255 * White + Total / 2) / Total);
+    return static_cast<std::uint8_t>((255 * Ones + Total / 2) / Total);
 }
 
-MonoAverager::MonoAverager(std::int64_t W, std::int64_t H, int Tw, int Th, bool OneIsWhite)
-    : FW(W), FH(H), FTw(Tw), FTh(Th), FOneIsWhite(OneIsWhite), FWhite(static_cast<std::size_t>(Tw))
+MonoAverager::MonoAverager(std::int64_t W, std::int64_t H, int Tw, int Th, bool MissingBit)
+    : FW(W), FH(H), FTw(Tw), FTh(Th), FMissingBit(MissingBit), FOnes(static_cast<std::size_t>(Tw))
 {
 }
 
@@ -72,7 +72,7 @@ void MonoAverager::AddBits(const std::uint8_t* Bytes, std::int64_t First, std::i
         const std::int64_t Next = std::min(Column(Tx + 1), End);
         const std::uint64_t Ones = CountOnes(Bytes, static_cast<std::uint64_t>(X - First),
                                              static_cast<std::uint64_t>(Next - First));
-        FWhite[static_cast<std::size_t>(Tx)] += FOneIsWhite ? Ones : static_cast<std::uint64_t>(Next - X) - Ones;
+        FOnes[static_cast<std::size_t>(Tx)] += Ones;
         X = Next;
     }
 }
@@ -82,7 +82,8 @@ void MonoAverager::EndRow(std::int64_t Seen)
     std::int64_t X = std::max<std::int64_t>(Seen, 0);
     for (int Tx = X < FW ? AreaColumn(X) : 0; X < FW; ++Tx) {
         const std::int64_t Next = Column(Tx + 1);
-        FWhite[static_cast<std::size_t>(Tx)] += static_cast<std::uint64_t>(Next - X);
+        if (FMissingBit)
+            FOnes[static_cast<std::size_t>(Tx)] += static_cast<std::uint64_t>(Next - X);
         X = Next;
     }
     ++FRowsAdded;
@@ -94,8 +95,8 @@ void MonoAverager::Finish(int Ty, std::uint8_t* Out)
     const std::uint64_t Missing = Rows - std::min<std::uint64_t>(Rows, static_cast<std::uint64_t>(FRowsAdded));
     for (int Tx = 0; Tx < FTw; ++Tx) {
         const std::uint64_t Columns = static_cast<std::uint64_t>(Column(Tx + 1) - Column(Tx));
-        Out[Tx] = GreyLevel(FWhite[static_cast<std::size_t>(Tx)] + Missing * Columns, Rows * Columns);
+        Out[Tx] = GreyLevel(FOnes[static_cast<std::size_t>(Tx)] + (FMissingBit ? Missing * Columns : 0), Rows * Columns);
     }
-    std::fill(FWhite.begin(), FWhite.end(), 0);
+    std::fill(FOnes.begin(), FOnes.end(), 0);
     FRowsAdded = 0;
 }

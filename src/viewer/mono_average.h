@@ -3,22 +3,21 @@
 #include <cstdint>
 #include <vector>
 
-// Averages the areas of a 1-bit picture into grey levels, so that a picture
-// far larger than the screen shows its thin lines as grey instead of losing
-// them. The picture of W x H pixels is cut into Tw x Th areas: area (Tx, Ty)
-// holds columns Tx * W / Tw up to (Tx + 1) * W / Tw and rows Ty * H / Th up to
-// (Ty + 1) * H / Th (rows counted from the top), and its grey level is the
-// share of white among its pixels, 0 black to 255 white.
+// Averages the areas of a 1-bit picture into levels between its two colours,
+// so that a picture far larger than the screen shows its thin lines as blends
+// instead of losing them. The picture of W x H pixels is cut into Tw x Th
+// areas: area (Tx, Ty) holds columns Tx * W / Tw up to (Tx + 1) * W / Tw and
+// rows Ty * H / Th up to (Ty + 1) * H / Th (rows counted from the top), and
+// its level is the share of set bits among its pixels, 0 none to 255 all.
 //
 // Rows are added one at a time, each as bit runs in the file's layout (8
 // pixels a byte, the leftmost in the most significant bit); the rows of an
-// area may come in any order. Pixels never added count as white, as a picture
-// shows the rows and columns that a file does not hold.
+// area may come in any order. Pixels never added count as MissingBit, the
+// colour a picture shows where the file holds no pixels.
 class MonoAverager
 {
 public:
-    // OneIsWhite: a set bit is a white pixel (else a black one).
-    MonoAverager(std::int64_t W, std::int64_t H, int Tw, int Th, bool OneIsWhite = true);
+    MonoAverager(std::int64_t W, std::int64_t H, int Tw, int Th, bool MissingBit = true);
 
     // The area row that picture row Y belongs to.
     int AreaRow(std::int64_t Y) const;
@@ -29,11 +28,11 @@ public:
     void AddBits(const std::uint8_t* Bytes, std::int64_t First, std::int64_t Count);
 
     // Ends the current row; its columns from Seen on that were not added
-    // count as white.
+    // count as MissingBit.
     void EndRow(std::int64_t Seen);
 
-    // Writes the grey levels of area row Ty (Tw bytes) to Out and starts the
-    // next area row; rows of Ty that were not added count as white.
+    // Writes the levels of area row Ty (Tw bytes) to Out and starts the next
+    // area row; rows of Ty that were not added count as MissingBit.
     void Finish(int Ty, std::uint8_t* Out);
 
 private:
@@ -43,11 +42,11 @@ private:
 
     std::int64_t FW, FH;
     int FTw, FTh;
-    bool FOneIsWhite;
-    std::vector<std::uint64_t> FWhite; // white pixels added to each area of the current area row
+    bool FMissingBit;
+    std::vector<std::uint64_t> FOnes; // set bits added to each area of the current area row
     std::int64_t FRowsAdded = 0;
 };
 
-// The grey level of White white pixels among Total, rounded: 0 to 255; white
-// when Total is 0.
-std::uint8_t GreyLevel(std::uint64_t White, std::uint64_t Total);
+// The level of Ones set bits among Total, rounded: 0 to 255; 255 when Total
+// is 0.
+std::uint8_t GreyLevel(std::uint64_t Ones, std::uint64_t Total);

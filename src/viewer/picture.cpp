@@ -1,7 +1,6 @@
 #include "viewer/picture.h"
 
 #include "platform/platform.h"
-#include "viewer/bmp_header.h"
 
 #include <algorithm>
 #include <climits>
@@ -13,9 +12,15 @@ int BitsPerPixel(PixelFormat Format)
     case PixelFormat::Mono: return 1;
     case PixelFormat::Indexed8: return 8;
     case PixelFormat::Bgr24: return 24;
+    case PixelFormat::Bgra32: return 32;
     case PixelFormat::None: break;
     }
     return 0;
+}
+
+std::uint64_t BytesPerRow(std::int64_t Width, int BitCount)
+{
+    return ((static_cast<std::uint64_t>(Width) * static_cast<std::uint64_t>(BitCount) + 31) >> 5) * 4;
 }
 
 Picture::Picture(int Width, int Height, PixelFormat Format, std::uint8_t Fill)
@@ -74,6 +79,10 @@ Rgb Picture::Pixel(int X, int Y) const
     if (FFormat == PixelFormat::Bgr24) {
         const std::uint8_t* P = Row(Y) + static_cast<std::size_t>(X) * 3;
         return MakeRgb(P[2], P[1], P[0]);
+    }
+    if (FFormat == PixelFormat::Bgra32) {
+        const std::uint8_t* P = Row(Y) + static_cast<std::size_t>(X) * 4;
+        return MakeArgb(P[3], P[2], P[1], P[0]);
     }
     const int I = Index(X, Y);
     return I < static_cast<int>(FPalette.size()) ? FPalette[static_cast<std::size_t>(I)] : MakeRgb(0, 0, 0);

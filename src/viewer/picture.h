@@ -26,8 +26,10 @@ struct Point
     bool operator==(const Point&) const = default;
 };
 
-// A colour as 0xAARRGGBB, alpha always 255: the layout of Qt's QRgb, so that
-// a colour table passes to the window as it is.
+// A colour as 0xAARRGGBB: the layout of Qt's QRgb, so that a colour table
+// passes to the window as it is. Alpha is 255 but in pictures with an alpha
+// channel. In memory its bytes are blue, green, red, alpha, as in a 32-bit
+// display row.
 using Rgb = std::uint32_t;
 
 constexpr Rgb MakeRgb(int Red, int Green, int Blue)
@@ -35,17 +37,27 @@ constexpr Rgb MakeRgb(int Red, int Green, int Blue)
     return 0xFF000000u | static_cast<Rgb>(Red & 0xFF) << 16 | static_cast<Rgb>(Green & 0xFF) << 8 |
            static_cast<Rgb>(Blue & 0xFF);
 }
+constexpr Rgb MakeArgb(int Alpha, int Red, int Green, int Blue)
+{
+    return static_cast<Rgb>(Alpha & 0xFF) << 24 | (MakeRgb(Red, Green, Blue) & 0xFFFFFF);
+}
+constexpr int AlphaOf(Rgb Colour) { return static_cast<int>(Colour >> 24 & 0xFF); }
 constexpr int RedOf(Rgb Colour) { return static_cast<int>(Colour >> 16 & 0xFF); }
 constexpr int GreenOf(Rgb Colour) { return static_cast<int>(Colour >> 8 & 0xFF); }
 constexpr int BlueOf(Rgb Colour) { return static_cast<int>(Colour & 0xFF); }
 
-// The three layouts of a picture's pixels: 1 bit a pixel, the leftmost in the
-// most significant bit, through a colour table of 2 entries; 8 bits, an index
-// into a colour table of up to 256 entries; 24 bits, blue, green, red. Rows
-// are padded to 4 bytes, as in a BMP file.
-enum class PixelFormat { None, Mono, Indexed8, Bgr24 };
+// The layouts of a picture's pixels: 1 bit a pixel, the leftmost in the most
+// significant bit, through a colour table of 2 entries; 8 bits, an index into
+// a colour table of up to 256 entries; 24 bits, blue, green, red; 32 bits,
+// blue, green, red and alpha (not premultiplied). Rows are padded to 4 bytes,
+// as in a BMP file.
+enum class PixelFormat { None, Mono, Indexed8, Bgr24, Bgra32 };
 
 int BitsPerPixel(PixelFormat Format);
+
+// Bytes of a row of Width pixels of BitCount bits, padded to 4 bytes: the
+// stride of a picture's rows and of a BMP file's.
+std::uint64_t BytesPerRow(std::int64_t Width, int BitCount);
 
 // A picture in memory, top row first. Copies share the pixels, as the shown
 // picture and the window's view of it do; a change through a non-const row
@@ -79,7 +91,8 @@ public:
     // Every byte of every row set to Byte.
     void Fill(std::uint8_t Byte);
 
-    // The colour of pixel (X, Y), and the index of a 1- or 8-bit one.
+    // The colour of pixel (X, Y) (alpha 255 but in a 32-bit picture), and
+    // the index of a 1- or 8-bit one.
     Rgb Pixel(int X, int Y) const;
     int Index(int X, int Y) const;
 

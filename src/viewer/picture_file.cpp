@@ -1,6 +1,6 @@
 #include "viewer/picture_file.h"
 
-#include "viewer/bmp_header.h"
+#include "viewer/bmp/bmp_header.h"
 #include "viewer/kavelin_error.h"
 
 #include <algorithm>
@@ -35,27 +35,38 @@ std::uint32_t Field(std::uint64_t V) { return V <= UINT32_MAX ? static_cast<std:
 void WriteBmp(const Picture& Shown, const platform::WriteBytes& Out)
 {
     const int Bits = BitsPerPixel(Shown.Format());
-    const std::size_t Colours = Bits == 24 ? 0 : Bits == 1 ? 2 : 256;
+    const std::size_t Colours = Bits >= 24 ? 0 : Bits == 1 ? 2 : 256;
+    // A picture with alpha gets the header that carries an alpha mask.
+    const bool Alpha = Shown.Format() == PixelFormat::Bgra32;
+    const std::uint32_t InfoSize = Alpha ? 108 : 40;
     const std::uint64_t Stride = BytesPerRow(Shown.Width(), Bits);
     const std::uint64_t Pixels = Stride * static_cast<std::uint64_t>(Shown.Height());
-    const std::uint32_t OffBits = static_cast<std::uint32_t>(14 + 40 + 4 * Colours);
+    const std::uint32_t OffBits = static_cast<std::uint32_t>(14 + InfoSize + 4 * Colours);
     std::vector<std::uint8_t> Head;
     Head.push_back('B');
     Head.push_back('M');
     Put32(Head, Field(OffBits + Pixels));
     Put32(Head, 0);
     Put32(Head, OffBits);
-    Put32(Head, 40);
+    Put32(Head, InfoSize);
     Put32(Head, static_cast<std::uint32_t>(Shown.Width()));
     Put32(Head, static_cast<std::uint32_t>(Shown.Height()));
     Put16(Head, 1);
     Put16(Head, static_cast<std::uint32_t>(Bits));
-    Put32(Head, 0); // no compression
+    Put32(Head, Alpha ? 3 : 0); // bit fields, or no compression
     Put32(Head, Field(Pixels));
     Put32(Head, 3937); // 100 pixels per inch
     Put32(Head, 3937);
     Put32(Head, static_cast<std::uint32_t>(Colours)); // used
     Put32(Head, static_cast<std::uint32_t>(Colours)); // important
+    if (Alpha) {
+        // Red, green, blue and alpha masks of the display's bytes, sRGB, and
+        // the end points and gamma that sRGB leaves unused.
+        for (const std::uint32_t Mask : {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u})
+            Put32(Head, Mask);
+        Put32(Head, 0x73524742); // "sRGB"
+        Head.resize(14 + InfoSize, 0);
+    }
     for (std::size_t I = 0; I < Colours; ++I) {
         const Rgb C = I < Shown.Palette().size() ? Shown.Palette()[I] : MakeRgb(0, 0, 0);
         Head.push_back(static_cast<std::uint8_t>(BlueOf(C)));
@@ -79,17 +90,21 @@ void WriteBmp(const Picture& Shown, const platform::WriteBytes& Out)
 
 void WritePng(const Picture& Shown, const platform::WriteBytes& Out)
 {
-    const std::size_t RowBytes = static_cast<std::size_t>(Shown.Width()) * 3;
+    // Red, green, blue, and alpha where the picture has it.
+    const int Channels = Shown.Format() == PixelFormat::Bgra32 ? 4 : 3;
+    const std::size_t RowBytes = static_cast<std::size_t>(Shown.Width()) * static_cast<std::size_t>(Channels);
     if (RowBytes * static_cast<std::size_t>(Shown.Height()) > INT32_MAX)
         throw KavelinError("The picture is too large for a PNG file; write a BMP file.");
-    std::vector<std::uint8_t> Rgb24(RowBytes * static_cast<std::size_t>(Shown.Height()));
+    std::vector<std::uint8_t> Rgba(RowBytes * static_cast<std::size_t>(Shown.Height()));
     for (int Y = 0; Y < Shown.Height(); ++Y) {
-        std::uint8_t* P = Rgb24.data() + RowBytes * static_cast<std::size_t>(Y);
-        for (int X = 0; X < Shown.Width(); ++X, P += 3) {
+        std::uint8_t* P = Rgba.data() + RowBytes * static_cast<std::size_t>(Y);
+        for (int X = 0; X < Shown.Width(); ++X, P += Channels) {
             const Rgb C = Shown.Pixel(X, Y);
             P[0] = static_cast<std::uint8_t>(RedOf(C));
             P[1] = static_cast<std::uint8_t>(GreenOf(C));
             P[2] = static_cast<std::uint8_t>(BlueOf(C));
+            if (Channels == 4)
+                P[3] = static_cast<std::uint8_t>(AlphaOf(C));
         }
     }
     // The encoder hands over the whole file at once.
@@ -99,7 +114,7 @@ void WritePng(const Picture& Shown, const platform::WriteBytes& Out)
         static_cast<std::vector<std::uint8_t>*>(Into)->insert(static_cast<std::vector<std::uint8_t>*>(Into)->end(),
                                                               Bytes, Bytes + Size);
     };
-    if (!stbi_write_png_to_func(Keep, &File, Shown.Width(), Shown.Height(), 3, Rgb24.data(), static_cast<int>(RowBytes)))
+    if (!stbi_write_png_to_func(Keep, &File, Shown.Width(), Shown.Height(), Channels, Rgba.data(), static_cast<int>(RowBytes)))
         throw KavelinError("The picture could not be encoded.");
     Out(File.data(), File.size());
 }

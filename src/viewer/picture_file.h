@@ -1,7 +1,8 @@
 #pragma once
 
 // Writing a picture to a file: BMP keeps its 1-, 8- or 24-bit layout and its
-// colour table; PNG is written in true colour.
+// colour table, and a picture with alpha is written in 32 bits with an alpha
+// mask; PNG is written in true colour, with alpha where the picture has it.
 
 #include "platform/platform.h"
 #include "viewer/picture.h"

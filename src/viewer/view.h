@@ -5,7 +5,7 @@
 // panning and resizing are arithmetic on views; the loaders read what a view,
 // or a strip of it, shows.
 
-#include "viewer/bmp_header.h"
+#include "viewer/bmp/bmp_header.h"
 #include "viewer/fitting.h"
 #include "viewer/picture.h"
 #include "viewer/view_geometry.h"

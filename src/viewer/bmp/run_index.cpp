@@ -1,0 +1,232 @@
+#include "viewer/bmp/run_index.h"
+
+#include "viewer/row_source.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// One code of a run-length file.
+struct RunCode
+{
+    enum class Kind { Pixels, Literal, EndOfLine, EndOfPicture, Move, DataEnd } What = Kind::DataEnd;
+    std::uint32_t Count = 0;           // pixels of a run or literal
+    std::uint8_t Value = 0;            // a run's index (RLE4: two, high nibble first)
+    const std::uint8_t* Literal = nullptr; // a literal's indices, valid until the next code
+    std::int64_t Dx = 0, Dy = 0;       // a move
+};
+
+// Reads the codes of a run-length file in order from a position on, a block
+// at a time.
+class CodeReader
+{
+public:
+    CodeReader(RowSource& Source, std::uint64_t Position, bool Rle4, std::uint64_t Expected = Block)
+        : FSource(Source), FPosition(Position), FRle4(Rle4),
+          FBuffer(static_cast<std::size_t>(std::clamp<std::uint64_t>(Expected, Longest, Block)))
+    {
+    }
+
+    // Where the next code begins.
+    std::uint64_t Position() const { return FPosition; }
+
+    RunCode Next()
+    {
+        RunCode Code;
+        const std::uint8_t* Head = Take(2);
+        if (!Head)
+            return Code;
+        const std::uint8_t Count = Head[0], Value = Head[1];
+        if (Count > 0) {
+            Code.What = RunCode::Kind::Pixels;
+            Code.Count = Count;
+            Code.Value = Value;
+            return Code;
+        }
+        switch (Value) {
+        case 0: Code.What = RunCode::Kind::EndOfLine; return Code;
+        case 1: Code.What = RunCode::Kind::EndOfPicture; return Code;
+        case 2: {
+            const std::uint8_t* Move = Take(2);
+            if (!Move)
+                return Code;
+            Code.What = RunCode::Kind::Move;
+            Code.Dx = Move[0];
+            Code.Dy = Move[1];
+            return Code;
+        }
+        default: {
+            // Absolute: the indices, padded to a whole number of 2-byte words.
+            const std::size_t Bytes = FRle4 ? (Value + 3u) / 4u * 2u : (Value + 1u) & ~1u;
+            Code.Literal = Take(Bytes);
+            if (!Code.Literal)
+                return Code;
+            Code.What = RunCode::Kind::Literal;
+            Code.Count = Value;
+            return Code;
+        }
+        }
+    }
+
+private:
+    // The next Count bytes, or null where the file ends before them.
+    const std::uint8_t* Take(std::size_t Count)
+    {
+        if (FFill - FAt < Count) {
+            std::memmove(FBuffer.data(), FBuffer.data() + FAt, FFill - FAt);
+            FFill -= FAt;
+            FAt = 0;
+            if (!FEnded) {
+                const std::uint64_t From = FPosition + FFill;
+                const std::size_t Got =
+                    From < FSource.Size() ? FSource.ReadAt(From, FBuffer.data() + FFill, FBuffer.size() - FFill) : 0;
+                FEnded = FFill + Got < FBuffer.size();
+                FFill += Got;
+            }
+            if (FFill < Count)
+                return nullptr;
+        }
+        const std::uint8_t* Bytes = FBuffer.data() + FAt;
+        FAt += Count;
+        FPosition += Count;
+        return Bytes;
+    }
+
+    static constexpr std::uint64_t Block = 1 << 20;
+    static constexpr std::uint64_t Longest = 260; // the longest code: a literal of 255 indices
+    RowSource& FSource;
+    std::uint64_t FPosition; // of the byte at FAt
+    bool FRle4;
+    std::vector<std::uint8_t> FBuffer;
+    std::size_t FAt = 0;   // the next unread byte
+    std::size_t FFill = 0; // bytes in the buffer
+    bool FEnded = false;   // the last read reached the end of the file
+};
+
+bool IsRle4(const ImageGeometry& G) { return G.Layout.Compression == CompressionRle4; }
+
+} // namespace
+
+LoadResult RunIndex::Build(const ImageGeometry& G, RowSource& Source, LoadProgress& Progress,
+                           std::shared_ptr<const RunIndex>& Out)
+{
+    auto Index = std::make_shared<RunIndex>();
+    CodeReader Codes(Source, G.OffBits, IsRle4(G));
+    const std::uint64_t Total = Source.Size() > G.OffBits ? Source.Size() - G.OffBits : 0;
+    constexpr std::int64_t Steps = 1000; // the progress of the walk, in steps of the data
+    std::int64_t Row = 0, Column = 0;
+    Index->FSegments.push_back({0, 0, 0});
+    Index->FStarts.push_back(G.OffBits);
+    bool Whole = false; // the codes end the picture, or its last row
+    // A new row starts after the end of a line, and after a move up; a move
+    // up may land past column 0.
+    auto NextRow = [&](std::int64_t Up, bool Moved) {
+        Row += Up;
+        if (Row >= G.Height)
+            return false;
+        if (Moved)
+            Index->FSegments.push_back({Row, Index->FStarts.size(), Column});
+        Index->FStarts.push_back(Codes.Position());
+        return true;
+    };
+    for (std::uint64_t Reported = 0;;) {
+        const RunCode Code = Codes.Next();
+        bool More = true;
+        switch (Code.What) {
+        case RunCode::Kind::DataEnd: More = false; break;
+        case RunCode::Kind::EndOfPicture: More = false, Whole = true; break;
+        case RunCode::Kind::Pixels:
+        case RunCode::Kind::Literal: Column += Code.Count; break;
+        case RunCode::Kind::EndOfLine:
+            Column = 0;
+            Whole = !NextRow(1, false);
+            More = !Whole;
+            break;
+        case RunCode::Kind::Move:
+            Column += Code.Dx;
+            if (Code.Dy > 0) {
+                Whole = !NextRow(Code.Dy, true);
+                More = !Whole;
+            }
+            break;
+        }
+        if (!More)
+            break;
+        const std::uint64_t Done = Codes.Position() - G.OffBits;
+        if (Done - Reported >= (1 << 16)) {
+            Reported = Done;
+            const std::int64_t Step = static_cast<std::int64_t>(static_cast<double>(Done) / static_cast<double>(Total) * (Steps - 1));
+            if (!Progress.Row(Steps - 1 - std::min(Step, Steps - 1), Steps, true))
+                return LoadResult::Stopped;
+        }
+    }
+    Index->FDataEnd = Codes.Position();
+    Index->FComplete = Whole ? G.Height : Row;
+    Index->FStarts.shrink_to_fit();
+    Index->FSegments.shrink_to_fit();
+    Out = std::move(Index);
+    return LoadResult::Done;
+}
+
+std::optional<RunIndex::RowStart> RunIndex::StartOf(std::int64_t Row) const
+{
+    auto After = std::upper_bound(FSegments.begin(), FSegments.end(), Row,
+                                  [](std::int64_t R, const Segment& S) { return R < S.FirstRow; });
+    if (After == FSegments.begin())
+        return std::nullopt;
+    const Segment& In = *(After - 1);
+    const std::size_t Limit = After == FSegments.end() ? FStarts.size() : After->FirstIndex;
+    const std::uint64_t Index = In.FirstIndex + static_cast<std::uint64_t>(Row - In.FirstRow);
+    if (Index >= Limit)
+        return std::nullopt;
+    const std::size_t I = static_cast<std::size_t>(Index);
+    return RowStart{FStarts[I], Row == In.FirstRow ? In.Column : 0, I + 1 < FStarts.size() ? FStarts[I + 1] : FDataEnd};
+}
+
+std::uint64_t RunIndex::Bytes() const
+{
+    return sizeof(RunIndex) + FStarts.capacity() * sizeof(std::uint64_t) + FSegments.capacity() * sizeof(Segment);
+}
+
+void DecodeRunRow(const ImageGeometry& G, RowSource& Source, std::int64_t Row, const std::vector<std::int64_t>& Columns,
+                  std::uint32_t* Out)
+{
+    std::fill(Out, Out + Columns.size(), Unset);
+    const std::optional<RunIndex::RowStart> Start = G.Runs ? G.Runs->StartOf(G.StoredRow(Row)) : std::nullopt;
+    if (!Start || Columns.empty())
+        return;
+    const bool Rle4 = IsRle4(G);
+    CodeReader Codes(Source, Start->Offset, Rle4, Start->End - Start->Offset);
+    // The wanted columns are visited in order, as the codes set pixels from
+    // left to right: J is the first that no code has passed yet.
+    std::size_t J = 0;
+    std::int64_t X = Start->Column;
+    auto SkipTo = [&](std::int64_t To) {
+        while (J < Columns.size() && Columns[J] < To)
+            ++J;
+    };
+    // The index of pixel K of a run or a literal.
+    auto RunIndexAt = [&](const RunCode& Code, std::int64_t K) -> std::uint32_t {
+        if (Code.What == RunCode::Kind::Pixels)
+            return Rle4 ? (K % 2 == 0 ? Code.Value >> 4 : Code.Value & 15) : Code.Value;
+        const std::uint8_t Byte = Code.Literal[Rle4 ? K / 2 : K];
+        return Rle4 ? (K % 2 == 0 ? Byte >> 4 : Byte & 15) : Byte;
+    };
+    for (;;) {
+        const RunCode Code = Codes.Next();
+        if (Code.What == RunCode::Kind::Pixels || Code.What == RunCode::Kind::Literal) {
+            SkipTo(X);
+            const std::int64_t End = X + Code.Count;
+            for (; J < Columns.size() && Columns[J] < End; ++J)
+                Out[J] = RunIndexAt(Code, Columns[J] - X);
+            X = End;
+            if (J == Columns.size())
+                return;
+        } else if (Code.What == RunCode::Kind::Move && Code.Dy == 0) {
+            X += Code.Dx;
+        } else {
+            return; // the row ends: by its own code, by a move up, or with the file
+        }
+    }
+}
