@@ -136,7 +136,9 @@ std::vector<std::uint8_t> RunLengthCodes(int Width, int Height, bool Rle4,
                                          const std::function<std::uint32_t(int X, int Y)>& Index)
 {
     std::vector<std::uint8_t> Codes;
-    for (int Y = Height - 1; Y >= 0; --Y) {
+    const int Rows = Height < 0 ? -Height : Height;
+    for (int I = 0; I < Rows; ++I) {
+        const int Y = Height < 0 ? I : Rows - 1 - I;
         std::vector<std::uint8_t> Row(static_cast<std::size_t>(Width));
         for (int X = 0; X < Width; ++X)
             Row[static_cast<std::size_t>(X)] = static_cast<std::uint8_t>(Index(X, Y) & (Rle4 ? 15 : 255));

@@ -53,10 +53,10 @@ struct Bmp
 // and as literals elsewhere, each row ended, the picture ended.
 std::vector<std::uint8_t> Encode(const Bmp& Spec);
 
-// The run-length codes of rows of indices (Row(X, Y), Y from the top), rows
-// stored from the bottom: runs where at least 3 pixels repeat, literals of 3
-// or more in between, lone pixels as runs of 1; each row ended, then the
-// picture. Rle4: two indices a byte.
+// The run-length codes of rows of indices (Index(X, Y), Y from the top), rows
+// stored from the bottom (from the top for a negative Height): runs where at
+// least 3 pixels repeat, literals of 3 or more in between, lone pixels as
+// runs of 1; each row ended, then the picture. Rle4: two indices a byte.
 std::vector<std::uint8_t> RunLengthCodes(int Width, int Height, bool Rle4,
                                          const std::function<std::uint32_t(int X, int Y)>& Index);
 

@@ -33,7 +33,7 @@ Rgb Smoothed(std::int64_t X, std::int64_t K, std::int64_t W, std::int64_t H, std
     auto Mix = [&](int (*Channel)(Rgb)) {
         return static_cast<int>((Channel(P1) * W1 + Channel(P2) * A + Channel(P3) * W2 + Channel(P4) * B) >> 15);
     };
-    return MakeRgb(Mix(RedOf), Mix(GreenOf), Mix(BlueOf));
+    return MakeArgb(Mix(AlphaOf), Mix(RedOf), Mix(GreenOf), Mix(BlueOf));
 }
 
 ::testing::AssertionResult PixelsAre(const ::Picture& Display, const std::function<Rgb(int X, int K)>& Expected)

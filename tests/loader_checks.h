@@ -134,6 +134,7 @@ std::int64_t Sampled(std::int64_t I, std::int64_t S, std::int64_t D);
 // display. Sample point (X * stepX, K * stepY) in 15-bit fixed point with
 // stepX = (W - 1) * 32768 div w; weights as the loaders define them; the
 // upper row of the pair is the lower one again when it would be row H - 1.
+// Alpha is blended as the colours are (255 for an opaque picture).
 Rgb Smoothed(std::int64_t X, std::int64_t K, std::int64_t W, std::int64_t H, std::int64_t Wd, std::int64_t Hd,
               const std::function<Rgb(std::int64_t, std::int64_t)>& Colour);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -22,9 +23,12 @@ struct RunCode
 class CodeReader
 {
 public:
+    // Expected: how many bytes the codes wanted likely take; the first read
+    // asks for no more.
     CodeReader(RowSource& Source, std::uint64_t Position, bool Rle4, std::uint64_t Expected = Block)
         : FSource(Source), FPosition(Position), FRle4(Rle4),
-          FBuffer(static_cast<std::size_t>(std::clamp<std::uint64_t>(Expected, Longest, Block)))
+          FBuffer(static_cast<std::size_t>(std::clamp<std::uint64_t>(Expected, Longest, Block))),
+          FFirst(static_cast<std::size_t>(std::min<std::uint64_t>(Expected, Block)))
     {
     }
 
@@ -79,9 +83,9 @@ private:
             FAt = 0;
             if (!FEnded) {
                 const std::uint64_t From = FPosition + FFill;
-                const std::size_t Got =
-                    From < FSource.Size() ? FSource.ReadAt(From, FBuffer.data() + FFill, FBuffer.size() - FFill) : 0;
-                FEnded = FFill + Got < FBuffer.size();
+                const std::size_t Want = std::min(FBuffer.size() - FFill, std::exchange(FFirst, FBuffer.size()));
+                const std::size_t Got = From < FSource.Size() ? FSource.ReadAt(From, FBuffer.data() + FFill, Want) : 0;
+                FEnded = Got < Want;
                 FFill += Got;
             }
             if (FFill < Count)
@@ -101,6 +105,7 @@ private:
     std::vector<std::uint8_t> FBuffer;
     std::size_t FAt = 0;   // the next unread byte
     std::size_t FFill = 0; // bytes in the buffer
+    std::size_t FFirst;    // the most that the next read asks for
     bool FEnded = false;   // the last read reached the end of the file
 };
 
