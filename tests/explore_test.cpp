@@ -32,12 +32,7 @@ protected:
         return Path;
     }
 
-    ImageGeometry Geometry() const
-    {
-        FileSource Source(NativePath(Form->FileName()));
-        const HeaderCheck Check = CheckHeader(Source);
-        return GeometryOf(Check);
-    }
+    ImageGeometry Geometry() const { return Form->Geometry(); }
 
     void Wheel(QPoint At, int Delta)
     {

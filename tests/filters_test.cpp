@@ -324,6 +324,37 @@ TEST(ApplyToneTable, MapsEveryChannelByteAndNotThePadding)
     }, "inverse");
 }
 
+// A picture with alpha: the filters change its colours as they change a
+// 24-bit picture's, the histogram counts its colours only, and alpha stays.
+TEST(ToneFilters, KeepTheAlphaOfA32BitPicture)
+{
+    auto Of = [](int X, int Y) { return Bgr{X * 40 + 20, Y * 70 + 30, 90 + X * Y}; };
+    const Picture Plain = Picture24(5, 3, Of);
+    Picture Alpha(5, 3, PixelFormat::Bgra32);
+    for (int Y = 0; Y < 3; ++Y)
+        for (int X = 0; X < 5; ++X) {
+            const Bgr P = Of(X, Y);
+            std::uint8_t* Out = Alpha.Row(Y) + 4 * X;
+            Out[0] = static_cast<std::uint8_t>(P.B);
+            Out[1] = static_cast<std::uint8_t>(P.G);
+            Out[2] = static_cast<std::uint8_t>(P.R);
+            Out[3] = static_cast<std::uint8_t>(X * 60 + Y);
+        }
+    EXPECT_EQ(MeanHistogram(Alpha), MeanHistogram(Plain));
+    for (bool (*Filter)(Picture&) : {&AutoLevels, &IncreaseContrast, &DecreaseContrast}) {
+        Picture A = Alpha;
+        Picture P = Plain;
+        ASSERT_TRUE(Filter(A));
+        ASSERT_TRUE(Filter(P));
+        EXPECT_EQ(A.Format(), PixelFormat::Bgra32);
+        for (int Y = 0; Y < 3; ++Y)
+            for (int X = 0; X < 5; ++X) {
+                EXPECT_EQ(A.Pixel(X, Y) & 0xFFFFFF, P.Pixel(X, Y) & 0xFFFFFF) << X << "," << Y;
+                EXPECT_EQ(AlphaOf(A.Pixel(X, Y)), X * 60 + Y) << X << "," << Y;
+            }
+    }
+}
+
 TEST(ToTrueColour, ConvertsThroughTheColourTableAndLeavesOneBitAlone)
 {
     Picture Indexed = Indexed8Picture(MakeRgb(200, 128, 11), MakeRgb(1, 2, 3));

@@ -125,10 +125,11 @@ QImage LoadInProcess(const QString& Path, QSize Client, bool Smooth, std::option
     FileSource Source(NativePath(Path));
     const HeaderCheck Check = CheckHeader(Source);
     EXPECT_EQ(Check.Refusal, HeaderRefusal::None);
-    const ImageGeometry Geometry = GeometryOf(Check);
+    ImageGeometry Geometry = GeometryOf(Check);
+    NoProgress Progress;
+    EXPECT_EQ(PrepareGeometry(Geometry, Source, Progress), LoadResult::Done);
     const Fragment Part = Zoom ? *Zoom : WholeImage(Geometry);
     const LoadJob Job{Geometry, Part, ToSize(Client)};
-    NoProgress Progress;
     ::Picture Display;
     const bool Fits = FitsClient(Part.Width(), Part.Height(), Job.Client);
     const LoaderKind Kind = Zoom ? ChooseFragmentLoader(Geometry.BitCount, Fits, Smooth)
@@ -162,6 +163,7 @@ int DisplayBits(const QImage& Image)
     case QImage::Format_Mono: return 1;
     case QImage::Format_Indexed8: return 8;
     case QImage::Format_BGR888: return 24;
+    case QImage::Format_ARGB32: return 32;
     default: return 0;
     }
 }
@@ -197,6 +199,33 @@ fixture::Bmp Picture8(int W, int H)
 fixture::Bmp Picture1(int W, int H)
 {
     return Picture(W, H, 1, [](int X, int Y) { return static_cast<std::uint32_t>((X / 3 + Y) & 1); });
+}
+
+// A picture of another kind: 4 bits, run-length 8 bits, 16 bits 5-6-5, or
+// 32 bits with an alpha channel that runs from transparent to opaque.
+fixture::Bmp PictureOfKind(int W, int H, int Bits, std::uint32_t Compression)
+{
+    fixture::Bmp Spec = Picture(W, H, Bits, [Bits](int X, int Y) {
+        if (Bits == 32)
+            return static_cast<std::uint32_t>((X * 9 + Y * 5) & 255) << 24 | (fixture::Pattern(X, Y) & 0xFFFFFF);
+        if (Bits == 16)
+            return static_cast<std::uint32_t>(X * 2311 + Y * 977) & 0xFFFF;
+        return static_cast<std::uint32_t>(X / 5 + Y) % (1u << Bits);
+    });
+    Spec.Compression = Compression;
+    if (Bits <= 8) {
+        // An 8-bit palette of 200 colours leaves room for a white background.
+        Spec.Palette = ColourfulPalette();
+        Spec.Palette.resize(Bits == 8 ? 200 : std::size_t{1} << Bits);
+        Spec.ClrUsed = static_cast<std::uint32_t>(Spec.Palette.size());
+    }
+    if (Bits == 16)
+        Spec.Masks = {0xF800, 0x07E0, 0x001F, 0};
+    if (Bits == 32) {
+        Spec.InfoSize = 108;
+        Spec.Masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000u};
+    }
+    return Spec;
 }
 
 class RenderTest : public ::testing::Test
@@ -266,6 +295,12 @@ TEST_F(RenderTest, WritesTheDisplayBitmapOfTheLoaderTheViewerChooses)
         {"8 bits, one column wider than the default client", Picture8(1921, 2), {"--smooth"}, {}, 24, {1920, 1}},
         {"1 bit, larger than the client stays whole", Picture1(64, 40), {"--client", "16x16"}, {16, 16}, 1, {64, 40}},
         {"1 bit, smoothing changes nothing", Picture1(64, 40), {"--smooth", "--client", "16x16"}, {16, 16}, 1, {64, 40}},
+        {"4 bits, sampled through the palette", PictureOfKind(50, 20, 4, 0), {"--client", "20x20"}, {20, 20}, 8, {20, 8}},
+        {"RLE8, fits", PictureOfKind(50, 20, 8, 1), {}, {}, 8, {50, 20}},
+        {"RLE8, smoothed", PictureOfKind(50, 20, 8, 1), {"--client", "20x20", "--smooth"}, {20, 20}, 24, {20, 8}},
+        {"16 bits, sampled", PictureOfKind(50, 20, 16, 3), {"--client", "20x20"}, {20, 20}, 24, {20, 8}},
+        {"32 bits with alpha, fits", PictureOfKind(50, 20, 32, 3), {}, {}, 32, {50, 20}},
+        {"32 bits with alpha, smoothed", PictureOfKind(50, 20, 32, 3), {"--client", "20x20", "--smooth"}, {20, 20}, 32, {20, 8}},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -300,10 +335,55 @@ TEST_F(RenderTest, WritesTheDisplayBitmapOfTheLoaderTheViewerChooses)
         EXPECT_EQ(ReadAll(Png).substr(0, 8), "\x89PNG\r\n\x1a\n");
         QImage Decoded(Png, "PNG");
         ASSERT_FALSE(Decoded.isNull());
-        ExpectSamePixels(Decoded.convertToFormat(QImage::Format_RGB32),
-                         Expected.convertToFormat(QImage::Format_RGB32));
+        // With the alpha channel where the picture has one.
+        ExpectSamePixels(Decoded.convertToFormat(QImage::Format_ARGB32),
+                         Expected.convertToFormat(QImage::Format_ARGB32));
         QFile::remove(Bmp);
         QFile::remove(Png);
+    }
+}
+
+// A file that ends early: what it holds is shown, the rest in the
+// background colour; one line on standard error says so, and the exit is 0.
+TEST_F(RenderTest, AFileThatEndsEarlyIsShownWithOneWarning)
+{
+    struct Case
+    {
+        const char* Name;
+        fixture::Bmp Spec;
+        std::size_t Keep; // bytes of pixel data kept
+        int Missing;
+    };
+    const Case Cases[] = {
+        {"24 bits", Picture24(30, 20), 92 * 12 + 7, 8},
+        {"4 bits", PictureOfKind(30, 20, 4, 0), 16 * 5, 15},
+        {"RLE8", PictureOfKind(30, 20, 8, 1), 0, 20},
+        {"32 bits with alpha", PictureOfKind(30, 20, 32, 3), 120 * 19, 1},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        std::vector<std::uint8_t> Bytes = fixture::Encode(C.Spec);
+        MemorySource Whole(Bytes);
+        const std::uint32_t OffBits = GeometryOf(CheckHeader(Whole)).OffBits;
+        Bytes.resize(OffBits + C.Keep);
+        const QString Input = fixture::WriteFile(PathOf("cut.bmp").toStdString(), Bytes).c_str();
+        for (const QStringList& Options : {QStringList{}, QStringList{"--smooth", "--client", "10x10"},
+                                           QStringList{"--thumbnail", "16"}, QStringList{"--view", "0,0,2"}}) {
+            SCOPED_TRACE(Options.join(' ').toStdString());
+            const QString Output = PathOf("out.png");
+            const Outcome Result = Render(QStringList(Options) << Input << Output);
+            EXPECT_EQ(Result.Exit, 0);
+            EXPECT_EQ(Result.Err, "\"cut.bmp\" ends early: " + std::to_string(C.Missing) + " rows are missing.\n");
+            EXPECT_TRUE(QFile::exists(Output));
+            QFile::remove(Output);
+        }
+        // At 1:1, the rows past the end are white: the background.
+        const QString Output = PathOf("out.bmp");
+        ASSERT_EQ(Render({Input, Output}).Exit, 0);
+        const QImage Shown(Output, "BMP");
+        ASSERT_EQ(Shown.size(), QSize(30, 20));
+        EXPECT_EQ(Shown.pixel(29, 0), qRgb(255, 255, 255)) << "the top row is missing";
+        QFile::remove(Output);
     }
 }
 
