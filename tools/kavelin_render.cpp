@@ -52,9 +52,12 @@ const char* const UsageText =
     "       kavelin-render --thumbnail SIZE INPUT OUTPUT\n"
     "\n"
     "Loads the BMP file INPUT as the viewer shows it in a client area of W x H\n"
-    "pixels and writes the picture to OUTPUT: a BMP file (1, 8 or 24 bits, as\n"
-    "shown) when its name ends in .bmp, a PNG file when it ends in .png.\n"
-    "INPUT is a path or a file:// URI (file:///home/me/My%20Scans/a.bmp).\n"
+    "pixels and writes the picture to OUTPUT: a BMP file (1, 8, 24 bits, or 32\n"
+    "with alpha, as shown) when its name ends in .bmp, a PNG file when it ends\n"
+    "in .png. INPUT is a BMP file of any kind (1 to 32 bits per pixel, RLE8 and\n"
+    "RLE4, bit fields, OS/2 headers), as a path or a file:// URI\n"
+    "(file:///home/me/My%20Scans/a.bmp). A file that ends early is shown as far\n"
+    "as it goes, with one warning on standard error.\n"
     "\n"
     "  --client WxH        client area in pixels (default 1920x1080)\n"
     "  --smooth            antialiasing: smooth a picture that is fitted\n"
@@ -71,7 +74,7 @@ const char* const UsageText =
     "                      changes a 1-bit picture, as in the viewer\n"
     "  --thumbnail SIZE    a thumbnail for a file manager: smoothing, fitted into\n"
     "                      SIZE x SIZE (a smaller picture keeps its size, a 1-bit\n"
-    "                      one is averaged into grey levels), written as PNG\n"
+    "                      one is averaged into blends of its colours), as PNG\n"
     "                      whatever OUTPUT's name; not with --client\n"
     "  --help              show this text\n"
     "  --version           show the version\n";
@@ -322,7 +325,7 @@ private:
 
 // The loader of the whole picture: the viewer's, except that a thumbnail is
 // never larger than its size, so a 1-bit picture that does not fit is
-// averaged into grey levels as it is read.
+// averaged into blends of its two colours as it is read.
 LoaderKind WholeLoader(const Options& Opts, const ImageGeometry& Geometry, std::uint64_t FileSize)
 {
     if (Opts.Thumbnail && Geometry.BitCount == 1 && !FitsClient(Geometry.Width, Geometry.Height, Opts.Client))
@@ -419,7 +422,7 @@ int Render(const Options& Opts)
             PrintError(FormatText(FormatText(Message(TextId::sFileEndsEarly), InputName), std::to_string(Missing)));
     }
     // The filters in the viewer's order: the level stretch, then the steps;
-    // the viewer runs none on a 1-bit picture, even one shown in grey levels.
+    // the viewer runs none on a 1-bit picture, even one shown reduced.
     if (Opts.Levels && !Mono)
         AutoLevels(Display);
     for (int Step = 0; !Mono && Step < std::abs(Opts.Contrast.value_or(0)); ++Step)
