@@ -434,25 +434,71 @@ LoadResult SampleStrip(const View& Shown, const ClientRect& Strip, const ImageGe
     return LoadResult::Done;
 }
 
+// Where smoothing finds the bytes (blue, green, red, alpha) of the file pixel
+// of display column X in a row, and of the pixel after it: in a 24-bit row
+// itself (At, the byte of each column's pixel); in the colour table, through
+// an 8-bit row's indices; in the decoded colours of a row (Slot, each
+// column's place among them).
+using PixelPair = std::pair<const std::uint8_t*, const std::uint8_t*>;
+
+struct RawBgr
+{
+    const std::size_t* At;
+    PixelPair operator()(const std::uint8_t* Row, std::size_t X) const
+    {
+        const std::uint8_t* P = Row + At[X];
+        return {P, P + 3};
+    }
+};
+
+struct TableBgr
+{
+    const std::size_t* At;
+    const Rgb* Colours;
+    PixelPair operator()(const std::uint8_t* Row, std::size_t X) const
+    {
+        const std::uint8_t* I = Row + At[X];
+        return {reinterpret_cast<const std::uint8_t*>(Colours + I[0]),
+                reinterpret_cast<const std::uint8_t*>(Colours + I[1])};
+    }
+};
+
+struct DecodedBgra
+{
+    const std::uint32_t* Slot;
+    PixelPair operator()(const std::uint8_t* Colours, std::size_t X) const
+    {
+        const std::uint8_t* P = Colours + Slot[X] * 4;
+        return {P, P + 4};
+    }
+};
+
 // Smoothing, 15 fraction bits: the blend of the 2 x 2 file pixels around each
-// sample point, with integer weights that sum to 32768; Channels 3 (blue,
-// green, red) or 4 (and alpha). First and Second give the pixels' bytes.
-template <int Channels, class FirstOf, class SecondOf>
-void BlendRow(const ColumnPlan& Plan, std::uint32_t Fy, std::uint8_t* Out, FirstOf&& First, SecondOf&& Second)
+// sample point, of rows A (lower) and B, with integer weights that sum to
+// 32768; Channels 3 (blue, green, red) or 4 (and alpha).
+template <int Channels, class PixelOf>
+void BlendRow(const ColumnPlan& Plan, std::uint32_t Fy, const std::uint8_t* A, const std::uint8_t* B,
+              std::uint8_t* Out, PixelOf Pixel)
 {
     const std::uint32_t Gy = 32768 - Fy;
-    for (std::size_t X = 0; X < Plan.Slot.size(); ++X, Out += Channels) {
-        const std::uint32_t Fx = Plan.Fraction[X];
+    const std::uint16_t* const Fraction = Plan.Fraction.data();
+    const std::size_t Count = Plan.Slot.size();
+    for (std::size_t X = 0; X < Count; ++X, Out += Channels) {
+        const std::uint32_t Fx = Fraction[X];
         const std::uint32_t WA = (Fx * Gy) >> 15;
         const std::uint32_t W1 = Gy - WA;
         const std::uint32_t WB = (Fx * Fy) >> 15;
         const std::uint32_t W2 = Fy - WB;
-        const std::uint8_t* P1 = First(false, X);
-        const std::uint8_t* P2 = Second(false, X);
-        const std::uint8_t* P3 = First(true, X);
-        const std::uint8_t* P4 = Second(true, X);
-        for (int K = 0; K < Channels; ++K)
-            Out[K] = static_cast<std::uint8_t>((P1[K] * W1 + P2[K] * WA + P3[K] * W2 + P4[K] * WB) >> 15);
+        const auto [P1, P2] = Pixel(A, X);
+        const auto [P3, P4] = Pixel(B, X);
+        auto Mix = [&](int K) {
+            return static_cast<std::uint8_t>((P1[K] * W1 + P2[K] * WA + P3[K] * W2 + P4[K] * WB) >> 15);
+        };
+        Out[0] = Mix(0);
+        Out[1] = Mix(1);
+        Out[2] = Mix(2);
+        if constexpr (Channels == 4)
+            Out[3] = Mix(3);
     }
 }
 
@@ -474,36 +520,22 @@ LoadResult SmoothStrip(const View& Shown, const ClientRect& Strip, const ImageGe
             Colours[I] = Decoder.Colour(Values[I]);
         return reinterpret_cast<const std::uint8_t*>(Colours.data());
     };
-    const Rgb* Table = Decoder.Indexed() ? Decoder.Table().Colours.data() : nullptr;
     for (int Y = Strip.Bottom - 1; Y >= Strip.Top; --Y) {
         Rows.ReadNext(A);
         Rows.ReadNext(B);
         const std::uint32_t Fy = RowsOf(Shown, Y).Fraction;
         std::uint8_t* Out = Display.Row(Y) + static_cast<std::size_t>(Strip.Left) * (Alpha ? 4 : 3);
         if (Raw && Rows.Whole(A) && Rows.Whole(B)) {
-            // The row's own bytes: 24-bit pixels, or indices into the table.
-            const std::uint8_t* RowA = A.Raw.data();
-            const std::uint8_t* RowB = B.Raw.data();
-            const std::size_t Bpp = static_cast<std::size_t>(G.BitCount / 8);
-            auto Pixel = [&](bool Upper, std::size_t X, std::size_t Next) {
-                const std::uint8_t* Row = Upper ? RowB : RowA;
-                const std::size_t At = Plan.At[X] + Next * Bpp;
-                return Table ? reinterpret_cast<const std::uint8_t*>(Table + Row[At]) : Row + At;
-            };
-            BlendRow<3>(Plan, Fy, Out, [&](bool U, std::size_t X) { return Pixel(U, X, 0); },
-                        [&](bool U, std::size_t X) { return Pixel(U, X, 1); });
-        } else {
-            const std::uint8_t* CA = ColoursOf(A, ColoursA);
-            const std::uint8_t* CB = ColoursOf(B, ColoursB);
-            auto Pixel = [&](bool Upper, std::size_t X, std::size_t Next) {
-                return (Upper ? CB : CA) + (Plan.Slot[X] + Next) * 4;
-            };
-            auto First = [&](bool U, std::size_t X) { return Pixel(U, X, 0); };
-            auto Second = [&](bool U, std::size_t X) { return Pixel(U, X, 1); };
-            if (Alpha)
-                BlendRow<4>(Plan, Fy, Out, First, Second);
+            // The rows' own bytes: 24-bit pixels, or indices into the table.
+            if (Decoder.Indexed())
+                BlendRow<3>(Plan, Fy, A.Raw.data(), B.Raw.data(), Out,
+                            TableBgr{Plan.At.data(), Decoder.Table().Colours.data()});
             else
-                BlendRow<3>(Plan, Fy, Out, First, Second);
+                BlendRow<3>(Plan, Fy, A.Raw.data(), B.Raw.data(), Out, RawBgr{Plan.At.data()});
+        } else if (Alpha) {
+            BlendRow<4>(Plan, Fy, ColoursOf(A, ColoursA), ColoursOf(B, ColoursB), Out, DecodedBgra{Plan.Slot.data()});
+        } else {
+            BlendRow<3>(Plan, Fy, ColoursOf(A, ColoursA), ColoursOf(B, ColoursB), Out, DecodedBgra{Plan.Slot.data()});
         }
         if (!Progress.Row(Y - Strip.Top, Strip.Height(), true))
             return LoadResult::Stopped;
