@@ -111,6 +111,33 @@ TEST_F(ExploreTest, TheMiddleButtonMovesThePictureByTheDrag)
     EXPECT_EQ(Form->LastViewStep().Bytes, std::uint64_t(30 * 200 + 20 * 270) * 3);
 }
 
+// A run-length file is indexed once when it is opened: every view after
+// that decodes the rows it shows, the same pixels as a fresh read.
+TEST_F(ExploreTest, ARunLengthFileIsExploredAsAnyOther)
+{
+    fixture::Bmp Runs = Picture(1200, 800, 8);
+    Runs.Compression = 1;
+    Runs.Pixel = [](int X, int Y) { return static_cast<std::uint32_t>((X / 7 + Y / 3) & 255); };
+    Form->OpenImage(Write("runs.bmp", Runs));
+    ASSERT_EQ(Form->Picture().size(), QSize(300, 200));
+    ASSERT_TRUE(Form->Geometry().Runs);
+    for (int Notch = 0; Notch < 4; ++Notch)
+        Wheel({120, 80}, 120);
+    EXPECT_TRUE(Form->View()->Shown() == Fresh(Form->ShownView()));
+    QWidget* View = Form->View();
+    QTest::mousePress(View, Qt::MiddleButton, Qt::NoModifier, QPoint(150, 100));
+    QMouseEvent Move(QEvent::MouseMove, QPointF(110, 140), View->mapToGlobal(QPointF(110, 140)), Qt::NoButton,
+                     Qt::MiddleButton, Qt::NoModifier);
+    QApplication::sendEvent(View, &Move);
+    QTest::mouseRelease(View, Qt::MiddleButton, Qt::NoModifier, QPoint(110, 140));
+    EXPECT_FALSE(Form->LastViewStep().Whole);
+    EXPECT_TRUE(Form->View()->Shown() == Fresh(Form->ShownView()));
+    Form->NAnti->trigger();
+    Wheel({120, 80}, -120);
+    EXPECT_EQ(Form->Picture().format(), QImage::Format_BGR888) << "smoothed";
+    EXPECT_TRUE(Form->View()->Shown() == Fresh(Form->ShownView()));
+}
+
 TEST_F(ExploreTest, ZeroFitsAndOneShowsFilePixelsAtTheCentre)
 {
     Open();

@@ -410,6 +410,9 @@ TEST_F(RenderTest, FragmentIsLoadedAsAReleasedSelectionLoadsIt)
         {"8 bits, sampled keeps the palette", Picture8(50, 20), false, C20x20, {3, 2, 43, 20}, 8, {20, 9}},
         {"8 bits, smoothed gives 24 bits", Picture8(50, 20), true, C20x20, {3, 2, 43, 20}, 24, {20, 9}},
         {"default client", Picture24(8, 8), true, {}, {1, 1, 7, 7}, 24, {6, 6}},
+        {"RLE8, sampled", PictureOfKind(60, 40, 8, 1), false, C30x20, {5, 4, 45, 30}, 8, {30, 19}},
+        {"4 bits, smoothed", PictureOfKind(60, 40, 4, 0), true, C30x20, {5, 4, 45, 30}, 24, {30, 19}},
+        {"32 bits with alpha, at full size", PictureOfKind(60, 40, 32, 3), false, C30x20, {5, 4, 35, 24}, 32, {30, 20}},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);
