@@ -160,6 +160,15 @@ TEST_F(WindowKindsTest, AOneBitPictureShowsItsOwnTwoColours)
     ASSERT_EQ(Form->Picture().format(), QImage::Format_Mono);
     EXPECT_EQ(Form->Picture().pixel(0, 0), qRgb(255, 255, 240)); // (0 + 0) % 2: the first colour
     EXPECT_EQ(Form->Picture().pixel(1, 0), qRgb(0, 0, 128));
+    // Saved as it is held: 1 bit with those two colours.
+    const QString Saved = Dir.filePath("saved.bmp");
+    Form->SaveDialogHook = [&] { return Saved; };
+    Form->NSave->trigger();
+    FileSource Source(NativePath(Saved));
+    const HeaderCheck Check = CheckHeader(Source);
+    ASSERT_EQ(Check.Refusal, HeaderRefusal::None);
+    EXPECT_EQ(Check.Info.biBitCount, 1);
+    EXPECT_EQ(Check.Layout.Palette, (std::vector<Rgb>{qRgb(255, 255, 240), qRgb(0, 0, 128)}));
     // Shown shrunk, fine lines of one colour on the other are their blend.
     fixture::Bmp Large = Picture(1200, 800, 1);
     Large.Palette = {qRgb(255, 255, 255), qRgb(255, 0, 0)};
