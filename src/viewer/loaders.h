@@ -1,5 +1,10 @@
 #pragma once
 
+// The loaders: what reads a picture, a fragment of it or a view of it from a
+// BMP file of any kind into the display the window shows. Three routines do
+// the reading (direct, sampling, smoothing), each through the row decoders of
+// viewer/bmp/; which one runs is chosen here too.
+
 #include "viewer/bmp/bmp_header.h"
 #include "viewer/fitting.h"
 #include "viewer/load_progress.h"
