@@ -99,7 +99,9 @@ static int Walk(int File, uint64_t Offset, int64_t Height, unsigned char* Buffer
         const unsigned char* Code = Buffer + At;
         const size_t Bytes = CodeBytes(Code, Fill - At);
         if (Bytes == 0) {
-            At += Fill - At >= 2 ? 2 : 0; /* a code cut off by the end of the file: its first 2 bytes were read */
+            /* The end of the file; of a code it cuts off, the first 2 bytes
+             * count as read, as the viewer reads them. */
+            At += Fill - At >= 2 ? 2 : 0;
             break;
         }
         At += Bytes;
@@ -180,37 +182,40 @@ static int64_t FittedHeight(int64_t W, int64_t H, long Cw, long Ch)
     return Height < 1 ? 1 : Height > INT32_MAX ? INT32_MAX : Height;
 }
 
-/* Appends to Rows (counted from the bottom) the rows that a load of the part
- * of Pw x Ph pixels whose bottom row is Bottom shows, in the order of the
- * load; a row that would follow itself is listed once. */
+/* Appends Row to Rows, which hold N rows, unless the rows from First on end
+ * with it. */
+static int64_t Add(int64_t* Rows, int64_t N, int64_t First, int64_t Row)
+{
+    if (N == First || Rows[N - 1] != Row)
+        Rows[N++] = Row;
+    return N;
+}
+
+/* Appends to Rows, which hold N rows, the rows (counted from the bottom) that
+ * a load of the part of Pw x Ph pixels whose bottom row is Bottom shows, in
+ * the order of the load; a row that would follow itself is listed once. */
 static int64_t PlanRows(int64_t Bottom, int64_t Pw, int64_t Ph, long Cw, long Ch, int Smooth, int64_t* Rows, int64_t N)
 {
-    int64_t Last = -1;
-#define ADD(Row)                                                                                                      \
-    do {                                                                                                              \
-        if ((Row) != Last)                                                                                            \
-            Rows[N++] = Last = (Row);                                                                                 \
-    } while (0)
+    const int64_t First = N;
     if (Pw <= Cw && Ph <= Ch) {
         for (int64_t K = 0; K < Ph; ++K)
-            ADD(Bottom + K);
+            N = Add(Rows, N, First, Bottom + K);
         return N;
     }
     const int64_t Shown = FittedHeight(Pw, Ph, Cw, Ch);
     if (!Smooth) {
         const uint64_t Step = ((uint64_t)Ph << 16) / (uint64_t)Shown;
         for (int64_t K = 0; K < Shown; ++K)
-            ADD(Bottom + (int64_t)(((uint64_t)K * Step) >> 16));
+            N = Add(Rows, N, First, Bottom + (int64_t)(((uint64_t)K * Step) >> 16));
         return N;
     }
     const uint64_t Step = ((uint64_t)(Ph - 1) << 15) / (uint64_t)Shown;
     const int64_t Top = Bottom + Ph - 1;
     for (int64_t K = 0; K < Shown; ++K) {
         const int64_t Lower = Bottom + (int64_t)(((uint64_t)K * Step) >> 15);
-        ADD(Lower);
-        ADD(Lower + 1 < Top ? Lower + 1 : Lower);
+        N = Add(Rows, N, First, Lower);
+        N = Add(Rows, N, First, Lower + 1 < Top ? Lower + 1 : Lower);
     }
-#undef ADD
     return N;
 }
 
