@@ -1,12 +1,15 @@
 // kavelin-bench-floor: the least a load can cost. Reads exactly the pixel rows
 // that kavelin-render reads for the same file, client area and options (the
-// list comes from the loaders' own LoadReads), and does nothing with them.
+// list comes from the loaders' own LoadReads), and does nothing with them. A
+// run-length file is indexed first, untimed: its reads are the codes of the
+// rows shown.
 //
 //   kavelin-bench-floor [--client WxH] [--smooth] [--fragment L,T,R,B]
-//                       [--parallel N] FILE
+//                       [--parallel N | --list] FILE
 //
 // With --parallel N, N threads take the rows in order, so that up to N reads
-// are in flight. Prints the reads, the bytes and the milliseconds they took.
+// are in flight. Prints the reads, the bytes and the milliseconds they took;
+// with --list, instead of reading, each read as "POSITION COUNT".
 
 #include "viewer/bmp/bmp_header.h"
 #include "viewer/kavelin_error.h"
@@ -28,7 +31,7 @@ namespace {
 int Usage()
 {
     std::fprintf(stderr, "Usage: kavelin-bench-floor [--client WxH] [--smooth] [--fragment L,T,R,B] "
-                         "[--parallel N] FILE\n");
+                         "[--parallel N | --list] FILE\n");
     return 2;
 }
 
@@ -43,12 +46,19 @@ void ReadRows(RowSource& Source, const std::vector<FileSpan>& Reads, std::atomic
         Source.ReadAt(Reads[I].Position, Buffer.data(), static_cast<std::size_t>(Reads[I].Count));
 }
 
+class NoProgress final : public LoadProgress
+{
+public:
+    bool RowDone(std::int64_t, std::int64_t, bool) override { return true; }
+};
+
 } // namespace
 
 int main(int Argc, char** Argv)
 {
     Size Client{1920, 1080};
     bool Smooth = false;
+    bool List = false;
     std::optional<Fragment> Zoom;
     int Parallel = 1;
     std::string Input;
@@ -57,6 +67,8 @@ int main(int Argc, char** Argv)
         const bool HasValue = I + 1 < Argc;
         if (Arg == "--smooth") {
             Smooth = true;
+        } else if (Arg == "--list") {
+            List = true;
         } else if (Arg == "--client" && HasValue) {
             if (std::sscanf(Argv[++I], "%dx%d", &Client.Width, &Client.Height) != 2 || Client.IsEmpty())
                 return Usage();
@@ -85,7 +97,9 @@ int main(int Argc, char** Argv)
             return 1;
         }
         // The loads kavelin-render runs: the whole picture, then the fragment.
-        const ImageGeometry G = GeometryOf(Check);
+        ImageGeometry G = GeometryOf(Check);
+        NoProgress Quiet;
+        PrepareGeometry(G, Source, Quiet);
         std::vector<FileSpan> Reads =
             LoadReads(ChooseWholeLoader(G, Client, Smooth, Source.Size()), {G, WholeImage(G), Client});
         if (Zoom) {
@@ -93,6 +107,12 @@ int main(int Argc, char** Argv)
             const std::vector<FileSpan> More =
                 LoadReads(ChooseFragmentLoader(G.BitCount, PartFits, Smooth), {G, *Zoom, Client});
             Reads.insert(Reads.end(), More.begin(), More.end());
+        }
+        if (List) {
+            for (const FileSpan& R : Reads)
+                std::printf("%llu %llu\n", static_cast<unsigned long long>(R.Position),
+                            static_cast<unsigned long long>(R.Count));
+            return 0;
         }
         std::uint64_t Bytes = 0;
         for (const FileSpan& R : Reads)

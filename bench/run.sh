@@ -8,13 +8,14 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bin="$root/build/bin"
 
 dir="${TMPDIR:-/tmp}/kavelin-bench"
-sizes="24:20000x15000,8:30000x20000,24:40000x30000"
+sizes="24:20000x15000,8:30000x20000,24:40000x30000,32f:32000x18000,4:40000x30000,rle8:40000x30000"
 client="1920x1080"
 runs=5
 peer_runs=1
 parallel=8
 sparse_huge=0
 install_peers=0
+peers=1
 keep=0
 peer_timeout=900
 before=""
@@ -28,8 +29,10 @@ usage() {
 Usage: bench/run.sh [options]
 
   --dir DIR          scratch folder for the generated files (default $TMPDIR/kavelin-bench)
-  --sizes LIST       files to generate, BITS:WxH separated by commas
-                     (default 24:20000x15000,8:30000x20000,24:40000x30000)
+  --sizes LIST       files to generate, KIND:WxH separated by commas; KIND is 1, 4, 8, 16 (5-6-5 bit
+                     fields), 24, 32, 32f (32-bit bit fields), 32a (the same with an alpha gradient)
+                     or rle8 (default 24:20000x15000,8:30000x20000,24:40000x30000,
+                     32f:32000x18000,4:40000x30000,rle8:40000x30000)
   --client WxH       client area (default 1920x1080)
   --runs N           runs of each Kavelin figure, warm and cold; the median is shown (default 5)
   --peer-runs N      runs of each peer figure (default 1: peers take minutes on big files)
@@ -37,8 +40,10 @@ Usage: bench/run.sh [options]
   --out-dir DIR      where the pictures made are written (default /dev/shm)
   --parallel N       reads in flight for the parallel floor (default 8)
   --sparse-huge      add a sparse 24-bit file beyond 4 GiB (60000 x 30000) for the scaling row
-  --quick            smoke run: small files (24:4000x3000,8:6000x4000), 2 runs
+  --quick            smoke run: small files (24:4000x3000,8:6000x4000,32f:3000x2000,4:6000x4000,
+                     rle8:6000x4000), 2 runs
   --install-peers    install ImageMagick, GraphicsMagick, libvips-tools and Pillow with apt-get
+  --no-peers         time Kavelin and the floors only
   --keep             keep the generated files (default: delete them at the end)
   --before DIR       also time the kavelin-render in DIR (an earlier build's bin/), for before and after
   --help             show this text
@@ -56,8 +61,9 @@ while [ $# -gt 0 ]; do
     --peer-timeout) peer_timeout="$2"; shift 2 ;;
     --out-dir) out_dir="$2"; shift 2 ;;
     --sparse-huge) sparse_huge=1; shift ;;
-    --quick) sizes="24:4000x3000,8:6000x4000"; runs=2; shift ;;
+    --quick) sizes="24:4000x3000,8:6000x4000,32f:3000x2000,4:6000x4000,rle8:6000x4000"; runs=2; shift ;;
     --install-peers) install_peers=1; shift ;;
+    --no-peers) peers=0; shift ;;
     --keep) keep=1; shift ;;
     --before) before="$2"; shift 2 ;;
     --help) usage; exit 0 ;;
@@ -81,7 +87,7 @@ if [ ! -f "$root/build/build.ninja" ]; then
   cmake -G Ninja -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 cmake --build "$root/build" --target kavelin-render kavelin-make-bmp kavelin-bench-floor kavelin-bench-viewer \
-  kavelin-bench-start-floor kavelin-bench-launch >/dev/null
+  kavelin-bench-start-floor kavelin-bench-rle-floor kavelin-bench-launch >/dev/null
 if [ -n "$before" ] && [ ! -x "$before/kavelin-render" ]; then
   echo "bench/run.sh: --before $before holds no kavelin-render" >&2
   exit 1
@@ -89,22 +95,48 @@ fi
 
 # --- files ------------------------------------------------------------------
 
-file_bytes() { # BITS W H
-  echo $(( 54 + ($1 == 8 ? 1024 : 0) + (($2 * $1 + 31) / 32 * 4) * $3 ))
+# What kavelin-make-bmp writes for a kind of file: its options (kind_args),
+# bits a pixel, the bytes before the pixels, and the name's part (kind_name).
+kind_info() { # KIND
+  case "$1" in
+    1|4|8|24|32) kind_args=(--bits "$1"); kind_bits=$1; kind_name="${1}bit" ;;
+    16) kind_args=(--bits 16); kind_bits=16; kind_name="16bit-fields" ;;
+    32f) kind_args=(--bits 32 --bit-fields); kind_bits=32; kind_name="32bit-fields" ;;
+    32a) kind_args=(--bits 32 --bit-fields --alpha); kind_bits=32; kind_name="32bit-alpha" ;;
+    rle8) kind_args=(--rle8); kind_bits=8; kind_name="8bit-rle" ;;
+    *) echo "bench/run.sh: unknown kind of file \"$1\" in --sizes" >&2; exit 2 ;;
+  esac
+  case "$1" in 16|32f|32a) kind_head=138 ;; *) kind_head=54 ;; esac
+  if [ "$kind_bits" -le 8 ]; then kind_head=$(( kind_head + 4 * (1 << kind_bits) )); fi
 }
 
-mkdir -p "$dir"
+# The size of an uncompressed file. A run-length file's is known once it is
+# written; this is the size of its picture uncompressed, which its codes stay
+# well below, and is what the disk check counts.
+file_bytes() { # KIND W H
+  kind_info "$1"
+  echo $(( kind_head + (($2 * kind_bits + 31) / 32 * 4) * $3 ))
+}
+
+# Whether the file is there as kavelin-make-bmp writes it: of its size, or a
+# run-length file at all (the program writes under another name and renames
+# only a complete file).
+file_ready() { # KIND W H FILE
+  [ -f "$4" ] && { [ "$1" = rle8 ] || [ "$(stat -c %s "$4")" = "$(file_bytes "$1" "$2" "$3")" ]; }
+}
+
 files=()
 need=0
 for spec in ${sizes//,/ }; do
-  bits="${spec%%:*}"; wh="${spec#*:}"; w="${wh%x*}"; h="${wh#*x}"
-  f="$dir/kavelin-bench-${bits}bit-${w}x${h}.bmp"
-  files+=("$bits $w $h $f")
-  bytes=$(file_bytes "$bits" "$w" "$h")
-  if [ ! -f "$f" ] || [ "$(stat -c %s "$f")" != "$bytes" ]; then
-    need=$(( need + bytes ))
+  kind="${spec%%:*}"; wh="${spec#*:}"; w="${wh%x*}"; h="${wh#*x}"
+  kind_info "$kind"
+  f="$dir/kavelin-bench-${kind_name}-${w}x${h}.bmp"
+  files+=("$kind $w $h $f")
+  if ! file_ready "$kind" "$w" "$h" "$f"; then
+    need=$(( need + $(file_bytes "$kind" "$w" "$h") ))
   fi
 done
+mkdir -p "$dir"
 free=$(( $(df -Pk "$dir" | awk 'NR == 2 { print $4 }') * 1024 ))
 margin=$(( 10 * 1024 * 1024 * 1024 ))
 if [ $(( need + margin )) -gt "$free" ]; then
@@ -113,10 +145,11 @@ if [ $(( need + margin )) -gt "$free" ]; then
   exit 1
 fi
 for entry in "${files[@]}"; do
-  read -r bits w h f <<<"$entry"
-  if [ ! -f "$f" ] || [ "$(stat -c %s "$f")" != "$(file_bytes "$bits" "$w" "$h")" ]; then
+  read -r kind w h f <<<"$entry"
+  if ! file_ready "$kind" "$w" "$h" "$f"; then
     echo "generating $f" >&2
-    "$bin/kavelin-make-bmp" --bits "$bits" "$w" "$h" "$f"
+    kind_info "$kind"
+    "$bin/kavelin-make-bmp" "${kind_args[@]}" "$w" "$h" "$f"
   fi
 done
 if [ "$sparse_huge" = 1 ]; then
@@ -161,7 +194,7 @@ run_once() { # timeout-seconds command...
 
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else if (NR % 2) print v[(NR + 1) / 2]; else printf "%.1f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-declare -A warm cold warm_in cold_in peak inproc
+declare -A warm cold warm_in cold_in peak inproc walk_note
 rows=()
 
 # Cold runs first (each after evicting the file), then warm runs (the last
@@ -230,32 +263,63 @@ if [ -n "$before" ]; then
   measure "${k}kavelin-render (before) start-up" "$small" 1 1 600 "$bin/kavelin-bench-launch" "$launches" "$before/kavelin-render" "$small" "$out.bmp"
 fi
 
+# Whether the run-length floor decodes the rows whose codes kavelin-render
+# reads (the loaders' own list), in the same order, each once.
+same_rows() { # option... file
+  cmp -s <("$bin/kavelin-bench-floor" --list --client "$client" "$@" | uniq) \
+         <("$bin/kavelin-bench-rle-floor" --list --client "$client" "$@" | uniq)
+}
+
 for entry in "${files[@]}"; do
-  read -r bits w h f <<<"$entry"
+  read -r kind w h f <<<"$entry"
   name="$(basename "$f" .bmp)"
   echo "$name" >&2
   case "$f" in *-100x100.bmp) continue ;; esac # its start-up is timed above
   frag="$(( w / 4 )),$(( h / 4 )),$(( 3 * w / 4 )),$(( 3 * h / 4 ))"
   k="$name|"
-  measure "${k}floor sampling" "$f" "$runs" 0 600 "$bin/kavelin-bench-floor" --client "$client" "$f"
-  measure "${k}floor sampling x$parallel" "$f" "$runs" 0 600 "$bin/kavelin-bench-floor" --client "$client" --parallel "$parallel" "$f"
+  # The floor reads the rows a load reads and does nothing else. A run-length
+  # file's rows are found only by walking its codes, so there the floor is the
+  # C program that walks every code once and decodes the rows shown; its rows
+  # are checked against the loaders' list first.
+  floor=("$bin/kavelin-bench-floor")
+  note=""
+  if [ "$kind" = rle8 ]; then
+    for mode in "" --smooth "--fragment $frag"; do
+      # shellcheck disable=SC2086 # the mode's words are its options
+      if ! same_rows $mode "$f"; then
+        echo "bench/run.sh: kavelin-bench-rle-floor ${mode:+$mode }does not decode the rows that kavelin-render reads" \
+             "in $f" >&2
+        exit 1
+      fi
+    done
+    floor=("$bin/kavelin-bench-rle-floor" --time)
+    note=" (run walk)"
+    walk_note[$name]="$note"
+  fi
+  measure "${k}floor sampling$note" "$f" "$runs" 0 600 "${floor[@]}" --client "$client" "$f"
+  if [ -z "$note" ]; then
+    measure "${k}floor sampling x$parallel" "$f" "$runs" 0 600 "${floor[@]}" --client "$client" --parallel "$parallel" "$f"
+  fi
   measure "${k}kavelin-render sampling" "$f" "$runs" 0 600 "$bin/kavelin-render" --client "$client" "$f" "$out.bmp"
   if [ -n "$before" ]; then
     measure "${k}kavelin-render (before) sampling" "$f" "$runs" 0 600 "$before/kavelin-render" --client "$client" "$f" "$out.bmp"
   fi
-  measure "${k}floor smoothing" "$f" "$runs" 0 600 "$bin/kavelin-bench-floor" --client "$client" --smooth "$f"
-  measure "${k}floor smoothing x$parallel" "$f" "$runs" 0 600 "$bin/kavelin-bench-floor" --client "$client" --smooth --parallel "$parallel" "$f"
+  measure "${k}floor smoothing$note" "$f" "$runs" 0 600 "${floor[@]}" --client "$client" --smooth "$f"
+  if [ -z "$note" ]; then
+    measure "${k}floor smoothing x$parallel" "$f" "$runs" 0 600 "${floor[@]}" --client "$client" --smooth --parallel "$parallel" "$f"
+  fi
   measure "${k}kavelin-render smoothing" "$f" "$runs" 0 600 "$bin/kavelin-render" --client "$client" --smooth "$f" "$out.bmp"
   if [ -n "$before" ]; then
     measure "${k}kavelin-render (before) smoothing" "$f" "$runs" 0 600 "$before/kavelin-render" --client "$client" --smooth "$f" "$out.bmp"
   fi
-  measure "${k}floor fragment $frag" "$f" "$runs" 0 600 "$bin/kavelin-bench-floor" --client "$client" --fragment "$frag" "$f"
+  measure "${k}floor fragment $frag$note" "$f" "$runs" 0 600 "${floor[@]}" --client "$client" --fragment "$frag" "$f"
   measure "${k}kavelin-render fragment $frag" "$f" "$runs" 0 600 "$bin/kavelin-render" --client "$client" --fragment "$frag" "$f" "$out.bmp"
   measure "${k}loader alone, sampling (in-process)" "$f" "$runs" 1 600 "$bin/kavelin-bench-viewer" --core --client "$client" "$f"
   measure "${k}viewer LoadTicks, sampling (in-process)" "$f" "$runs" 1 600 "$bin/kavelin-bench-viewer" --client "$client" "$f"
   measure "${k}loader alone, smoothing (in-process)" "$f" "$runs" 1 600 "$bin/kavelin-bench-viewer" --core --smooth --client "$client" "$f"
   measure "${k}viewer LoadTicks, smoothing (in-process)" "$f" "$runs" 1 600 "$bin/kavelin-bench-viewer" --smooth --client "$client" "$f"
   case "$f" in *-sparse.bmp) continue ;; esac # the peers would read 5 GiB of zeros
+  [ "$peers" = 1 ] || continue
   if [ -n "$magick" ]; then
     measure "${k}peer convert -sample" "$f" "$peer_runs" 0 "$peer_timeout" "$magick" "$f" -sample "${client}" "$out.bmp"
     measure "${k}peer convert -resize" "$f" "$peer_runs" 0 "$peer_timeout" "$magick" "$f" -resize "${client}" "$out.bmp"
@@ -283,15 +347,17 @@ ratio() { # a b: a / b, or "-"
   awk -v a="$1" -v b="$2" 'BEGIN { if (a + 0 > 0 && b + 0 > 0) printf "%.2f", a / b; else print "-" }'
 }
 
-# The floor a row is compared with: same file, same mode, same reads.
+# The floor a row is compared with: same file, same mode, same reads (for a
+# run-length file, the walk of its codes and the same rows decoded).
 floor_of() { # key
   local file="${1%%|*}" what="${1#*|}"
+  local note="${walk_note[$file]:-}"
   case "$what" in
     floor*) echo "" ;;
     *start-up*) echo "$file|floor start-up (C program)" ;;
-    *smoothing*) echo "$file|floor smoothing" ;;
-    *fragment*) echo "$file|${what/kavelin-render/floor}" ;;
-    *) echo "$file|floor sampling" ;;
+    *smoothing*) echo "$file|floor smoothing$note" ;;
+    *fragment*) echo "$file|${what/kavelin-render/floor}$note" ;;
+    *) echo "$file|floor sampling$note" ;;
   esac
 }
 
@@ -308,14 +374,15 @@ fastest_peer() { # file warm|cold
   echo "$best"
 }
 
-line() { printf '%-36s %-44s %10s %10s %7s %7s %7s %7s %7s %9s %9s\n' "$@"; }
+line() { printf '%-40s %-48s %10s %10s %7s %7s %7s %7s %7s %9s %9s\n' "$@"; }
 
 echo
 echo "Client $client. Median of $runs runs (peers: $peer_runs), cold = file evicted before each run."
 echo "ms: wall clock of the whole process, or the program's own figure for rows marked (in-process), which are"
 echo "compared with the floor's own figure. peak: maximum resident memory. x floor: time over the floor of the"
 echo "same file and mode (the same reads, one at a time); x par: over the floor with $parallel reads in flight;"
-echo "peer/this: the fastest peer's time over the row's time (how many times faster Kavelin is)."
+echo "peer/this: the fastest peer's time over the row's time (how many times faster Kavelin is). For a run-length"
+echo "file the floor (run walk) walks every code once and decodes the rows shown; it has no parallel figure."
 echo
 line file what "warm ms" "cold ms" "peak MB" "x floor" "x floor" "x par" "x par" "peer/this" "peer/this"
 line "" "" "" "" "" warm cold warm cold warm cold
@@ -347,7 +414,7 @@ for entry in "${files[@]}"; do
   case "$name" in *-100x100) continue ;; esac
   for mode in sampling smoothing; do
     v="$name|viewer LoadTicks, $mode (in-process)"; c="$name|loader alone, $mode (in-process)"
-    printf '  %-36s %-10s warm %s  cold %s\n' "$name" "$mode" "$(ratio "${warm[$v]:-}" "${warm[$c]:-}")" \
+    printf '  %-40s %-10s warm %s  cold %s\n' "$name" "$mode" "$(ratio "${warm[$v]:-}" "${warm[$c]:-}")" \
       "$(ratio "${cold[$v]:-}" "${cold[$c]:-}")"
   done
 done

@@ -80,12 +80,20 @@ void Evict(const QString& Path)
     }
 }
 
+class NoProgress final : public LoadProgress
+{
+public:
+    bool RowDone(std::int64_t, std::int64_t, bool) override { return true; }
+};
+
 // The explore tour in the window (see the top of this file).
 int RunTour(TKavelin10_MainForm& Form, const QString& Path, bool Cold)
 {
     FileSource Source(NativePath(Path));
     const HeaderCheck Check = CheckHeader(Source);
-    const ImageGeometry G = GeometryOf(Check);
+    ImageGeometry G = GeometryOf(Check);
+    NoProgress Quiet;
+    PrepareGeometry(G, Source, Quiet); // a run-length file's views read through its index
     const QPoint Centre(Form.ClientPixels().width() / 2, Form.ClientPixels().height() / 2);
     auto Timed = [&](const std::function<void()>& Step, std::vector<double>& Ms, std::vector<double>& Bytes) {
         if (Cold)
@@ -146,12 +154,6 @@ int RunTour(TKavelin10_MainForm& Form, const QString& Path, bool Cold)
     std::printf("peak MB %ld display %dx%d\n", PeakMegabytes(), Form.ClientPixels().width(), Form.ClientPixels().height());
     return 0;
 }
-
-class NoProgress final : public LoadProgress
-{
-public:
-    bool RowDone(std::int64_t, std::int64_t, bool) override { return true; }
-};
 
 // Writes the warm-up picture; empty when it cannot be written.
 QString WarmUpFile(const QTemporaryDir& Dir, QSize Client)

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <csignal>
 #include <cstdio>
@@ -794,19 +795,41 @@ TEST_F(RenderTest, NamesThatAreNoValidTextAreBytes)
 
 TEST_F(RenderTest, MakeBmpWritesThePictureItIsAskedFor)
 {
+    // Each kind of file, read back through the viewer's own loader at 1:1;
+    // the kinds that hold another kind's picture (Like) show it, each channel
+    // within Tolerance.
     struct Case
     {
+        QStringList Options;
         int Bits;
-        bool Sparse;
+        std::uint32_t Compression;
+        std::uint32_t HeaderSize;
+        int MinColours; // 1: a sparse file, whose pixels are all zeros
+        QStringList Like;
+        int Tolerance = 0;
+        std::array<int, 2> Alpha{255, 255}; // of the picture's left- and right-hand columns
     };
-    const std::vector<Case> Cases = {{1, false}, {8, false}, {24, false}, {1, true}, {8, true}, {24, true}};
+    const std::vector<Case> Cases = {
+        {{"--bits", "1"}, 1, CompressionNone, 40, 2, {}},
+        {{"--bits", "4"}, 4, CompressionNone, 40, 12, {}},
+        {{"--bits", "8"}, 8, CompressionNone, 40, 100, {}},
+        {{"--bits", "8", "--flat"}, 8, CompressionNone, 40, 20, {}},
+        {{"--rle8"}, 8, CompressionRle8, 40, 20, {"--bits", "8", "--flat"}},
+        {{"--bits", "16"}, 16, CompressionBitFields, 124, 100, {"--bits", "24"}, 8},
+        {{"--bits", "24"}, 24, CompressionNone, 40, 100, {}},
+        {{"--bits", "32"}, 32, CompressionNone, 40, 100, {"--bits", "24"}},
+        {{"--bits", "32", "--bit-fields"}, 32, CompressionBitFields, 124, 100, {"--bits", "24"}},
+        {{"--bits", "32", "--bit-fields", "--alpha"}, 32, CompressionBitFields, 124, 100, {}, 0, {255, 64}},
+        {{"--bits", "1", "--sparse"}, 1, CompressionNone, 40, 1, {}},
+        {{"--bits", "4", "--sparse"}, 4, CompressionNone, 40, 1, {}},
+        {{"--bits", "8", "--sparse"}, 8, CompressionNone, 40, 1, {}},
+        {{"--bits", "24", "--sparse"}, 24, CompressionNone, 40, 1, {}},
+        {{"--bits", "32", "--bit-fields", "--sparse"}, 32, CompressionBitFields, 124, 1, {}, 0, {0, 0}},
+    };
     for (const Case& C : Cases) {
-        SCOPED_TRACE(testing::Message() << C.Bits << " bits" << (C.Sparse ? ", sparse" : ""));
+        SCOPED_TRACE(C.Options.join(' ').toStdString());
         const QString Path = PathOf("made.bmp");
-        QStringList Args{"--bits", QString::number(C.Bits)};
-        if (C.Sparse)
-            Args << "--sparse";
-        const Outcome Result = MakeBmp(Args << "237" << "123" << Path);
+        const Outcome Result = MakeBmp(QStringList(C.Options) << "237" << "123" << Path);
         ASSERT_EQ(Result.Exit, 0) << Result.Err;
 
         FileSource Source(NativePath(Path));
@@ -815,23 +838,53 @@ TEST_F(RenderTest, MakeBmpWritesThePictureItIsAskedFor)
         EXPECT_EQ(Check.Info.biWidth, 237);
         EXPECT_EQ(Check.Info.biHeight, 123);
         EXPECT_EQ(Check.Info.biBitCount, C.Bits);
-        const ImageGeometry Geometry = GeometryOf(Check);
-        EXPECT_EQ(QFileInfo(Path).size(), static_cast<qint64>(Geometry.OffBits + Geometry.Stride * 123));
+        EXPECT_EQ(Check.Info.biSize, C.HeaderSize);
+        EXPECT_EQ(Check.Layout.Compression, C.Compression);
+        ImageGeometry Geometry = GeometryOf(Check);
         EXPECT_EQ(Check.File.bfSize, QFileInfo(Path).size());
+        if (C.Compression == CompressionRle8) {
+            NoProgress Progress;
+            ASSERT_EQ(PrepareGeometry(Geometry, Source, Progress), LoadResult::Done);
+            EXPECT_EQ(MissingRows(Geometry, Source.Size()), 0) << "the codes end the picture";
+            EXPECT_LT(QFileInfo(Path).size(), static_cast<qint64>(Geometry.OffBits + 237 * 123 / 2)) << "runs pay";
+        } else {
+            EXPECT_EQ(QFileInfo(Path).size(), static_cast<qint64>(Geometry.OffBits + Geometry.Stride * 123));
+        }
 
-        // The picture, through the viewer's loader.
         const QImage Shown = LoadInProcess(Path, {1920, 1080}, false);
+        ASSERT_EQ(Shown.size(), QSize(237, 123));
         QSet<QRgb> Colours;
         for (int Y = 0; Y < Shown.height(); ++Y)
             for (int X = 0; X < Shown.width(); ++X)
                 Colours.insert(Shown.pixel(X, Y));
-        if (C.Sparse)
+        if (C.MinColours == 1)
             EXPECT_EQ(Colours.size(), 1) << "no pixels are written";
         else
-            EXPECT_GE(Colours.size(), C.Bits == 1 ? 2 : 100);
-        if (C.Bits == 8) {
+            EXPECT_GE(Colours.size(), C.MinColours);
+        EXPECT_EQ(qAlpha(Shown.pixel(0, 60)), C.Alpha[0]);
+        EXPECT_EQ(qAlpha(Shown.pixel(236, 60)), C.Alpha[1]);
+        if (C.Bits == 8 && C.MinColours == 100) {
             const std::vector<Rgb>& Table = Check.Layout.Palette;
             EXPECT_GE(QSet<QRgb>(Table.begin(), Table.end()).size(), 250) << "a colourful palette";
+        }
+        if (!C.Like.isEmpty()) {
+            const QString Other = PathOf("like.bmp");
+            ASSERT_EQ(MakeBmp(QStringList(C.Like) << "237" << "123" << Other).Exit, 0);
+            const QImage Expected = LoadInProcess(Other, {1920, 1080}, false);
+            if (C.Tolerance == 0) {
+                ExpectSamePixels(Shown, Expected);
+            } else {
+                int Far = 0;
+                for (int Y = 0; Y < Shown.height(); ++Y)
+                    for (int X = 0; X < Shown.width(); ++X) {
+                        const QRgb A = Shown.pixel(X, Y), B = Expected.pixel(X, Y);
+                        Far += std::abs(qRed(A) - qRed(B)) > C.Tolerance ||
+                               std::abs(qGreen(A) - qGreen(B)) > C.Tolerance ||
+                               std::abs(qBlue(A) - qBlue(B)) > C.Tolerance;
+                    }
+                EXPECT_EQ(Far, 0);
+            }
+            QFile::remove(Other);
         }
         QFile::remove(Path);
     }
@@ -1275,7 +1328,13 @@ TEST_F(RenderTest, MakeBmpUsageErrorsGiveExitTwo)
     const std::vector<QStringList> Cases = {
         {},
         {"10", "10"},
-        {"--bits", "16", "10", "10", Path},
+        {"--bits", "12", "10", "10", Path},
+        {"--bits", "24", "--bit-fields", "10", "10", Path},
+        {"--bits", "32", "--alpha", "10", "10", Path},
+        {"--bits", "24", "--flat", "10", "10", Path},
+        {"--bits", "24", "--rle8", "10", "10", Path},
+        {"--rle8", "--top-down", "10", "10", Path},
+        {"--rle8", "--sparse", "10", "10", Path},
         {"--bits"},
         {"0", "10", Path},
         {"10", "-1", Path},
