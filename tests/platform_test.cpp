@@ -144,6 +144,52 @@ TEST_F(Platform, KindOfTellsFilesFoldersAndWhatIsMissing)
     EXPECT_EQ(platform::KindOf(PathOf("folder")), platform::PathKind::Directory);
     EXPECT_EQ(platform::KindOf(PathOf("missing.bmp")), platform::PathKind::Missing);
     EXPECT_EQ(platform::KindOf(""), platform::PathKind::Missing);
+#ifndef _WIN32
+    // A link to nothing leads nowhere; a loop of links is there, but leads
+    // to nothing that has a kind.
+    fs::create_symlink(In("missing.bmp"), In("dangling.bmp"));
+    fs::create_symlink(In("loop-b.bmp"), In("loop-a.bmp"));
+    fs::create_symlink(In("loop-a.bmp"), In("loop-b.bmp"));
+    EXPECT_EQ(platform::KindOf(PathOf("dangling.bmp")), platform::PathKind::Missing);
+    EXPECT_EQ(platform::KindOf(PathOf("loop-a.bmp")), platform::PathKind::Unresolved);
+    EXPECT_EQ(platform::KindOf(PathOf("loop-a.bmp/a.bmp")), platform::PathKind::Unresolved);
+#endif
+}
+
+// A file has one identity under every name that leads to it; another file,
+// even one with the same bytes, has another.
+TEST_F(Platform, StatusGivesTheSizeAndOneIdentityUnderEveryName)
+{
+    Store(In("a.bmp"), Bytes);
+    Store(In("copy.bmp"), Bytes);
+    fs::create_directory(In("folder"));
+    fs::create_hard_link(In("a.bmp"), In("folder/hard.bmp"));
+    const platform::PathStatus A = platform::StatusOf(PathOf("a.bmp"));
+    EXPECT_EQ(A.Kind, platform::PathKind::RegularFile);
+    EXPECT_EQ(A.Size, Bytes.size());
+    ASSERT_TRUE(A.Identity.has_value());
+    std::vector<std::string> Names = {PathOf("folder/hard.bmp"), PathOf("folder/../a.bmp"), PathOf("./a.bmp")};
+#ifdef _WIN32
+    Names.push_back(PathOf("A.BMP"));
+    Names.push_back(Utf8Of(In("folder").make_preferred()) + "\\..\\a.bmp");
+#else
+    fs::create_symlink(In("a.bmp"), In("soft.bmp"));
+    fs::create_directory_symlink(FFolder, In("folder/up"));
+    Names.push_back(PathOf("soft.bmp"));
+    Names.push_back(PathOf("folder/up/a.bmp"));
+    Names.push_back(PathOf("folder/up/folder/hard.bmp"));
+#endif
+    for (const std::string& Name : Names) {
+        SCOPED_TRACE(Name);
+        const platform::PathStatus Other = platform::StatusOf(Name);
+        EXPECT_EQ(Other.Identity, A.Identity);
+        EXPECT_EQ(Other.Size, A.Size);
+    }
+    EXPECT_NE(platform::StatusOf(PathOf("copy.bmp")).Identity, A.Identity);
+    const platform::PathStatus Folder = platform::StatusOf(PathOf("folder"));
+    EXPECT_EQ(Folder.Kind, platform::PathKind::Directory);
+    EXPECT_NE(Folder.Identity, A.Identity);
+    EXPECT_EQ(platform::StatusOf(PathOf("missing.bmp")).Identity, std::nullopt);
 }
 
 // What is neither a file nor a folder: a device there, a FIFO here.

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,9 +39,33 @@ private:
     std::uint64_t FSize = 0;
 };
 
-// What a path names.
-enum class PathKind { Missing, Directory, RegularFile, Other };
-PathKind KindOf(const std::string& Path);
+// What a path names, links followed: nothing, a folder, a regular file,
+// something else (a FIFO, a socket, a device), or a name that is there but
+// cannot be followed to what it names (a loop of symbolic links, a folder on
+// the way that may not be entered), which opening it explains.
+enum class PathKind { Missing, Directory, RegularFile, Other, Unresolved };
+
+// What tells one file from another whatever names lead to it (other
+// spellings, hard and symbolic links): the device and inode number on POSIX
+// systems, the volume serial number and file index on Windows.
+struct FileIdentity
+{
+    std::uint64_t Volume = 0;
+    std::uint64_t Index = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// What Path names, as one look at it that never waits on what it finds: its
+// kind, its size in bytes (of a regular file), and its identity where the
+// system tells it.
+struct PathStatus
+{
+    PathKind Kind = PathKind::Missing;
+    std::uint64_t Size = 0;
+    std::optional<FileIdentity> Identity;
+};
+PathStatus StatusOf(const std::string& Path);
+inline PathKind KindOf(const std::string& Path) { return StatusOf(Path).Kind; }
 
 // Hands bytes on to be written.
 using WriteBytes = std::function<void(const std::uint8_t* Bytes, std::size_t Count)>;

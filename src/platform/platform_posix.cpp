@@ -92,14 +92,24 @@ void ReadOnlyFile::WillNeed(std::uint64_t Position, std::uint64_t Count)
 #endif
 }
 
-PathKind KindOf(const std::string& Path)
+PathStatus StatusOf(const std::string& Path)
 {
     struct stat Info;
-    if (Path.empty() || ::stat(Path.c_str(), &Info) != 0)
-        return PathKind::Missing;
-    if (S_ISDIR(Info.st_mode))
-        return PathKind::Directory;
-    return S_ISREG(Info.st_mode) ? PathKind::RegularFile : PathKind::Other;
+    if (Path.empty())
+        return {};
+    if (::stat(Path.c_str(), &Info) != 0) {
+        // Only a name that leads nowhere is missing; a loop of links or a
+        // folder that may not be entered is there, and opening it says so.
+        const bool Nowhere = errno == ENOENT || errno == ENOTDIR;
+        return {Nowhere ? PathKind::Missing : PathKind::Unresolved, 0, std::nullopt};
+    }
+    PathStatus Status;
+    Status.Kind = S_ISDIR(Info.st_mode)   ? PathKind::Directory
+                  : S_ISREG(Info.st_mode) ? PathKind::RegularFile
+                                          : PathKind::Other;
+    Status.Size = S_ISREG(Info.st_mode) ? static_cast<std::uint64_t>(Info.st_size) : 0;
+    Status.Identity = FileIdentity{static_cast<std::uint64_t>(Info.st_dev), static_cast<std::uint64_t>(Info.st_ino)};
+    return Status;
 }
 
 void WriteFileReplacing(const std::string& Path, const std::function<void(const WriteBytes&)>& Produce)
