@@ -1212,6 +1212,55 @@ TEST_F(ThumbnailerTest, WhatCannotBeReadGivesExitOneAndNoOutput)
     }
 }
 
+// OUTPUT is replaced, so it is never INPUT itself under another name: the
+// program refuses as it refuses any other wrong command line, and the input
+// stays as it was. Another file with the same bytes is just another output.
+TEST_F(RenderTest, AnOutputThatIsTheInputUnderAnyNameIsRefused)
+{
+    const QString Input = Write("in.bmp", Picture24(10, 10));
+    const std::string Before = ReadAll(Input);
+    const std::string Uri = FileUri(NativePath(Input));
+    ASSERT_TRUE(QDir(FDir.path()).mkdir("sub"));
+    ASSERT_TRUE(QFile::link(Input, PathOf("soft.bmp")));
+    ASSERT_TRUE(QFile::link(Input, PathOf("soft.png")));
+    ASSERT_TRUE(QFile::link(FDir.path(), PathOf("sub/up")));
+    ASSERT_EQ(::link(NativePath(Input).c_str(), NativePath(PathOf("sub/hard.bmp")).c_str()), 0);
+    struct Case
+    {
+        const char* What;
+        QStringList Args; // INPUT and OUTPUT last
+    };
+    const std::vector<Case> Cases = {
+        {"the same path", {Input, Input}},
+        {"another spelling", {Input, FDir.path() + "/sub/..//./in.bmp"}},
+        {"a symbolic link to it", {Input, PathOf("soft.bmp")}},
+        {"a symbolic link named as a PNG file", {Input, PathOf("soft.png")}},
+        {"through a link to its folder", {Input, PathOf("sub/up/in.bmp")}},
+        {"a hard link to it", {Input, PathOf("sub/hard.bmp")}},
+        {"the input named through a link", {PathOf("soft.bmp"), Input}},
+        {"its URI", {QString::fromStdString(Uri), Input}},
+        {"a thumbnail of its URI", {"--thumbnail", "64", QString::fromStdString(Uri), Input}},
+    };
+    const auto Everything = QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
+    const QStringList Names = QDir(FDir.path()).entryList(Everything);
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        // A fitted picture: a write would change the file.
+        const QStringList Args = C.Args.size() == 2 ? QStringList{"--client", "4x4"} + C.Args : C.Args;
+        const Outcome Result = Render(Args);
+        EXPECT_EQ(Result.Exit, 2);
+        const std::string Reason = "OUTPUT \"" + NativePath(Args.last()) + "\" is the same file as INPUT \"" +
+                                   NativePath(Args[Args.size() - 2]) + "\"";
+        EXPECT_NE(Result.Err.find(Reason), std::string::npos) << Result.Err;
+        EXPECT_TRUE(ReadAll(Input) == Before) << "the input was replaced";
+        EXPECT_EQ(QDir(FDir.path()).entryList(Everything), Names) << "nothing written";
+    }
+    const QString Copy = fixture::WriteFile(PathOf("copy.bmp"), std::vector<std::uint8_t>(Before.begin(), Before.end()));
+    EXPECT_EQ(Render({"--client", "4x4", Input, Copy}).Exit, 0);
+    EXPECT_TRUE(ReadAll(Copy) != Before) << "the copy was not written";
+    EXPECT_TRUE(ReadAll(Input) == Before) << "the input was replaced";
+}
+
 TEST_F(ThumbnailerTest, CutAndClaimingFilesGiveASmallPicture)
 {
     // A file cut short (still being copied) shows what it holds; a tiny file

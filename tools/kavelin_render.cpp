@@ -11,7 +11,8 @@
 // Exit status: 0 on success, 1 when INPUT is refused or cannot be read (also a
 // URI that names no local file), when
 // the fragment does not lie inside its picture or the picture is 1-bit, or when
-// OUTPUT cannot be written (the message on standard error), 2 on a usage error.
+// OUTPUT cannot be written (the message on standard error), 2 on a usage error
+// (also an OUTPUT that is the INPUT file itself, under any name).
 //
 // It needs no GUI library: it starts at once, also as a thumbnailer or in a
 // script over a folder.
@@ -58,6 +59,7 @@ const char* const UsageText =
     "RLE4, bit fields, OS/2 headers), as a path or a file:// URI\n"
     "(file:///home/me/My%20Scans/a.bmp). A file that ends early is shown as far\n"
     "as it goes, with one warning on standard error.\n"
+    "OUTPUT is replaced, so it must not be INPUT under any name or link.\n"
     "\n"
     "  --client WxH        client area in pixels (default 1920x1080)\n"
     "  --smooth            antialiasing: smooth a picture that is fitted\n"
@@ -345,7 +347,13 @@ int Render(const Options& Opts)
         Input = *Path;
     }
     const std::string InputName = platform::FileNameOf(Input);
-    const platform::PathKind Kind = platform::KindOf(Input);
+    const platform::PathStatus Status = platform::StatusOf(Input);
+    // OUTPUT is replaced: never when it is INPUT under another name (another
+    // spelling, a hard or symbolic link, a URI of it).
+    if (Status.Identity && Status.Identity == platform::StatusOf(Opts.Output).Identity)
+        return UsageError("OUTPUT \"" + Opts.Output + "\" is the same file as INPUT \"" + Opts.Input +
+                          "\": it would be replaced");
+    const platform::PathKind Kind = Status.Kind;
     if (Kind == platform::PathKind::Missing || Kind == platform::PathKind::Directory) {
         PrintError(FormatText(Message(TextId::sFileNotFound), InputName));
         return ExitFailed;
