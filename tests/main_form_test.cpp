@@ -79,7 +79,7 @@ TEST_F(MainFormTest, ARefusedOrMissingFileKeepsThePictureShown)
         {fixture::WriteFile(Dir.filePath("text.bmp"), {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!', '!', '!'}),
          "\"text.bmp\" is not valid BMP file."},
         {Dir.filePath("gone.bmp"), "File \"gone.bmp\" not found."},
-        {Dir.path(), QString("File \"%1\" not found.").arg(QDir(Dir.path()).dirName())},
+        {Dir.path(), QString("\"%1\" is a folder, not a file.").arg(QDir(Dir.path()).dirName())},
         // The file exists, but its name, no valid text, reached the window
         // with U+FFFD in place of its bytes.
         {BadPath, QString("File name \"%1\" cannot be read.").arg(BadPath)},

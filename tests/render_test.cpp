@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -531,6 +532,11 @@ TEST_F(RenderTest, RefusedInputGivesTheMessageAndExitOne)
     ASSERT_TRUE(fixture::MakeFifo(NativePath(PathOf("fifo.bmp"))));
     ASSERT_TRUE(fixture::MakeSocket(NativePath(PathOf("socket.bmp"))));
     ASSERT_TRUE(QFile::link("/dev/null", PathOf("device.bmp")));
+    // Links that lead to no file: to nothing, to a folder, round in a loop.
+    ASSERT_TRUE(QFile::link(PathOf("gone.bmp"), PathOf("dangling.bmp")));
+    ASSERT_TRUE(QFile::link(PathOf("folder.bmp"), PathOf("folder-link.bmp")));
+    ASSERT_TRUE(QFile::link(PathOf("loop.bmp"), PathOf("loop.bmp")));
+    const std::string Loop = "Cannot open file \"" + NativePath(PathOf("loop.bmp")) + "\". " + std::strerror(ELOOP);
 
     struct Case
     {
@@ -550,7 +556,10 @@ TEST_F(RenderTest, RefusedInputGivesTheMessageAndExitOne)
         {"zip.bmp", NotBmp, {}, "\"zip.bmp\" is not valid BMP file."},
         {"short.bmp", Short, {}, "BMP header reading error."},
         {"missing.bmp", {}, {}, "File \"missing.bmp\" not found."},
-        {"folder.bmp", {}, {}, "File \"folder.bmp\" not found."},
+        {"folder.bmp", {}, {}, "\"folder.bmp\" is a folder, not a file."},
+        {"folder-link.bmp", {}, {}, "\"folder-link.bmp\" is a folder, not a file."},
+        {"dangling.bmp", {}, {}, "File \"dangling.bmp\" not found."},
+        {"loop.bmp", {}, {}, Loop},
         {"nopalette.bmp", NoPaletteBytes, {"--client", "2x2"}, "BMP palette reading error."},
         {"nopalette.bmp", NoPaletteBytes, {"--smooth", "--client", "2x2"}, "BMP palette reading error."},
         {"nopalette.bmp", NoPaletteBytes, {}, "BMP palette reading error."},
@@ -1188,7 +1197,7 @@ TEST_F(ThumbnailerTest, WhatCannotBeReadGivesExitOneAndNoOutput)
     };
     const std::vector<Case> Cases = {
         {FileUri(Folder + "/missing.bmp"), "File \"missing.bmp\" not found."},
-        {FileUri(Folder + "/folder.bmp"), "File \"folder.bmp\" not found."},
+        {FileUri(Folder + "/folder.bmp"), "\"folder.bmp\" is a folder, not a file."},
         {FileUri(Folder + "/fifo.bmp"), "\"fifo.bmp\" is not a regular file."},
         {FileUri(Folder + "/zip.bmp"), "\"zip.bmp\" is not valid BMP file."},
         {FileUri(Folder + "/short.bmp"), "BMP header reading error."},

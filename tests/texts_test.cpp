@@ -122,6 +122,7 @@ const std::vector<Entry>& Expected()
         {&sMissingRowsLabel, "sMissingRowsLabel", "Missing rows:", "Недостающие строки:"},
         {&sRowsMissing, "sRowsMissing", "%S rows missing", "нет строк: %S"},
         {&sFileEndsEarly, "sFileEndsEarly", "\"%S\" ends early: %S rows are missing.", "Файл \"%S\" обрывается: не хватает строк: %S."},
+        {&sIsFolder, "sIsFolder", "\"%S\" is a folder, not a file.", "\"%S\" является папкой, а не файлом."},
     };
     return Table;
 }

@@ -353,9 +353,11 @@ int Render(const Options& Opts)
     if (Status.Identity && Status.Identity == platform::StatusOf(Opts.Output).Identity)
         return UsageError("OUTPUT \"" + Opts.Output + "\" is the same file as INPUT \"" + Opts.Input +
                           "\": it would be replaced");
-    const platform::PathKind Kind = Status.Kind;
-    if (Kind == platform::PathKind::Missing || Kind == platform::PathKind::Directory) {
-        PrintError(FormatText(Message(TextId::sFileNotFound), InputName));
+    // What is there but cannot be reached (a loop of links) is opened, and
+    // the system says what it is.
+    if (Status.Kind == platform::PathKind::Missing || Status.Kind == platform::PathKind::Directory) {
+        const TextId Problem = Status.Kind == platform::PathKind::Missing ? TextId::sFileNotFound : TextId::sIsFolder;
+        PrintError(FormatText(Message(Problem), InputName));
         return ExitFailed;
     }
     Picture Display;

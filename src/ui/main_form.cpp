@@ -183,9 +183,10 @@ void TKavelin10_MainForm::DoOpenImage(const QString& FileName)
 {
     BringToFront();
     if (FileMissing(FileName)) {
-        ShowMessageBox(NameUnreadable(FileName) ? FormatText(sFileNameUnreadable, FileName)
-                                                : FormatText(sFileNotFound, NamePart(FileName)),
-                       QMessageBox::Critical);
+        const QString Problem = NameUnreadable(FileName) ? FormatText(sFileNameUnreadable, FileName)
+                                : IsDirectory(FileName)  ? FormatText(sIsFolder, NamePart(FileName))
+                                                         : FormatText(sFileNotFound, NamePart(FileName));
+        ShowMessageBox(Problem, QMessageBox::Critical);
         return;
     }
     if (!ReadHeader(FileName))
