@@ -1164,6 +1164,7 @@ TEST_F(ThumbnailerTest, EscapedUrisReachTheFile)
             FileUri(Path, "-._~!$&'()*+,;=:@?"), // only what must be escaped in a path
             "file://localhost" + Escaped,
             "FILE://" + LowerEscapes(Escaped),
+            "file:" + Escaped, // no authority
         };
         for (const std::string& Uri : Uris) {
             SCOPED_TRACE(Uri);
