@@ -257,6 +257,16 @@ TEST_F(NothingLostTest, SaveOntoWhatIsNotARegularFileLeavesItThere)
         EXPECT_EQ(fixture::TypeAt(NativePath(In("null"))), mode_t(S_IFCHR));
     }
 
+    // A link to nothing is neither replaced nor followed to make a file.
+    ASSERT_TRUE(QDir().mkpath(In("elsewhere")));
+    ASSERT_TRUE(QFile::link(In("elsewhere/made.bmp"), In("dangling.bmp")));
+    SaveShownPictureTo(In("dangling.bmp"));
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(Errors[0], QString("Cannot write \"%1\". It is a symbolic link to a file that does not exist.")
+                             .arg(In("dangling.bmp")));
+    EXPECT_EQ(fixture::TypeAt(NativePath(In("dangling.bmp"))), mode_t(S_IFLNK));
+    EXPECT_FALSE(QFileInfo::exists(In("elsewhere/made.bmp")));
+
     // A link to a regular file is followed: the file is replaced, the link stays.
     const QString Old = fixture::WriteFile(In("old.bmp"), {'o', 'l', 'd'});
     ASSERT_TRUE(QFile::link(Old, In("old-link.bmp")));

@@ -286,6 +286,39 @@ TEST_F(Platform, WritingOntoAFolderOrIntoAMissingFolderFailsWithTheReason)
     EXPECT_EQ(Entries(), std::vector<std::string>{"folder.bmp"});
 }
 
+#ifndef _WIN32
+// A link that leads to nothing is neither replaced by a file nor followed to
+// make the file it names; a loop of links is left as it is too.
+TEST_F(Platform, AWriteOntoALinkToNothingLeavesItAsItWas)
+{
+    fs::create_directory(In("elsewhere"));
+    fs::create_symlink(In("elsewhere/made.bmp"), In("dangling.bmp"));
+    fs::create_symlink(In("loop.bmp"), In("loop.bmp"));
+    const struct
+    {
+        const char* Name;
+        std::string Message;
+    } Cases[] = {
+        {"dangling.bmp", FormatText(Message(TextId::sWriteDanglingLink), PathOf("dangling.bmp"))},
+        {"loop.bmp", "Cannot write \"" + PathOf("loop.bmp") + "\". " + platform::ErrorText(ELOOP)},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const fs::path Pointed = fs::read_symlink(In(Case.Name));
+        try {
+            platform::WriteFileReplacing(PathOf(Case.Name), Producing(Bytes));
+            FAIL() << "the link was written";
+        } catch (const KavelinError& Error) {
+            EXPECT_EQ(Error.what(), Case.Message);
+        }
+        EXPECT_TRUE(fs::is_symlink(In(Case.Name)));
+        EXPECT_EQ(fs::read_symlink(In(Case.Name)), Pointed);
+    }
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"dangling.bmp", "elsewhere", "loop.bmp"}));
+    EXPECT_TRUE(fs::is_empty(In("elsewhere"))) << "nothing was made where the link points";
+}
+#endif
+
 // Names are UTF-8 on every system: on Windows the file must get the name in
 // UTF-16, not the bytes read in some code page.
 TEST_F(Platform, NamesBeyondAsciiAreWrittenReadAndFound)

@@ -774,6 +774,38 @@ TEST_F(RenderTest, OutputThatIsNotARegularFileIsLeftAlone)
     EXPECT_EQ(fixture::TypeAt(NativePath(PathOf("fifo.bmp"))), mode_t(S_IFIFO));
 }
 
+// A link that leads to nothing is left as it is, as cp leaves it: neither
+// replaced by a file nor followed to make the file it names; so is a loop.
+TEST_F(RenderTest, AnOutputLinkThatLeadsToNoFileIsLeftAlone)
+{
+    const QString Input = Write("in.bmp", Picture24(10, 10));
+    ASSERT_TRUE(QDir(FDir.path()).mkdir("elsewhere"));
+    ASSERT_TRUE(QFile::link(PathOf("elsewhere/made.png"), PathOf("dangling.png")));
+    ASSERT_TRUE(QFile::link(PathOf("loop.png"), PathOf("loop.png")));
+    const struct
+    {
+        QString Output;
+        std::string Message;
+    } Cases[] = {
+        {PathOf("dangling.png"),
+         "Cannot write \"" + NativePath(PathOf("dangling.png")) + "\". It is a symbolic link to a file that does not exist."},
+        {PathOf("loop.png"), "Cannot write \"" + NativePath(PathOf("loop.png")) + "\". " + std::strerror(ELOOP)},
+    };
+    const auto Everything = QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
+    const QStringList Before = QDir(FDir.path()).entryList(Everything);
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Output.toStdString());
+        const QString Pointed = QFileInfo(Case.Output).symLinkTarget();
+        const Outcome Result = Render({Input, Case.Output});
+        EXPECT_EQ(Result.Exit, 1);
+        EXPECT_EQ(Result.Err, Case.Message + "\n");
+        EXPECT_EQ(fixture::TypeAt(NativePath(Case.Output)), mode_t(S_IFLNK));
+        EXPECT_EQ(QFileInfo(Case.Output).symLinkTarget(), Pointed);
+        EXPECT_EQ(QDir(FDir.path()).entryList(Everything), Before);
+    }
+    EXPECT_TRUE(QDir(PathOf("elsewhere")).isEmpty()) << "nothing was made where the link points";
+}
+
 // Names are the file system's bytes: an input whose name is no valid text is
 // read, and an output whose name is no valid text is written under that very
 // name, nothing under another.

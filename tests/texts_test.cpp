@@ -123,6 +123,9 @@ const std::vector<Entry>& Expected()
         {&sRowsMissing, "sRowsMissing", "%S rows missing", "нет строк: %S"},
         {&sFileEndsEarly, "sFileEndsEarly", "\"%S\" ends early: %S rows are missing.", "Файл \"%S\" обрывается: не хватает строк: %S."},
         {&sIsFolder, "sIsFolder", "\"%S\" is a folder, not a file.", "\"%S\" является папкой, а не файлом."},
+        {&sWriteDanglingLink, "sWriteDanglingLink",
+         "Cannot write \"%S\". It is a symbolic link to a file that does not exist.",
+         "Невозможно записать \"%S\". Это символическая ссылка на несуществующий файл."},
     };
     return Table;
 }

@@ -75,7 +75,9 @@ using WriteBytes = std::function<void(const std::uint8_t* Bytes, std::size_t Cou
 // failed write leaves an existing file as it was. A replaced file keeps its
 // permissions; one the user may not write is refused. A link to a regular
 // file replaces the file it points to; a path that names something else that
-// is not a regular file (a FIFO, a device) is refused. Raises KavelinError
+// is not a regular file (a FIFO, a device) is refused, and so is a link that
+// leads to nothing (neither replaced by a file nor followed to make one where
+// it points, which its maker, not the user, chose). Raises KavelinError
 // ("Cannot write ...") on failure; an error Produce raises passes through,
 // the temporary file removed.
 void WriteFileReplacing(const std::string& Path, const std::function<void(const WriteBytes&)>& Produce);

@@ -121,6 +121,18 @@ void WriteFileReplacing(const std::string& Path, const std::function<void(const 
     std::string Target = Path;
     struct stat Info;
     const bool Exists = ::stat(Path.c_str(), &Info) == 0;
+    if (!Exists) {
+        // A link to nothing stays as it is, as cp leaves it: the file it
+        // names is not made (someone else chose where it points), nor is the
+        // link replaced. A loop of links says what it is.
+        const int Reason = errno;
+        struct stat Own;
+        if (::lstat(Path.c_str(), &Own) == 0 && S_ISLNK(Own.st_mode)) {
+            if (Reason == ENOENT)
+                throw KavelinError(FormatText(Message(TextId::sWriteDanglingLink), Path));
+            Fail(Reason);
+        }
+    }
     if (Exists) {
         if (S_ISDIR(Info.st_mode))
             Fail(EISDIR);

@@ -212,6 +212,11 @@ void WriteFileReplacing(const std::string& Path, const std::function<void(const 
     std::wstring Target = Utf16(Path);
     switch (KindOf(Path)) {
     case PathKind::Missing:
+        // A link to nothing stays as it is: the file it names is not made
+        // (someone else chose where it points), nor is the link replaced.
+        if (const DWORD Own = ::GetFileAttributesW(Target.c_str());
+            Own != INVALID_FILE_ATTRIBUTES && (Own & FILE_ATTRIBUTE_REPARSE_POINT))
+            throw KavelinError(FormatText(Message(TextId::sWriteDanglingLink), Path));
         break;
     case PathKind::Directory:
         Fail(ErrorText(EISDIR));
