@@ -126,6 +126,11 @@ const std::vector<Entry>& Expected()
         {&sWriteDanglingLink, "sWriteDanglingLink",
          "Cannot write \"%S\". It is a symbolic link to a file that does not exist.",
          "Невозможно записать \"%S\". Это символическая ссылка на несуществующий файл."},
+        {&sSettingsNotRead, "sSettingsNotRead",
+         "Settings file \"%S\" is not a regular file: the default settings are used.",
+         "Файл настроек \"%S\" не является обычным файлом: используются настройки по умолчанию."},
+        {&sSettingsNotSaved, "sSettingsNotSaved", "Settings file \"%S\" is not a regular file: the settings are not saved.",
+         "Файл настроек \"%S\" не является обычным файлом: настройки не сохранены."},
     };
     return Table;
 }
