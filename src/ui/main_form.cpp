@@ -67,6 +67,7 @@ public:
             FForm.FProgressPercent = PercentAfterRow(Y, Height);
             FForm.update(ProgressRect);
         }
+        emit FForm.RowLoaded(Y, Height);
         QCoreApplication::processEvents();
         return !FForm.FStopLoad;
     }
