@@ -110,7 +110,9 @@ TEST_F(HandOverTest, GarbageFromTheSocketOpensNothing)
     for (const auto& Socket : Sockets)
         EXPECT_TRUE(QTest::qWaitFor([&] { return Socket->state() == QLocalSocket::UnconnectedState; }, 5000));
 
-    // The window still answers a sender that keeps the rules.
+    // The window still answers a sender that keeps the rules, given the
+    // program's own time to deliver: the short stall was for the garbage.
+    Channel.SetStallTimeout(TInstanceChannel::DefaultStallMs);
     const QString Next = Write("next.bmp", Picture(6, 6));
     auto Sent = std::async(std::launch::async, [&] { return TInstanceChannel(Runtime.path()).HandOver({Next}, 5000); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return Sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000));

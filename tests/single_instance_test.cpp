@@ -41,6 +41,10 @@ using TStart = TInstanceChannel::TStart;
 
 const QString Name = QStringLiteral("TKavelin10_MainForm");
 constexpr int TimeoutMs = 10000;
+// How long a connection that breaks the rules may stall before it is dropped:
+// short, so that the tests need not wait; only connections that stall get it,
+// never a sender that keeps the rules, whose work it would race.
+constexpr int ShortStallMs = 300;
 const QFile::Permissions GroupOrOthers = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
                                          | QFile::WriteOther | QFile::ExeOther;
 
@@ -129,7 +133,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Dir.isValid());
-        Channel.SetStallTimeout(300);
+        // Far beyond the work of a sender, as the program's own.
+        Channel.SetStallTimeout(TimeoutMs);
         ASSERT_EQ(Channel.Start({"own.bmp"}), TStart::First);
         Channel.SetHandler([this](const QStringList& Pieces) { Received.push_back(Pieces); });
     }
@@ -173,8 +178,6 @@ TEST_F(InstanceChannel, DeliversEveryMessageExactlyAndInOrder)
 TEST_F(InstanceChannel, TakesAMessageOfTheLargestSizeAndTheSenderKeepsALargerOne)
 {
     const QString Largest(TInstanceChannel::MaxPayload - 1, 'a'); // and its "\r"
-    // A megabyte takes a while on a loaded machine under the sanitizers: not a stall.
-    Channel.SetStallTimeout(TimeoutMs);
     EXPECT_FALSE(HandOver({Largest + "a"}));
     EXPECT_TRUE(Received.empty());
     EXPECT_TRUE(HandOver({Largest}));
@@ -245,10 +248,14 @@ const std::vector<TRuleBreaker>& RuleBreakers()
 TEST_F(InstanceChannel, DropsAConnectionThatBreaksTheRulesAndStaysResponsive)
 {
     for (const TRuleBreaker& Case : RuleBreakers()) {
+        // The short stall is the rule breaker's alone: a connection that the
+        // receiver drops has been accepted before the valid sender comes.
+        Channel.SetStallTimeout(ShortStallMs);
         auto Socket = Connect(Case.Written);
         if (Case.SenderCloses)
             Socket->disconnectFromServer();
         EXPECT_TRUE(Closed(*Socket)) << Case.What;
+        Channel.SetStallTimeout(TimeoutMs);
         const QStringList Valid{QStringLiteral("after %1").arg(Case.What)};
         EXPECT_TRUE(HandOver(Valid)) << Case.What;
         EXPECT_EQ(Received, std::vector<QStringList>{Valid}) << Case.What;
@@ -258,13 +265,21 @@ TEST_F(InstanceChannel, DropsAConnectionThatBreaksTheRulesAndStaysResponsive)
 
 TEST_F(InstanceChannel, FiftyConnectionsAtOnceDoNotHoldUpAValidMessage)
 {
+    // Connections are accepted in the order they were made, and the last one
+    // is dropped as soon as it is read: once it is closed, every one of them
+    // has the short stall, and the valid sender that follows the long one.
+    const TRuleBreaker& Last = RuleBreakers()[1];
+    ASSERT_STREQ(Last.What, "binary garbage");
+    Channel.SetStallTimeout(ShortStallMs);
     std::vector<std::unique_ptr<QLocalSocket>> Sockets;
     for (std::size_t I = 0; I < 50; ++I) {
-        const TRuleBreaker& Case = RuleBreakers()[I % RuleBreakers().size()];
+        const TRuleBreaker& Case = I == 49 ? Last : RuleBreakers()[I % RuleBreakers().size()];
         Sockets.push_back(Connect(Case.Written));
         if (Case.SenderCloses)
             Sockets.back()->disconnectFromServer();
     }
+    EXPECT_TRUE(Closed(*Sockets.back()));
+    Channel.SetStallTimeout(TimeoutMs);
     EXPECT_TRUE(HandOver({"valid.bmp"}));
     for (std::size_t I = 0; I < Sockets.size(); ++I)
         EXPECT_TRUE(Closed(*Sockets[I])) << I << ": " << RuleBreakers()[I % RuleBreakers().size()].What;
