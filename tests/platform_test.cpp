@@ -144,6 +144,7 @@ TEST_F(Platform, KindOfTellsFilesFoldersAndWhatIsMissing)
     EXPECT_EQ(platform::KindOf(PathOf("folder")), platform::PathKind::Directory);
     EXPECT_EQ(platform::KindOf(PathOf("missing.bmp")), platform::PathKind::Missing);
     EXPECT_EQ(platform::KindOf(""), platform::PathKind::Missing);
+    EXPECT_EQ(platform::KindOf(PathOf(std::string(5000, 'a'))), platform::PathKind::Missing); // no file has such a name
 #ifndef _WIN32
     // A link to nothing leads nowhere; a loop of links is there, but leads
     // to nothing that has a kind.

@@ -98,9 +98,10 @@ PathStatus StatusOf(const std::string& Path)
     if (Path.empty())
         return {};
     if (::stat(Path.c_str(), &Info) != 0) {
-        // Only a name that leads nowhere is missing; a loop of links or a
-        // folder that may not be entered is there, and opening it says so.
-        const bool Nowhere = errno == ENOENT || errno == ENOTDIR;
+        // Only a name that leads nowhere is missing (none such, or one no
+        // file can have); a loop of links or a folder that may not be entered
+        // is there, and opening it says so.
+        const bool Nowhere = errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG;
         return {Nowhere ? PathKind::Missing : PathKind::Unresolved, 0, std::nullopt};
     }
     PathStatus Status;
