@@ -157,6 +157,33 @@ TEST_F(Platform, KindOfTellsFilesFoldersAndWhatIsMissing)
 #endif
 }
 
+// A folder lists its regular files and its links to them, hidden ones too;
+// on POSIX systems also names that are no valid text, byte for byte.
+TEST_F(Platform, AFolderListsItsRegularFilesAndLinksToThem)
+{
+    Store(In("a.bmp"), Bytes);
+    Store(In(".hidden.bmp"), Bytes);
+    fs::create_directory(In("folder.bmp"));
+    Store(In("folder.bmp/inside.bmp"), Bytes);
+    std::vector<std::string> Expected = {".hidden.bmp", "a.bmp"};
+#ifndef _WIN32
+    fs::create_symlink(In("a.bmp"), In("link.bmp"));
+    fs::create_symlink(In("gone.bmp"), In("dangling.bmp"));
+    fs::create_directory_symlink(In("folder.bmp"), In("folder-link.bmp"));
+    ASSERT_EQ(::mkfifo(PathOf("fifo.bmp").c_str(), 0600), 0); // opening it would wait for a writer
+    Store(In("bad\xff.bmp"), Bytes);
+    Expected.insert(Expected.end(), {"bad\xff.bmp", "link.bmp"});
+#endif
+    std::vector<std::string> Names = platform::RegularFilesIn(Utf8Of(FFolder));
+    std::sort(Names.begin(), Names.end());
+    std::sort(Expected.begin(), Expected.end());
+    EXPECT_EQ(Names, Expected);
+    EXPECT_EQ(platform::RegularFilesIn(Utf8Of(FFolder) + "/").size(), Expected.size());
+    EXPECT_TRUE(platform::RegularFilesIn(PathOf("missing")).empty());
+    EXPECT_TRUE(platform::RegularFilesIn(PathOf("a.bmp")).empty());
+    EXPECT_TRUE(platform::RegularFilesIn("").empty());
+}
+
 // A file has one identity under every name that leads to it; another file,
 // even one with the same bytes, has another.
 TEST_F(Platform, StatusGivesTheSizeAndOneIdentityUnderEveryName)

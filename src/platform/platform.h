@@ -67,6 +67,12 @@ struct PathStatus
 PathStatus StatusOf(const std::string& Path);
 inline PathKind KindOf(const std::string& Path) { return StatusOf(Path).Kind; }
 
+// The names of the regular files in Folder and of the links in it to
+// regular files, hidden ones included, as the system's bytes, in no
+// particular order; none when Folder cannot be listed. A FIFO, a socket or a
+// device is left out (opening one may wait or act on it), and so is a folder.
+std::vector<std::string> RegularFilesIn(const std::string& Folder);
+
 // Hands bytes on to be written.
 using WriteBytes = std::function<void(const std::uint8_t* Bytes, std::size_t Count)>;
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -111,6 +112,25 @@ PathStatus StatusOf(const std::string& Path)
     Status.Size = S_ISREG(Info.st_mode) ? static_cast<std::uint64_t>(Info.st_size) : 0;
     Status.Identity = FileIdentity{static_cast<std::uint64_t>(Info.st_dev), static_cast<std::uint64_t>(Info.st_ino)};
     return Status;
+}
+
+std::vector<std::string> RegularFilesIn(const std::string& Folder)
+{
+    std::vector<std::string> Names;
+    DIR* Listing = Folder.empty() ? nullptr : ::opendir(Folder.c_str());
+    if (!Listing)
+        return Names;
+    // The listing's own type spares a look at each plain file; a link (or an
+    // entry of a file system that gives no type) is followed.
+    while (const dirent* Entry = ::readdir(Listing)) {
+        struct stat Info;
+        if (Entry->d_type == DT_REG ||
+            ((Entry->d_type == DT_LNK || Entry->d_type == DT_UNKNOWN) &&
+             ::fstatat(::dirfd(Listing), Entry->d_name, &Info, 0) == 0 && S_ISREG(Info.st_mode)))
+            Names.emplace_back(Entry->d_name);
+    }
+    ::closedir(Listing);
+    return Names;
 }
 
 void WriteFileReplacing(const std::string& Path, const std::function<void(const WriteBytes&)>& Produce)

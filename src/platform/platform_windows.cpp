@@ -203,6 +203,28 @@ PathStatus StatusOf(const std::string& Path)
     return Status;
 }
 
+std::vector<std::string> RegularFilesIn(const std::string& Folder)
+{
+    std::vector<std::string> Names;
+    if (Folder.empty())
+        return Names;
+    const std::string Prefix = Folder.back() == '/' || Folder.back() == '\\' ? Folder : Folder + '\\';
+    WIN32_FIND_DATAW Entry;
+    const HANDLE Search =
+        ::FindFirstFileExW(Utf16(Prefix + '*').c_str(), FindExInfoBasic, &Entry, FindExSearchNameMatch, nullptr, 0);
+    if (Search == INVALID_HANDLE_VALUE)
+        return Names;
+    do {
+        // A link is followed to what it leads to.
+        const std::string Name = Utf8(Entry.cFileName, std::wcslen(Entry.cFileName));
+        if (!(Entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+            (!(Entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || KindOf(Prefix + Name) == PathKind::RegularFile))
+            Names.push_back(Name);
+    } while (::FindNextFileW(Search, &Entry));
+    ::FindClose(Search);
+    return Names;
+}
+
 void WriteFileReplacing(const std::string& Path, const std::function<void(const WriteBytes&)>& Produce)
 {
     auto Fail = [&](const std::string& Reason) { throw KavelinError("Cannot write \"" + Path + "\". " + Reason); };
