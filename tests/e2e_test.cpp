@@ -6,6 +6,7 @@
 // xdotool is missing (and the parts that need them where openbox or
 // setxkbmap is).
 
+#include "folder/paths.h"
 #include "qt_fixture.h"
 #include "ui/qt_core.h"
 #include "viewer/loaders.h"

@@ -8,9 +8,9 @@
 // mounting is allowed, and always a limit on the size of written files
 // (RLIMIT_FSIZE, with SIGXFSZ ignored, so that writes fail with EFBIG).
 
+#include "folder/paths.h"
 #include "gui_fixture.h"
 #include "odd_files.h"
-#include "ui/qt_core.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,7 @@
 // kavelin-render and kavelin-make-bmp as programs: exit codes, messages,
 // and the files they write.
 
+#include "folder/paths.h"
 #include "qt_fixture.h"
 #include "odd_files.h"
 #include "ui/qt_core.h"

@@ -100,7 +100,11 @@ TEST(InstancePayload, EachParameterIsItsUtf8FollowedByACarriageReturn)
     }
 }
 
-TEST(InstancePayload, PiecesEndAtEachCarriageReturnAndBrokenTextNamesNothing)
+// A name's bytes that are no valid text arrive as themselves (escaped as
+// folder/paths.h reads names), never as other characters: an overlong "/"
+// names no folder. A zero byte, which no name holds, makes a piece that names
+// nothing.
+TEST(InstancePayload, PiecesEndAtEachCarriageReturnAndKeepTheBytesOfTheirNames)
 {
     struct Case
     {
@@ -108,20 +112,26 @@ TEST(InstancePayload, PiecesEndAtEachCarriageReturnAndBrokenTextNamesNothing)
         QByteArray Payload;
         QStringList Pieces;
     };
+    auto Escape = [](unsigned char Byte) { return QString(QChar(char16_t(0xDC00 + Byte))); };
     const Case Cases[] = {
         {"text after the last CR", Bytes("a.bmp\rb.bmp"), {"a.bmp"}},
         {"no CR at all", Bytes("a.bmp"), {}},
         {"LF after the last CR", Bytes("a.bmp\r\n"), {"a.bmp"}},
         {"LF inside a piece", Bytes("a\nb\r"), {"a\nb"}},
-        {"invalid UTF-8", Bytes("\xff\xfe.bmp\rok\r"), {"", "ok"}},
-        {"sequence cut by a CR", Bytes("\xc3\r\xbc\r"), {"", ""}},
-        {"overlong slash", Bytes("\xc0\xaf" "etc\r"), {""}},
-        {"encoded surrogate", Bytes("\xed\xa0\x80\r"), {""}},
+        {"invalid UTF-8", Bytes("\xff\xfe.bmp\rok\r"), {Escape(0xff) + Escape(0xfe) + ".bmp", "ok"}},
+        {"sequence cut by a CR", Bytes("\xc3\r\xbc\r"), {Escape(0xc3), Escape(0xbc)}},
+        {"overlong slash", Bytes("\xc0\xaf" "etc\r"), {Escape(0xc0) + Escape(0xaf) + "etc"}},
+        {"encoded surrogate", Bytes("\xed\xa0\x80\r"), {Escape(0xed) + Escape(0xa0) + Escape(0x80)}},
         {"zero byte", Bytes("a.bmp\0.txt\rok\r"), {"", "ok"}},
         {"byte order mark", Bytes("\xef\xbb\xbf" "a\r"), {QString(QChar(0xfeff)) + "a"}},
     };
-    for (const Case& C : Cases)
+    for (const Case& C : Cases) {
         EXPECT_EQ(DecodePieces(C.Payload), C.Pieces) << C.What;
+        // And the same bytes go out again, as the name they are.
+        if (!C.Payload.contains('\0')) {
+            EXPECT_EQ(EncodePayload(C.Pieces), C.Payload.left(C.Payload.lastIndexOf('\r') + 1)) << C.What;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -318,14 +328,14 @@ TEST_F(InstanceChannel, ASenderThatGoesOrWritesMoreWhileItsMessageIsHandledGetsN
     }
 }
 
-TEST_F(InstanceChannel, AWellFramedMessageOfBrokenTextArrivesAsPiecesThatNameNothing)
+TEST_F(InstanceChannel, AWellFramedMessageOfBrokenTextArrivesAsItsBytes)
 {
     const QByteArray Payload = Bytes("\xff\xfe\r/etc/passwd\0.bmp\rtail");
     auto Socket = Connect(Length(Payload.size()) + Payload);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Socket->bytesAvailable() > 0; }, TimeoutMs));
     EXPECT_EQ(Socket->readAll().size(), 1);
     EXPECT_TRUE(Closed(*Socket));
-    EXPECT_EQ(Received, (std::vector<QStringList>{{"", ""}}));
+    EXPECT_EQ(Received, (std::vector<QStringList>{{QString(QChar(0xDCFF)) + QChar(0xDCFE), ""}}));
 }
 
 TEST_F(InstanceChannel, AStartWhileItListensHandsOver)

@@ -1,11 +1,11 @@
 // The main window's creation and its settings: twelve values per user, read
 // once at creation and written once at close.
 
+#include "folder/paths.h"
 #include "platform/platform.h"
 #include "texts/messages.h"
 #include "texts/texts.h"
 #include "ui/main_form.h"
-#include "ui/qt_core.h"
 
 #include <QAction>
 #include <QSettings>
