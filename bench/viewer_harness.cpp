@@ -18,6 +18,7 @@
 // what a process does once (fonts, the window's first paint, code paged in)
 // is not counted against the file, as for a user whose window is open.
 
+#include "folder/paths.h"
 #include "ui/guard.h"
 #include "ui/main_form.h"
 #include "ui/qt_core.h"

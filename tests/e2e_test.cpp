@@ -6,6 +6,7 @@
 // xdotool is missing (and the parts that need them where openbox or
 // setxkbmap is).
 
+#include "folder/paths.h"
 #include "qt_fixture.h"
 #include "ui/qt_core.h"
 #include "viewer/loaders.h"
@@ -295,12 +296,16 @@ TEST(RealWindow, ShortcutsActInTheRussianLayout)
     // Ctrl+- came before the copy and changed nothing.
     EXPECT_EQ(XDoTool({"getwindowname", Window}), "Kavelin - [keys.bmp]");
 
-    // From a picture without filters (Backspace reloads it).
-    PressKeys(Window, {"BackSpace"});
-    ASSERT_TRUE(WaitFor([&] { return XDoTool({"getwindowname", Window}) == "Kavelin - [keys.bmp]"; }));
+    // The picture has no filter yet (the caption says so). A key pressed
+    // while a reload runs is ignored, and nothing the test can see tells
+    // when a reload of an unfiltered picture has ended: the reload comes
+    // after the equalization, and its end shows as the caption without "*".
     PressKeys(Window, {"Caps_Lock", "Cyrillic_u", "Caps_Lock"});
     EXPECT_TRUE(WaitFor([&] { return XDoTool({"getwindowname", Window}) == "Kavelin - [keys.bmp*]"; }))
         << "Caps Lock with the key of E did not equalize: " << XDoTool({"getwindowname", Window}).toStdString();
+    PressKeys(Window, {"BackSpace"});
+    EXPECT_TRUE(WaitFor([&] { return XDoTool({"getwindowname", Window}) == "Kavelin - [keys.bmp]"; }))
+        << "Backspace did not reload the picture without its filter";
 
     PressKeys(Window, {"Escape"});
     ASSERT_TRUE(Viewer.waitForFinished(10000));
@@ -337,12 +342,15 @@ TEST(RealWindow, TheWheelZoomsAboutThePointerTheMiddleButtonMovesThePictureAndZe
     XDoTool({"mousemove", "--window", Found, QString::number(At.x()), QString::number(At.y())});
     XDoTool({"click", "--repeat", "3", "--delay", "100", "4"});
     ASSERT_TRUE(WaitFor([&] { return XDoTool({"getwindowname", Found}) == "Kavelin - [map.bmp+]"; }));
-    QThread::msleep(500);
+    // The caption changes with the first notch: the window is looked at until
+    // it shows the scale of all three (each notch apart by far more than the
+    // tolerance), however long the machine takes to get there.
+    const double Scaled = 50 * 1200.0 / 336 / 1.25 / 1.25 / 1.25;
+    auto Step = [&] { return Under(At + QPoint(50, 0)).x() - Under(At).x(); };
+    EXPECT_TRUE(WaitFor([&] { return std::abs(Step() - Scaled) <= 2; })) << "the scale: " << Step() << " for " << Scaled;
     const QPoint Zoomed = Under(At);
     EXPECT_LE(std::abs(Zoomed.x() - Before.x()), 4) << Zoomed.x() << " for " << Before.x();
     EXPECT_LE(std::abs(Zoomed.y() - Before.y()), 4) << Zoomed.y() << " for " << Before.y();
-    const QPoint Neighbour = Under(At + QPoint(50, 0));
-    EXPECT_NEAR(Neighbour.x() - Zoomed.x(), 50 * 1200.0 / 336 / 1.25 / 1.25 / 1.25, 2) << "the scale";
 
     // A drag with the middle button by (40, 30): the pixel that was under
     // the pointer is under it again where the drag ended.

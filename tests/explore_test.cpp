@@ -4,6 +4,7 @@
 
 #include "explore/explore.h"
 #include "filters/contrast.h"
+#include "folder/paths.h"
 #include "gui_fixture.h"
 #include "ui/image_view.h"
 #include "viewer/row_source.h"

@@ -24,7 +24,11 @@ TEST(FileUri, TellsUrisFromPaths)
         {"/tmp/a.bmp", false},
         {"a.bmp", false},
         {"./file:///tmp/a.bmp", false},
-        {"file:/tmp/a.bmp", false},
+        {"file:/tmp/a.bmp", true},
+        {"File:/tmp/a.bmp", true},
+        {"file:tmp/a.bmp", false},
+        {"file:", false},
+        {"sftp:/tmp/a.bmp", false},
         {"C:\\pictures\\a.bmp", false},
         {"C:/pictures/a.bmp", false},
         {"1x://host/a", false},
@@ -48,6 +52,10 @@ TEST(FileUri, LocalPathIsTheUnescapedBytes)
         {"FILE:///tmp/a.bmp", "/tmp/a.bmp"},
         {"file://localhost/tmp/a.bmp", "/tmp/a.bmp"},
         {"file://LocalHost/tmp/a.bmp", "/tmp/a.bmp"},
+        // No authority: the path follows the scheme.
+        {"file:/tmp/a.bmp", "/tmp/a.bmp"},
+        {"FILE:/tmp/My%20Scans/%FF.bmp", "/tmp/My Scans/\xFF.bmp"},
+        {"file:/", "/"},
         {"file:///tmp/My%20Scans/100%25%20sky.bmp", "/tmp/My Scans/100% sky.bmp"},
         {"file:///tmp/%d0%bf%D0%B8%D0%BA.bmp", "/tmp/\xD0\xBF\xD0\xB8\xD0\xBA.bmp"},
         // Bytes that are no valid text, as a file system may name a file.
@@ -63,6 +71,9 @@ TEST(FileUri, LocalPathIsTheUnescapedBytes)
         {"file://localhost.example/tmp/a.bmp", std::nullopt},
         {"file://", std::nullopt},
         {"file://localhost", std::nullopt},
+        {"file:", std::nullopt},
+        {"file:tmp/a.bmp", std::nullopt},
+        {"file:%2Ftmp/a.bmp", std::nullopt},
         {"/tmp/a.bmp", std::nullopt},
         // A fragment, broken escapes, and escapes no file name can hold.
         {"file:///tmp/a.bmp#frag", std::nullopt},
@@ -82,7 +93,9 @@ TEST(FileUri, DriveLettersOnWindows)
 {
 #ifdef _WIN32
     EXPECT_EQ(LocalPathOfUri("file:///C:/Pictures/a%20b.bmp"), "C:/Pictures/a b.bmp");
+    EXPECT_EQ(LocalPathOfUri("file:/C:/Pictures/a%20b.bmp"), "C:/Pictures/a b.bmp");
 #else
     EXPECT_EQ(LocalPathOfUri("file:///C:/Pictures/a%20b.bmp"), "/C:/Pictures/a b.bmp");
+    EXPECT_EQ(LocalPathOfUri("file:/C:/Pictures/a%20b.bmp"), "/C:/Pictures/a b.bmp");
 #endif
 }

@@ -3,11 +3,11 @@
 #include "folder/file_list.h"
 #include "folder/paths.h"
 #include "odd_files.h"
-#include "ui/qt_core.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
@@ -43,17 +43,85 @@ TEST(ListBmpFiles, RegularFilesAndLinksToThemOnly)
     ASSERT_TRUE(fixture::MakeSocket(NativePath(Dir.filePath("socket.bmp"))));
     ASSERT_TRUE(QFile::link("/dev/null", Dir.filePath("device.bmp")));
     ASSERT_TRUE(QFile::link(Dir.filePath("gone.bmp"), Dir.filePath("dangling.bmp")));
-    // A name that is no valid text could not be opened by the text Qt reads
-    // it as, so it is not listed either: a step onto it could only fail, and
-    // every Next from the file before it would stop there again.
+    // A name that is no valid text is listed as PathFromNative reads it,
+    // which opens the very file (Qt's own listing leaves it out).
     const fixture::BadNamedFile BadName(NativePath(Dir.path()), {'x'});
     ASSERT_TRUE(BadName.Written());
-    EXPECT_EQ(ListBmpFiles(Dir.path()), QStringList({"link.bmp", "picture.bmp"}));
-    EXPECT_EQ(FirstBmpFile(Dir.path()), Dir.filePath("link.bmp"));
+    const QString Bad = NamePart(PathFromNative(BadName.NativePath()));
+    EXPECT_EQ(ListBmpFiles(Dir.path()), QStringList({Bad, "link.bmp", "picture.bmp"}));
+    EXPECT_EQ(FirstBmpFile(Dir.path()), Dir.filePath(Bad));
+    EXPECT_TRUE(IsFile(FirstBmpFile(Dir.path())));
     // The path tests keep their meaning: a FIFO is neither missing nor a folder.
     EXPECT_TRUE(IsFile(Dir.filePath("a-fifo.bmp")));
     EXPECT_FALSE(FileMissing(Dir.filePath("a-fifo.bmp")));
     EXPECT_FALSE(IsDirectory(Dir.filePath("a-fifo.bmp")));
+}
+
+// A name's bytes come back from the path read from them, whatever they are:
+// valid UTF-8 as its text, every other byte as the escape U+DC80..U+DCFF,
+// never as another character (an overlong "/" stays two bytes).
+TEST(NativeNames, EveryNameComesBackByteForByte)
+{
+    const QChar Ff(0xDCFF), Fe(0xDCFE), C0(0xDCC0), Af(0xDCAF);
+    const struct
+    {
+        std::string Native;
+        QString Path;
+    } Cases[] = {
+        {"/tmp/plain.bmp", "/tmp/plain.bmp"},
+        {"/tmp/\xD0\xBA\xD0\xB0\xD1\x80\xD1\x82\xD0\xB0 \xE7\x94\xBB.bmp", QString::fromUtf8("/tmp/карта 画.bmp")},
+        {"\xF0\x9F\x96\xBC.bmp", QString::fromUtf8("\U0001F5BC.bmp")}, // a pair of surrogates
+        {"\xEF\xBF\xBD.bmp", QString::fromUtf16(u"\uFFFD.bmp")},           // U+FFFD itself
+        {"\xEF\xBB\xBF" "a.bmp", QString(QChar(0xFEFF)) + "a.bmp"},          // a byte order mark first
+        {"bad\xFF\xFE.bmp", QString("bad") + Ff + Fe + ".bmp"},
+        {"\xC0\xAF" "etc", QString(C0) + Af + "etc"},                           // an overlong "/"
+        {"\xED\xA0\x80", QString(QChar(0xDCED)) + QChar(0xDCA0) + QChar(0xDC80)}, // an encoded surrogate
+        {"\xED\xB3\xBF", QString(QChar(0xDCED)) + QChar(0xDCB3) + QChar(0xDCBF)}, // the escape's own encoding
+        {"\xE2\x82", QString(QChar(0xDCE2)) + QChar(0xDC82)},                     // cut short
+        {"\xF4\x90\x80\x80", QString(QChar(0xDCF4)) + QChar(0xDC90) + QChar(0xDC80) + QChar(0xDC80)}, // past U+10FFFF
+        {"\xC3\xA9\xC3", QString(QChar(0xE9)) + QChar(0xDCC3)},
+        {"", ""},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Native);
+        EXPECT_EQ(PathFromNative(C.Native), C.Path);
+        EXPECT_EQ(NativePath(C.Path), C.Native);
+    }
+    std::string Every;
+    for (int Byte = 1; Byte < 256; ++Byte)
+        Every += static_cast<char>(Byte);
+    EXPECT_EQ(NativePath(PathFromNative(Every)), Every);
+    // What no name read so holds: a lone surrogate that stands for no byte.
+    EXPECT_EQ(NativePath(QString(QChar(0xD800)) + "a" + QChar(0xDC00)), "\xEF\xBF\xBD" "a\xEF\xBF\xBD");
+    // Shown, a byte that is no text is U+FFFD; the rest is as it is.
+    EXPECT_EQ(ShownPath(PathFromNative("/tmp/bad\xFF\xFE \xF0\x9F\x96\xBC.bmp")),
+              QString::fromUtf8("/tmp/bad\uFFFD\uFFFD \U0001F5BC.bmp"));
+}
+
+// A file URL's escapes are the bytes of the name; Qt alone would read them as
+// text. What names no local file names nothing, not some other file: Qt
+// would read another machine's share or an escaped "/" as a local path.
+TEST(NativeNames, PathOfAFileUrlKeepsItsBytes)
+{
+    const QString Bad = PathFromNative("/tmp/bad\xFF.bmp");
+    EXPECT_EQ(PathOfUrl(QUrl::fromEncoded("file:///tmp/bad%FF.bmp")), Bad);
+    EXPECT_EQ(PathOfUrl(QUrl::fromEncoded("file://localhost/tmp/bad%ff.bmp")), Bad);
+    EXPECT_EQ(PathOfUrl(QUrl::fromLocalFile(QString::fromUtf8("/tmp/My Scans/карта #1?.bmp"))),
+              QString::fromUtf8("/tmp/My Scans/карта #1?.bmp"));
+    for (const char* Url : {"file://server/share/a.bmp", "file:///tmp%2F..%2Fetc/passwd", "file:///tmp/a%00.bmp",
+                            "file:///tmp/a.bmp#1", "sftp://host/tmp/a.bmp"})
+        EXPECT_TRUE(PathOfUrl(QUrl::fromEncoded(Url)).isEmpty()) << Url;
+    EXPECT_TRUE(PathOfUrl(QUrl()).isEmpty());
+}
+
+// Relative paths are made absolute against the current folder as text, so a
+// name that is no valid text keeps its escapes.
+TEST(NativeNames, AbsolutePathsKeepTheName)
+{
+    const QString Bad = PathFromNative("bad\xFF.bmp");
+    EXPECT_EQ(AbsolutePath(Bad), QDir::currentPath() + "/" + Bad);
+    EXPECT_EQ(AbsolutePath("/tmp/x/../" + Bad), "/tmp/" + Bad);
+    EXPECT_EQ(AbsolutePath("/tmp/./a.bmp"), "/tmp/a.bmp");
 }
 
 TEST(NameOrder, IgnoresCaseAndComparesDigitsAsNumbers)

@@ -2,7 +2,9 @@
 // window, which opens them in order against its own current folder.
 
 #include "app/single_instance.h"
+#include "folder/paths.h"
 #include "gui_fixture.h"
+#include "odd_files.h"
 
 #include <QDir>
 #include <QLocalSocket>
@@ -14,6 +16,9 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <string>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -63,6 +68,58 @@ TEST_F(HandOverTest, ASecondStartHandsOverAndEnds)
     EXPECT_TRUE(Messages.empty());
 }
 
+// A name that is no valid text, given to a second start of the real program,
+// reaches the window with its bytes and opens: relative to the window's own
+// folder, and inside a folder whose own name is no valid text.
+TEST_F(HandOverTest, ASecondStartHandsOverNamesThatAreNoValidTextByteForByte)
+{
+    QTemporaryDir Runtime;
+    ASSERT_TRUE(Runtime.isValid());
+    TInstanceChannel Channel(Runtime.path());
+    ASSERT_EQ(Channel.Start({}), TInstanceChannel::TStart::First);
+    Channel.SetHandler([this](const QStringList& Pieces) { Form->OpenHandedOver(Pieces); });
+    QStringList Opened;
+    QObject::connect(Form.get(), &TKavelin10_MainForm::ImageOpened, [&](const QString& Path) { Opened << Path; });
+    const std::string Folder = NativePath(Dir.path());
+    const std::string InnerFolder = Folder + "/in\xFE";
+    const std::string Inner = InnerFolder + "/x\xFF.bmp";
+    // Qt does not list the names, so it cannot remove them.
+    struct Removed
+    {
+        const std::string& Folder;
+        const std::string& File;
+        ~Removed()
+        {
+            ::unlink(File.c_str());
+            ::rmdir(Folder.c_str());
+        }
+    } Cleanup{InnerFolder, Inner};
+    ASSERT_EQ(::mkdir(InnerFolder.c_str(), 0700), 0);
+    fixture::WriteFile(Inner, fixture::Encode(Picture(3, 3)));
+    const fixture::BadNamedFile BadName(Folder, fixture::Encode(Picture(4, 4)));
+    ASSERT_TRUE(BadName.Written());
+
+    // The names are made by the shell from octal escapes: QProcess hands on
+    // only text. A relative name is this window's to resolve.
+    const QString Before = QDir::currentPath();
+    QDir::setCurrent(Dir.path());
+    QProcess Second;
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.insert("XDG_RUNTIME_DIR", Runtime.path());
+    Environment.insert("QT_QPA_PLATFORM", "offscreen");
+    Second.setProcessEnvironment(Environment);
+    Second.start("/bin/sh", {"-c", "exec \"$0\" \"$(printf 'bad\\377.bmp')\" \"$1$(printf '/in\\376/x\\377.bmp')\"",
+                             KAVELIN_VIEWER, Dir.path()});
+    ASSERT_TRUE(Second.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(Second.state() == QProcess::NotRunning, 20000);
+    QDir::setCurrent(Before);
+    EXPECT_EQ(Second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(Second.exitCode(), 0) << Second.readAllStandardError().toStdString();
+    EXPECT_TRUE(Messages.empty()) << (Messages.empty() ? std::string() : Messages[0].Text.toStdString());
+    EXPECT_EQ(Opened, QStringList({PathFromNative(BadName.NativePath()), PathFromNative(Inner)}));
+    EXPECT_EQ(Form->Picture().size(), QSize(3, 3));
+}
+
 TEST_F(HandOverTest, GarbageFromTheSocketOpensNothing)
 {
     QTemporaryDir Runtime;
@@ -110,7 +167,9 @@ TEST_F(HandOverTest, GarbageFromTheSocketOpensNothing)
     for (const auto& Socket : Sockets)
         EXPECT_TRUE(QTest::qWaitFor([&] { return Socket->state() == QLocalSocket::UnconnectedState; }, 5000));
 
-    // The window still answers a sender that keeps the rules.
+    // The window still answers a sender that keeps the rules, given the
+    // program's own time to deliver: the short stall was for the garbage.
+    Channel.SetStallTimeout(TInstanceChannel::DefaultStallMs);
     const QString Next = Write("next.bmp", Picture(6, 6));
     auto Sent = std::async(std::launch::async, [&] { return TInstanceChannel(Runtime.path()).HandOver({Next}, 5000); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return Sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000));

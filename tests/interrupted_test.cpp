@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QMimeData>
 #include <QTimer>
+#include <chrono>
 #include <QUrl>
 #include <fcntl.h>
 #include <unistd.h>
@@ -40,22 +41,25 @@ protected:
             Write(Name, Picture(6, 6));
     }
 
-    // Opens the big file and runs Interrupt once while its load runs.
+    // Opens the big file and runs Interrupt once, from the load's own
+    // progress, when it has built half of the picture: the request comes
+    // while the load runs however fast the machine reads.
     void OpenBigAndDuringItsLoad(const std::function<void()>& Interrupt)
     {
+        Form->Frame = std::chrono::milliseconds(0); // every row is told
         bool Interrupted = false;
-        QTimer Timer;
-        Timer.setInterval(1);
-        QObject::connect(&Timer, &QTimer::timeout, [&] {
-            if (!Interrupted && Form->Loading() && !Form->View()->isVisible()) {
+        const QMetaObject::Connection Told =
+            QObject::connect(Form.get(), &TKavelin10_MainForm::RowLoaded, [&](qint64 Row, qint64 Rows) {
+                if (Interrupted || Row > Rows / 2)
+                    return;
                 Interrupted = true;
+                EXPECT_TRUE(Form->Loading());
+                EXPECT_FALSE(Form->View()->isVisible()) << "the picture is being built";
                 Interrupt();
-            }
-        });
-        Timer.start();
+            });
         Form->OpenImage(Big);
-        Timer.stop();
-        ASSERT_TRUE(Interrupted) << "the load ended before the request came";
+        QObject::disconnect(Told);
+        ASSERT_TRUE(Interrupted) << "the load told no row past the middle";
         EXPECT_FALSE(Form->Loading());
     }
 

@@ -3,13 +3,13 @@
 // kavelin-render.
 
 #include "folder/file_list.h"
+#include "folder/paths.h"
 #include "gui_fixture.h"
 #include "odd_files.h"
 #include "texts/texts.h"
 #include "ui/guard.h"
 #include "ui/image_view.h"
 #include "ui/main_form.h"
-#include "ui/qt_core.h"
 #include "viewer/kavelin_error.h"
 
 #include <QAction>
@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -79,7 +80,7 @@ TEST_F(MainFormTest, ARefusedOrMissingFileKeepsThePictureShown)
         {fixture::WriteFile(Dir.filePath("text.bmp"), {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!', '!', '!'}),
          "\"text.bmp\" is not valid BMP file."},
         {Dir.filePath("gone.bmp"), "File \"gone.bmp\" not found."},
-        {Dir.path(), QString("File \"%1\" not found.").arg(QDir(Dir.path()).dirName())},
+        {Dir.path(), QString("\"%1\" is a folder, not a file.").arg(QDir(Dir.path()).dirName())},
         // The file exists, but its name, no valid text, reached the window
         // with U+FFFD in place of its bytes.
         {BadPath, QString("File name \"%1\" cannot be read.").arg(BadPath)},
@@ -151,37 +152,101 @@ TEST_F(MainFormTest, WhatIsNotARegularFileIsRefusedAtOnce)
     EXPECT_EQ(Errors[0], "\"socket.bmp\" is not a regular file.");
 }
 
-// The name of a file that is no valid text reaches the window from the
-// command line, a hand-over or a drop with U+FFFD in place of its bytes: the
-// window says that the name cannot be read, not that the file is missing.
-TEST_F(MainFormTest, ANameThatIsNoValidTextIsReportedAsSuch)
+// The name of a file that is no valid text reaches the window with its bytes,
+// from every source, and the file opens: the caption and the information
+// show U+FFFD for the byte, the folder's steps reach it and leave it, and a
+// save under such a name writes those very bytes.
+TEST_F(MainFormTest, ANameThatIsNoValidTextOpensFromEverySource)
+{
+    const QString Good = Write("a-good.bmp", Picture(5, 5));
+    const fixture::BadNamedFile BadName(NativePath(Dir.path()), fixture::Encode(Picture(4, 4)));
+    ASSERT_TRUE(BadName.Written());
+    const QString BadPath = PathFromNative(BadName.NativePath());
+    ASSERT_EQ(NativePath(BadPath), BadName.NativePath());
+    const QString Shown = QString::fromUtf8("bad\uFFFD.bmp");
+    auto ExpectBadShown = [&] {
+        EXPECT_TRUE(Messages.empty()) << (Messages.empty() ? std::string() : Messages[0].Text.toStdString());
+        EXPECT_TRUE(Errors.empty());
+        EXPECT_EQ(Form->FileName(), BadPath);
+        EXPECT_EQ(Form->Picture().size(), QSize(4, 4));
+        EXPECT_EQ(Form->windowTitle(), "Kavelin - [" + Shown + "]");
+        EXPECT_EQ(FileList, QStringList({"a-good.bmp", NamePart(BadPath)}));
+    };
+    auto Drop = [&](const QUrl& Url) {
+        QMimeData Data;
+        Data.setUrls({Url});
+        QDragEnterEvent Enter(QPoint(10, 10), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Form.get(), &Enter);
+        QDropEvent Drop(QPointF(10, 10), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Form.get(), &Drop);
+        QCoreApplication::processEvents();
+    };
+    const struct
+    {
+        const char* Source;
+        std::function<void()> Open;
+    } Sources[] = {
+        {"command line", [&] {
+             NewForm({BadPath});
+             ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->FileName().isEmpty(); }, 10000));
+         }},
+        {"hand-over", [&] { Form->OpenHandedOver({BadPath}); }},
+        {"hand-over, relative", [&] {
+             const QString Before = QDir::currentPath();
+             QDir::setCurrent(Dir.path());
+             Form->OpenHandedOver({NamePart(BadPath)});
+             QDir::setCurrent(Before);
+         }},
+        // A drop carries the name's bytes percent-encoded.
+        {"drop", [&] { Drop(QUrl::fromEncoded("file://" + QByteArray::fromStdString(BadName.NativePath()).toPercentEncoding("/"))); }},
+        {"open dialog", [&] {
+             Form->OpenDialogHook = [&] { return BadPath; };
+             Form->NOpenClick();
+         }},
+        {"next file", [&] { Form->NextImage(); }},
+    };
+    for (const auto& S : Sources) {
+        SCOPED_TRACE(S.Source);
+        Form->OpenImage(Good);
+        ASSERT_EQ(Form->FileName(), Good);
+        Messages.clear();
+        S.Open();
+        ExpectBadShown();
+    }
+    // From there the steps go on as from any other file.
+    Form->PrevImage();
+    EXPECT_EQ(Form->FileName(), Good);
+    Form->LastImage();
+    EXPECT_EQ(Form->FileName(), BadPath);
+
+    // The information names the file as shown and gives its size.
+    Form->NInfo->trigger();
+    ASSERT_EQ(Messages.size(), 1u);
+    const QStringList Lines = Messages[0].Text.split("\n\r");
+    EXPECT_EQ(Lines.value(0), "File name: " + Shown);
+    EXPECT_EQ(Lines.value(1), "File size: " + QString::number(fixture::Encode(Picture(4, 4)).size()) + " bytes");
+
+    // A save under a name that is no valid text writes that name's bytes.
+    const QString Saved = Dir.filePath(QString("saved") + QChar(0xDCFE) + ".bmp");
+    Form->SaveDialogHook = [&] { return Saved; };
+    Errors.clear();
+    Form->NSave->trigger();
+    EXPECT_TRUE(Errors.empty());
+    EXPECT_EQ(::access((NativePath(Dir.path()) + "/saved\xFE.bmp").c_str(), F_OK), 0);
+    EXPECT_EQ(ListBmpFiles(Dir.path()), QStringList({"a-good.bmp", NamePart(BadPath), NamePart(Saved)}));
+}
+
+// A name that reached the window through something that read its bytes as
+// text, so that it holds U+FFFD in place of them, names nothing: the window
+// says that the name cannot be read, not that the file is missing.
+TEST_F(MainFormTest, ANameWhoseBytesWereLostIsReportedAsSuch)
 {
     const fixture::BadNamedFile BadName(NativePath(Dir.path()), fixture::Encode(Picture(4, 4)));
     ASSERT_TRUE(BadName.Written());
-    const QString BadPath = QString::fromStdString(BadName.Path());
-    const QString Expected = QString("File name \"%1\" cannot be read.").arg(BadPath);
-    NewForm({BadPath});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Messages.empty(); }, 10000));
+    const QString Lost = QString::fromStdString(BadName.Path());
+    Form->OpenHandedOver({Lost});
     ASSERT_EQ(Messages.size(), 1u);
-    EXPECT_EQ(Messages[0].Text, Expected);
-
-    Messages.clear();
-    Form->OpenHandedOver({BadPath});
-    ASSERT_EQ(Messages.size(), 1u);
-    EXPECT_EQ(Messages[0].Text, Expected);
-
-    // A drop carries the name's bytes percent-encoded.
-    Messages.clear();
-    QMimeData Data;
-    const QByteArray Native = QByteArray::fromStdString(BadName.NativePath());
-    Data.setUrls({QUrl::fromEncoded("file://" + Native.toPercentEncoding("/"))});
-    QDragEnterEvent Enter(QPoint(10, 10), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(Form.get(), &Enter);
-    QDropEvent Drop(QPointF(10, 10), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(Form.get(), &Drop);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Messages.empty(); }, 10000));
-    ASSERT_EQ(Messages.size(), 1u);
-    EXPECT_EQ(Messages[0].Text, Expected);
+    EXPECT_EQ(Messages[0].Text, QString("File name \"%1\" cannot be read.").arg(Lost));
     EXPECT_TRUE(Form->FileName().isEmpty());
 }
 

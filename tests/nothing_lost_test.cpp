@@ -8,16 +8,21 @@
 // mounting is allowed, and always a limit on the size of written files
 // (RLIMIT_FSIZE, with SIGXFSZ ignored, so that writes fail with EFBIG).
 
+#include "folder/paths.h"
 #include "gui_fixture.h"
 #include "odd_files.h"
-#include "ui/qt_core.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QSettings>
 
 #include <optional>
+#include <utility>
+
+#include <cstdio>
 
 #include <csignal>
 #include <fcntl.h>
@@ -257,6 +262,16 @@ TEST_F(NothingLostTest, SaveOntoWhatIsNotARegularFileLeavesItThere)
         EXPECT_EQ(fixture::TypeAt(NativePath(In("null"))), mode_t(S_IFCHR));
     }
 
+    // A link to nothing is neither replaced nor followed to make a file.
+    ASSERT_TRUE(QDir().mkpath(In("elsewhere")));
+    ASSERT_TRUE(QFile::link(In("elsewhere/made.bmp"), In("dangling.bmp")));
+    SaveShownPictureTo(In("dangling.bmp"));
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(Errors[0], QString("Cannot write \"%1\". It is a symbolic link to a file that does not exist.")
+                             .arg(In("dangling.bmp")));
+    EXPECT_EQ(fixture::TypeAt(NativePath(In("dangling.bmp"))), mode_t(S_IFLNK));
+    EXPECT_FALSE(QFileInfo::exists(In("elsewhere/made.bmp")));
+
     // A link to a regular file is followed: the file is replaced, the link stays.
     const QString Old = fixture::WriteFile(In("old.bmp"), {'o', 'l', 'd'});
     ASSERT_TRUE(QFile::link(Old, In("old-link.bmp")));
@@ -327,6 +342,136 @@ TEST_F(NothingLostTest, UnreadableAndUnwritableSettingsFiles)
         EXPECT_EQ(Contents(Kept), Stored);
     }
     EXPECT_EQ(Contents(Dir.filePath("plain")), "x");
+}
+
+// Standard error of this process goes to the file at Path while this lives.
+class StandardErrorCapture
+{
+public:
+    explicit StandardErrorCapture(QString Path) : FPath(std::move(Path))
+    {
+        std::fflush(stderr);
+        FSaved = ::dup(STDERR_FILENO);
+        const int File = ::open(QFile::encodeName(FPath).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ::dup2(File, STDERR_FILENO);
+        ::close(File);
+    }
+    ~StandardErrorCapture()
+    {
+        std::fflush(stderr);
+        ::dup2(FSaved, STDERR_FILENO);
+        ::close(FSaved);
+    }
+    StandardErrorCapture(const StandardErrorCapture&) = delete;
+    StandardErrorCapture& operator=(const StandardErrorCapture&) = delete;
+
+    QString Text() const
+    {
+        std::fflush(stderr);
+        return QString::fromLocal8Bit(Contents(FPath));
+    }
+
+private:
+    QString FPath;
+    int FSaved = -1;
+};
+
+// A FIFO, a socket or a device in place of the settings file, or of the lock
+// file that the store writes beside it, is neither read nor written, and
+// never waited on: the window starts with the default settings and closes,
+// it says so on standard error, and what was there stays.
+TEST_F(NothingLostTest, SettingsOnWhatIsNoRegularFileAreNeitherReadNorWritten)
+{
+    const QString Folder = Dir.filePath("odd");
+    ASSERT_TRUE(QDir().mkpath(Folder));
+    auto In = [&](const QString& Name) { return QDir(Folder).filePath(Name); };
+    ASSERT_TRUE(fixture::MakeFifo(NativePath(In("fifo.ini"))));
+    ASSERT_TRUE(fixture::MakeSocket(NativePath(In("socket.ini"))));
+    ASSERT_TRUE(QFile::link(In("fifo.ini"), In("fifo-link.ini")));
+    const QByteArray Stored = "[General]\nsmooth=1\n";
+    fixture::WriteFile(In("locked.ini"), std::vector<std::uint8_t>(Stored.begin(), Stored.end()));
+    ASSERT_TRUE(fixture::MakeFifo(NativePath(In("locked.ini.lock"))));
+    struct Case
+    {
+        QString Path;
+        QString Odd; // the file that is no regular file
+    };
+    std::vector<Case> Cases = {{In("fifo.ini"), In("fifo.ini")},
+                               {In("socket.ini"), In("socket.ini")},
+                               {In("fifo-link.ini"), In("fifo-link.ini")},
+                               {In("locked.ini"), In("locked.ini.lock")}};
+    if (fixture::MakeNullDevice(NativePath(In("null.ini"))))
+        Cases.push_back({In("null.ini"), In("null.ini")});
+    Form->close(); // with the settings of the fixture
+    Form.reset();
+    const fixture::HangGuard Guard;
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Path.toStdString());
+        TKavelin10_MainForm::SetSettingsFile(C.Path);
+        const mode_t Type = fixture::TypeAt(NativePath(C.Path));
+        const mode_t OddType = fixture::TypeAt(NativePath(C.Odd));
+        const StandardErrorCapture Said(Dir.filePath("stderr.txt"));
+        NewForm();
+        EXPECT_TRUE(Form->isVisible());
+        EXPECT_FALSE(Form->NAnti->isChecked()) << "the defaults";
+        EXPECT_TRUE(Form->NEn->isChecked()) << "the defaults";
+        Form->NDoAuto->trigger();
+        Form->close();
+        Form.reset();
+        EXPECT_EQ(fixture::TypeAt(NativePath(C.Path)), Type);
+        EXPECT_EQ(fixture::TypeAt(NativePath(C.Odd)), OddType);
+        EXPECT_EQ(Said.Text(), QString("kavelin: Settings file \"%1\" is not a regular file: the default settings are used.\n"
+                                       "kavelin: Settings file \"%1\" is not a regular file: the settings are not saved.\n")
+                                   .arg(C.Odd));
+        EXPECT_TRUE(Errors.empty());
+        EXPECT_TRUE(Messages.empty());
+    }
+    EXPECT_EQ(Contents(In("locked.ini")), Stored);
+}
+
+// The real program, its settings file a FIFO: it starts with the defaults and
+// says so, so its single-instance channel answers, and a second start hands
+// its file over and ends.
+TEST_F(NothingLostTest, AFifoAsTheSettingsFileHoldsUpNoStart)
+{
+    const QString Config = Dir.filePath("config");
+    ASSERT_TRUE(QDir().mkpath(Config + "/Norvast"));
+    const QString Fifo = Config + "/Norvast/Kavelin.conf";
+    ASSERT_TRUE(fixture::MakeFifo(NativePath(Fifo)));
+    const QString Runtime = Dir.filePath("runtime");
+    ASSERT_TRUE(QDir().mkpath(Runtime));
+    ASSERT_TRUE(QFile::setPermissions(Runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.insert("XDG_CONFIG_HOME", Config);
+    Environment.insert("XDG_RUNTIME_DIR", Runtime);
+    Environment.insert("QT_QPA_PLATFORM", "offscreen");
+    // The first start; a start that hangs is ended when its QProcess goes.
+    QProcess First;
+    First.setProcessEnvironment(Environment);
+    First.start(KAVELIN_VIEWER, {});
+    ASSERT_TRUE(First.waitForStarted());
+    const QString Said =
+        QString("kavelin: Settings file \"%1\" is not a regular file: the default settings are used.\n").arg(Fifo);
+    QByteArray Err;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            Err += First.readAllStandardError();
+            return Err.contains(Said.toLocal8Bit()) || First.state() == QProcess::NotRunning;
+        },
+        20000))
+        << Err.toStdString();
+    EXPECT_EQ(First.state(), QProcess::Running) << Err.toStdString();
+
+    QProcess Second;
+    Second.setProcessEnvironment(Environment);
+    Second.start(KAVELIN_VIEWER, {Write("shown.bmp", Picture(5, 5))});
+    ASSERT_TRUE(Second.waitForStarted());
+    EXPECT_TRUE(Second.waitForFinished(20000)) << "the first start did not take the file";
+    EXPECT_EQ(Second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(Second.exitCode(), 0) << Second.readAllStandardError().toStdString();
+    EXPECT_EQ(fixture::TypeAt(NativePath(Fifo)), mode_t(S_IFIFO));
+    First.kill();
+    First.waitForFinished(5000);
 }
 
 } // namespace

@@ -144,6 +144,80 @@ TEST_F(Platform, KindOfTellsFilesFoldersAndWhatIsMissing)
     EXPECT_EQ(platform::KindOf(PathOf("folder")), platform::PathKind::Directory);
     EXPECT_EQ(platform::KindOf(PathOf("missing.bmp")), platform::PathKind::Missing);
     EXPECT_EQ(platform::KindOf(""), platform::PathKind::Missing);
+    EXPECT_EQ(platform::KindOf(PathOf(std::string(5000, 'a'))), platform::PathKind::Missing); // no file has such a name
+#ifndef _WIN32
+    // A link to nothing leads nowhere; a loop of links is there, but leads
+    // to nothing that has a kind.
+    fs::create_symlink(In("missing.bmp"), In("dangling.bmp"));
+    fs::create_symlink(In("loop-b.bmp"), In("loop-a.bmp"));
+    fs::create_symlink(In("loop-a.bmp"), In("loop-b.bmp"));
+    EXPECT_EQ(platform::KindOf(PathOf("dangling.bmp")), platform::PathKind::Missing);
+    EXPECT_EQ(platform::KindOf(PathOf("loop-a.bmp")), platform::PathKind::Unresolved);
+    EXPECT_EQ(platform::KindOf(PathOf("loop-a.bmp/a.bmp")), platform::PathKind::Unresolved);
+#endif
+}
+
+// A folder lists its regular files and its links to them, hidden ones too;
+// on POSIX systems also names that are no valid text, byte for byte.
+TEST_F(Platform, AFolderListsItsRegularFilesAndLinksToThem)
+{
+    Store(In("a.bmp"), Bytes);
+    Store(In(".hidden.bmp"), Bytes);
+    fs::create_directory(In("folder.bmp"));
+    Store(In("folder.bmp/inside.bmp"), Bytes);
+    std::vector<std::string> Expected = {".hidden.bmp", "a.bmp"};
+#ifndef _WIN32
+    fs::create_symlink(In("a.bmp"), In("link.bmp"));
+    fs::create_symlink(In("gone.bmp"), In("dangling.bmp"));
+    fs::create_directory_symlink(In("folder.bmp"), In("folder-link.bmp"));
+    ASSERT_EQ(::mkfifo(PathOf("fifo.bmp").c_str(), 0600), 0); // opening it would wait for a writer
+    Store(In("bad\xff.bmp"), Bytes);
+    Expected.insert(Expected.end(), {"bad\xff.bmp", "link.bmp"});
+#endif
+    std::vector<std::string> Names = platform::RegularFilesIn(Utf8Of(FFolder));
+    std::sort(Names.begin(), Names.end());
+    std::sort(Expected.begin(), Expected.end());
+    EXPECT_EQ(Names, Expected);
+    EXPECT_EQ(platform::RegularFilesIn(Utf8Of(FFolder) + "/").size(), Expected.size());
+    EXPECT_TRUE(platform::RegularFilesIn(PathOf("missing")).empty());
+    EXPECT_TRUE(platform::RegularFilesIn(PathOf("a.bmp")).empty());
+    EXPECT_TRUE(platform::RegularFilesIn("").empty());
+}
+
+// A file has one identity under every name that leads to it; another file,
+// even one with the same bytes, has another.
+TEST_F(Platform, StatusGivesTheSizeAndOneIdentityUnderEveryName)
+{
+    Store(In("a.bmp"), Bytes);
+    Store(In("copy.bmp"), Bytes);
+    fs::create_directory(In("folder"));
+    fs::create_hard_link(In("a.bmp"), In("folder/hard.bmp"));
+    const platform::PathStatus A = platform::StatusOf(PathOf("a.bmp"));
+    EXPECT_EQ(A.Kind, platform::PathKind::RegularFile);
+    EXPECT_EQ(A.Size, Bytes.size());
+    ASSERT_TRUE(A.Identity.has_value());
+    std::vector<std::string> Names = {PathOf("folder/hard.bmp"), PathOf("folder/../a.bmp"), PathOf("./a.bmp")};
+#ifdef _WIN32
+    Names.push_back(PathOf("A.BMP"));
+    Names.push_back(Utf8Of(In("folder").make_preferred()) + "\\..\\a.bmp");
+#else
+    fs::create_symlink(In("a.bmp"), In("soft.bmp"));
+    fs::create_directory_symlink(FFolder, In("folder/up"));
+    Names.push_back(PathOf("soft.bmp"));
+    Names.push_back(PathOf("folder/up/a.bmp"));
+    Names.push_back(PathOf("folder/up/folder/hard.bmp"));
+#endif
+    for (const std::string& Name : Names) {
+        SCOPED_TRACE(Name);
+        const platform::PathStatus Other = platform::StatusOf(Name);
+        EXPECT_EQ(Other.Identity, A.Identity);
+        EXPECT_EQ(Other.Size, A.Size);
+    }
+    EXPECT_NE(platform::StatusOf(PathOf("copy.bmp")).Identity, A.Identity);
+    const platform::PathStatus Folder = platform::StatusOf(PathOf("folder"));
+    EXPECT_EQ(Folder.Kind, platform::PathKind::Directory);
+    EXPECT_NE(Folder.Identity, A.Identity);
+    EXPECT_EQ(platform::StatusOf(PathOf("missing.bmp")).Identity, std::nullopt);
 }
 
 // What is neither a file nor a folder: a device there, a FIFO here.
@@ -239,6 +313,39 @@ TEST_F(Platform, WritingOntoAFolderOrIntoAMissingFolderFailsWithTheReason)
     }
     EXPECT_EQ(Entries(), std::vector<std::string>{"folder.bmp"});
 }
+
+#ifndef _WIN32
+// A link that leads to nothing is neither replaced by a file nor followed to
+// make the file it names; a loop of links is left as it is too.
+TEST_F(Platform, AWriteOntoALinkToNothingLeavesItAsItWas)
+{
+    fs::create_directory(In("elsewhere"));
+    fs::create_symlink(In("elsewhere/made.bmp"), In("dangling.bmp"));
+    fs::create_symlink(In("loop.bmp"), In("loop.bmp"));
+    const struct
+    {
+        const char* Name;
+        std::string Message;
+    } Cases[] = {
+        {"dangling.bmp", FormatText(Message(TextId::sWriteDanglingLink), PathOf("dangling.bmp"))},
+        {"loop.bmp", "Cannot write \"" + PathOf("loop.bmp") + "\". " + platform::ErrorText(ELOOP)},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const fs::path Pointed = fs::read_symlink(In(Case.Name));
+        try {
+            platform::WriteFileReplacing(PathOf(Case.Name), Producing(Bytes));
+            FAIL() << "the link was written";
+        } catch (const KavelinError& Error) {
+            EXPECT_EQ(Error.what(), Case.Message);
+        }
+        EXPECT_TRUE(fs::is_symlink(In(Case.Name)));
+        EXPECT_EQ(fs::read_symlink(In(Case.Name)), Pointed);
+    }
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"dangling.bmp", "elsewhere", "loop.bmp"}));
+    EXPECT_TRUE(fs::is_empty(In("elsewhere"))) << "nothing was made where the link points";
+}
+#endif
 
 // Names are UTF-8 on every system: on Windows the file must get the name in
 // UTF-16, not the bytes read in some code page.

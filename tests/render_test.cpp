@@ -1,6 +1,7 @@
 // kavelin-render and kavelin-make-bmp as programs: exit codes, messages,
 // and the files they write.
 
+#include "folder/paths.h"
 #include "qt_fixture.h"
 #include "odd_files.h"
 #include "ui/qt_core.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -532,6 +534,11 @@ TEST_F(RenderTest, RefusedInputGivesTheMessageAndExitOne)
     ASSERT_TRUE(fixture::MakeFifo(NativePath(PathOf("fifo.bmp"))));
     ASSERT_TRUE(fixture::MakeSocket(NativePath(PathOf("socket.bmp"))));
     ASSERT_TRUE(QFile::link("/dev/null", PathOf("device.bmp")));
+    // Links that lead to no file: to nothing, to a folder, round in a loop.
+    ASSERT_TRUE(QFile::link(PathOf("gone.bmp"), PathOf("dangling.bmp")));
+    ASSERT_TRUE(QFile::link(PathOf("folder.bmp"), PathOf("folder-link.bmp")));
+    ASSERT_TRUE(QFile::link(PathOf("loop.bmp"), PathOf("loop.bmp")));
+    const std::string Loop = "Cannot open file \"" + NativePath(PathOf("loop.bmp")) + "\". " + std::strerror(ELOOP);
 
     struct Case
     {
@@ -551,7 +558,10 @@ TEST_F(RenderTest, RefusedInputGivesTheMessageAndExitOne)
         {"zip.bmp", NotBmp, {}, "\"zip.bmp\" is not valid BMP file."},
         {"short.bmp", Short, {}, "BMP header reading error."},
         {"missing.bmp", {}, {}, "File \"missing.bmp\" not found."},
-        {"folder.bmp", {}, {}, "File \"folder.bmp\" not found."},
+        {"folder.bmp", {}, {}, "\"folder.bmp\" is a folder, not a file."},
+        {"folder-link.bmp", {}, {}, "\"folder-link.bmp\" is a folder, not a file."},
+        {"dangling.bmp", {}, {}, "File \"dangling.bmp\" not found."},
+        {"loop.bmp", {}, {}, Loop},
         {"nopalette.bmp", NoPaletteBytes, {"--client", "2x2"}, "BMP palette reading error."},
         {"nopalette.bmp", NoPaletteBytes, {"--smooth", "--client", "2x2"}, "BMP palette reading error."},
         {"nopalette.bmp", NoPaletteBytes, {}, "BMP palette reading error."},
@@ -764,6 +774,38 @@ TEST_F(RenderTest, OutputThatIsNotARegularFileIsLeftAlone)
         EXPECT_EQ(QDir(FDir.path()).entryList(Everything), Before);
     }
     EXPECT_EQ(fixture::TypeAt(NativePath(PathOf("fifo.bmp"))), mode_t(S_IFIFO));
+}
+
+// A link that leads to nothing is left as it is, as cp leaves it: neither
+// replaced by a file nor followed to make the file it names; so is a loop.
+TEST_F(RenderTest, AnOutputLinkThatLeadsToNoFileIsLeftAlone)
+{
+    const QString Input = Write("in.bmp", Picture24(10, 10));
+    ASSERT_TRUE(QDir(FDir.path()).mkdir("elsewhere"));
+    ASSERT_TRUE(QFile::link(PathOf("elsewhere/made.png"), PathOf("dangling.png")));
+    ASSERT_TRUE(QFile::link(PathOf("loop.png"), PathOf("loop.png")));
+    const struct
+    {
+        QString Output;
+        std::string Message;
+    } Cases[] = {
+        {PathOf("dangling.png"),
+         "Cannot write \"" + NativePath(PathOf("dangling.png")) + "\". It is a symbolic link to a file that does not exist."},
+        {PathOf("loop.png"), "Cannot write \"" + NativePath(PathOf("loop.png")) + "\". " + std::strerror(ELOOP)},
+    };
+    const auto Everything = QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
+    const QStringList Before = QDir(FDir.path()).entryList(Everything);
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Output.toStdString());
+        const QString Pointed = QFileInfo(Case.Output).symLinkTarget();
+        const Outcome Result = Render({Input, Case.Output});
+        EXPECT_EQ(Result.Exit, 1);
+        EXPECT_EQ(Result.Err, Case.Message + "\n");
+        EXPECT_EQ(fixture::TypeAt(NativePath(Case.Output)), mode_t(S_IFLNK));
+        EXPECT_EQ(QFileInfo(Case.Output).symLinkTarget(), Pointed);
+        EXPECT_EQ(QDir(FDir.path()).entryList(Everything), Before);
+    }
+    EXPECT_TRUE(QDir(PathOf("elsewhere")).isEmpty()) << "nothing was made where the link points";
 }
 
 // Names are the file system's bytes: an input whose name is no valid text is
@@ -1208,6 +1250,7 @@ TEST_F(ThumbnailerTest, EscapedUrisReachTheFile)
             FileUri(Path, "-._~!$&'()*+,;=:@?"), // only what must be escaped in a path
             "file://localhost" + Escaped,
             "FILE://" + LowerEscapes(Escaped),
+            "file:" + Escaped, // no authority
         };
         for (const std::string& Uri : Uris) {
             SCOPED_TRACE(Uri);
@@ -1241,7 +1284,7 @@ TEST_F(ThumbnailerTest, WhatCannotBeReadGivesExitOneAndNoOutput)
     };
     const std::vector<Case> Cases = {
         {FileUri(Folder + "/missing.bmp"), "File \"missing.bmp\" not found."},
-        {FileUri(Folder + "/folder.bmp"), "File \"folder.bmp\" not found."},
+        {FileUri(Folder + "/folder.bmp"), "\"folder.bmp\" is a folder, not a file."},
         {FileUri(Folder + "/fifo.bmp"), "\"fifo.bmp\" is not a regular file."},
         {FileUri(Folder + "/zip.bmp"), "\"zip.bmp\" is not valid BMP file."},
         {FileUri(Folder + "/short.bmp"), "BMP header reading error."},
@@ -1263,6 +1306,55 @@ TEST_F(ThumbnailerTest, WhatCannotBeReadGivesExitOneAndNoOutput)
                   QStringList())
             << "no output and no temporary file";
     }
+}
+
+// OUTPUT is replaced, so it is never INPUT itself under another name: the
+// program refuses as it refuses any other wrong command line, and the input
+// stays as it was. Another file with the same bytes is just another output.
+TEST_F(RenderTest, AnOutputThatIsTheInputUnderAnyNameIsRefused)
+{
+    const QString Input = Write("in.bmp", Picture24(10, 10));
+    const std::string Before = ReadAll(Input);
+    const std::string Uri = FileUri(NativePath(Input));
+    ASSERT_TRUE(QDir(FDir.path()).mkdir("sub"));
+    ASSERT_TRUE(QFile::link(Input, PathOf("soft.bmp")));
+    ASSERT_TRUE(QFile::link(Input, PathOf("soft.png")));
+    ASSERT_TRUE(QFile::link(FDir.path(), PathOf("sub/up")));
+    ASSERT_EQ(::link(NativePath(Input).c_str(), NativePath(PathOf("sub/hard.bmp")).c_str()), 0);
+    struct Case
+    {
+        const char* What;
+        QStringList Args; // INPUT and OUTPUT last
+    };
+    const std::vector<Case> Cases = {
+        {"the same path", {Input, Input}},
+        {"another spelling", {Input, FDir.path() + "/sub/..//./in.bmp"}},
+        {"a symbolic link to it", {Input, PathOf("soft.bmp")}},
+        {"a symbolic link named as a PNG file", {Input, PathOf("soft.png")}},
+        {"through a link to its folder", {Input, PathOf("sub/up/in.bmp")}},
+        {"a hard link to it", {Input, PathOf("sub/hard.bmp")}},
+        {"the input named through a link", {PathOf("soft.bmp"), Input}},
+        {"its URI", {QString::fromStdString(Uri), Input}},
+        {"a thumbnail of its URI", {"--thumbnail", "64", QString::fromStdString(Uri), Input}},
+    };
+    const auto Everything = QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
+    const QStringList Names = QDir(FDir.path()).entryList(Everything);
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        // A fitted picture: a write would change the file.
+        const QStringList Args = C.Args.size() == 2 ? QStringList{"--client", "4x4"} + C.Args : C.Args;
+        const Outcome Result = Render(Args);
+        EXPECT_EQ(Result.Exit, 2);
+        const std::string Reason = "OUTPUT \"" + NativePath(Args.last()) + "\" is the same file as INPUT \"" +
+                                   NativePath(Args[Args.size() - 2]) + "\"";
+        EXPECT_NE(Result.Err.find(Reason), std::string::npos) << Result.Err;
+        EXPECT_TRUE(ReadAll(Input) == Before) << "the input was replaced";
+        EXPECT_EQ(QDir(FDir.path()).entryList(Everything), Names) << "nothing written";
+    }
+    const QString Copy = fixture::WriteFile(PathOf("copy.bmp"), std::vector<std::uint8_t>(Before.begin(), Before.end()));
+    EXPECT_EQ(Render({"--client", "4x4", Input, Copy}).Exit, 0);
+    EXPECT_TRUE(ReadAll(Copy) != Before) << "the copy was not written";
+    EXPECT_TRUE(ReadAll(Input) == Before) << "the input was replaced";
 }
 
 TEST_F(ThumbnailerTest, CutAndClaimingFilesGiveASmallPicture)

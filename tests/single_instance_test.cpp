@@ -41,6 +41,10 @@ using TStart = TInstanceChannel::TStart;
 
 const QString Name = QStringLiteral("TKavelin10_MainForm");
 constexpr int TimeoutMs = 10000;
+// How long a connection that breaks the rules may stall before it is dropped:
+// short, so that the tests need not wait; only connections that stall get it,
+// never a sender that keeps the rules, whose work it would race.
+constexpr int ShortStallMs = 300;
 const QFile::Permissions GroupOrOthers = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
                                          | QFile::WriteOther | QFile::ExeOther;
 
@@ -96,7 +100,11 @@ TEST(InstancePayload, EachParameterIsItsUtf8FollowedByACarriageReturn)
     }
 }
 
-TEST(InstancePayload, PiecesEndAtEachCarriageReturnAndBrokenTextNamesNothing)
+// A name's bytes that are no valid text arrive as themselves (escaped as
+// folder/paths.h reads names), never as other characters: an overlong "/"
+// names no folder. A zero byte, which no name holds, makes a piece that names
+// nothing.
+TEST(InstancePayload, PiecesEndAtEachCarriageReturnAndKeepTheBytesOfTheirNames)
 {
     struct Case
     {
@@ -104,20 +112,26 @@ TEST(InstancePayload, PiecesEndAtEachCarriageReturnAndBrokenTextNamesNothing)
         QByteArray Payload;
         QStringList Pieces;
     };
+    auto Escape = [](unsigned char Byte) { return QString(QChar(char16_t(0xDC00 + Byte))); };
     const Case Cases[] = {
         {"text after the last CR", Bytes("a.bmp\rb.bmp"), {"a.bmp"}},
         {"no CR at all", Bytes("a.bmp"), {}},
         {"LF after the last CR", Bytes("a.bmp\r\n"), {"a.bmp"}},
         {"LF inside a piece", Bytes("a\nb\r"), {"a\nb"}},
-        {"invalid UTF-8", Bytes("\xff\xfe.bmp\rok\r"), {"", "ok"}},
-        {"sequence cut by a CR", Bytes("\xc3\r\xbc\r"), {"", ""}},
-        {"overlong slash", Bytes("\xc0\xaf" "etc\r"), {""}},
-        {"encoded surrogate", Bytes("\xed\xa0\x80\r"), {""}},
+        {"invalid UTF-8", Bytes("\xff\xfe.bmp\rok\r"), {Escape(0xff) + Escape(0xfe) + ".bmp", "ok"}},
+        {"sequence cut by a CR", Bytes("\xc3\r\xbc\r"), {Escape(0xc3), Escape(0xbc)}},
+        {"overlong slash", Bytes("\xc0\xaf" "etc\r"), {Escape(0xc0) + Escape(0xaf) + "etc"}},
+        {"encoded surrogate", Bytes("\xed\xa0\x80\r"), {Escape(0xed) + Escape(0xa0) + Escape(0x80)}},
         {"zero byte", Bytes("a.bmp\0.txt\rok\r"), {"", "ok"}},
         {"byte order mark", Bytes("\xef\xbb\xbf" "a\r"), {QString(QChar(0xfeff)) + "a"}},
     };
-    for (const Case& C : Cases)
+    for (const Case& C : Cases) {
         EXPECT_EQ(DecodePieces(C.Payload), C.Pieces) << C.What;
+        // And the same bytes go out again, as the name they are.
+        if (!C.Payload.contains('\0')) {
+            EXPECT_EQ(EncodePayload(C.Pieces), C.Payload.left(C.Payload.lastIndexOf('\r') + 1)) << C.What;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -129,7 +143,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Dir.isValid());
-        Channel.SetStallTimeout(300);
+        // Far beyond the work of a sender, as the program's own.
+        Channel.SetStallTimeout(TimeoutMs);
         ASSERT_EQ(Channel.Start({"own.bmp"}), TStart::First);
         Channel.SetHandler([this](const QStringList& Pieces) { Received.push_back(Pieces); });
     }
@@ -173,8 +188,6 @@ TEST_F(InstanceChannel, DeliversEveryMessageExactlyAndInOrder)
 TEST_F(InstanceChannel, TakesAMessageOfTheLargestSizeAndTheSenderKeepsALargerOne)
 {
     const QString Largest(TInstanceChannel::MaxPayload - 1, 'a'); // and its "\r"
-    // A megabyte takes a while on a loaded machine under the sanitizers: not a stall.
-    Channel.SetStallTimeout(TimeoutMs);
     EXPECT_FALSE(HandOver({Largest + "a"}));
     EXPECT_TRUE(Received.empty());
     EXPECT_TRUE(HandOver({Largest}));
@@ -245,10 +258,14 @@ const std::vector<TRuleBreaker>& RuleBreakers()
 TEST_F(InstanceChannel, DropsAConnectionThatBreaksTheRulesAndStaysResponsive)
 {
     for (const TRuleBreaker& Case : RuleBreakers()) {
+        // The short stall is the rule breaker's alone: a connection that the
+        // receiver drops has been accepted before the valid sender comes.
+        Channel.SetStallTimeout(ShortStallMs);
         auto Socket = Connect(Case.Written);
         if (Case.SenderCloses)
             Socket->disconnectFromServer();
         EXPECT_TRUE(Closed(*Socket)) << Case.What;
+        Channel.SetStallTimeout(TimeoutMs);
         const QStringList Valid{QStringLiteral("after %1").arg(Case.What)};
         EXPECT_TRUE(HandOver(Valid)) << Case.What;
         EXPECT_EQ(Received, std::vector<QStringList>{Valid}) << Case.What;
@@ -258,13 +275,21 @@ TEST_F(InstanceChannel, DropsAConnectionThatBreaksTheRulesAndStaysResponsive)
 
 TEST_F(InstanceChannel, FiftyConnectionsAtOnceDoNotHoldUpAValidMessage)
 {
+    // Connections are accepted in the order they were made, and the last one
+    // is dropped as soon as it is read: once it is closed, every one of them
+    // has the short stall, and the valid sender that follows the long one.
+    const TRuleBreaker& Last = RuleBreakers()[1];
+    ASSERT_STREQ(Last.What, "binary garbage");
+    Channel.SetStallTimeout(ShortStallMs);
     std::vector<std::unique_ptr<QLocalSocket>> Sockets;
     for (std::size_t I = 0; I < 50; ++I) {
-        const TRuleBreaker& Case = RuleBreakers()[I % RuleBreakers().size()];
+        const TRuleBreaker& Case = I == 49 ? Last : RuleBreakers()[I % RuleBreakers().size()];
         Sockets.push_back(Connect(Case.Written));
         if (Case.SenderCloses)
             Sockets.back()->disconnectFromServer();
     }
+    EXPECT_TRUE(Closed(*Sockets.back()));
+    Channel.SetStallTimeout(TimeoutMs);
     EXPECT_TRUE(HandOver({"valid.bmp"}));
     for (std::size_t I = 0; I < Sockets.size(); ++I)
         EXPECT_TRUE(Closed(*Sockets[I])) << I << ": " << RuleBreakers()[I % RuleBreakers().size()].What;
@@ -303,14 +328,14 @@ TEST_F(InstanceChannel, ASenderThatGoesOrWritesMoreWhileItsMessageIsHandledGetsN
     }
 }
 
-TEST_F(InstanceChannel, AWellFramedMessageOfBrokenTextArrivesAsPiecesThatNameNothing)
+TEST_F(InstanceChannel, AWellFramedMessageOfBrokenTextArrivesAsItsBytes)
 {
     const QByteArray Payload = Bytes("\xff\xfe\r/etc/passwd\0.bmp\rtail");
     auto Socket = Connect(Length(Payload.size()) + Payload);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Socket->bytesAvailable() > 0; }, TimeoutMs));
     EXPECT_EQ(Socket->readAll().size(), 1);
     EXPECT_TRUE(Closed(*Socket));
-    EXPECT_EQ(Received, (std::vector<QStringList>{{"", ""}}));
+    EXPECT_EQ(Received, (std::vector<QStringList>{{QString(QChar(0xDCFF)) + QChar(0xDCFE), ""}}));
 }
 
 TEST_F(InstanceChannel, AStartWhileItListensHandsOver)

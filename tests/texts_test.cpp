@@ -122,6 +122,15 @@ const std::vector<Entry>& Expected()
         {&sMissingRowsLabel, "sMissingRowsLabel", "Missing rows:", "Недостающие строки:"},
         {&sRowsMissing, "sRowsMissing", "%S rows missing", "нет строк: %S"},
         {&sFileEndsEarly, "sFileEndsEarly", "\"%S\" ends early: %S rows are missing.", "Файл \"%S\" обрывается: не хватает строк: %S."},
+        {&sIsFolder, "sIsFolder", "\"%S\" is a folder, not a file.", "\"%S\" является папкой, а не файлом."},
+        {&sWriteDanglingLink, "sWriteDanglingLink",
+         "Cannot write \"%S\". It is a symbolic link to a file that does not exist.",
+         "Невозможно записать \"%S\". Это символическая ссылка на несуществующий файл."},
+        {&sSettingsNotRead, "sSettingsNotRead",
+         "Settings file \"%S\" is not a regular file: the default settings are used.",
+         "Файл настроек \"%S\" не является обычным файлом: используются настройки по умолчанию."},
+        {&sSettingsNotSaved, "sSettingsNotSaved", "Settings file \"%S\" is not a regular file: the settings are not saved.",
+         "Файл настроек \"%S\" не является обычным файлом: настройки не сохранены."},
     };
     return Table;
 }

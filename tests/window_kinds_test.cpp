@@ -3,6 +3,7 @@
 // alpha channel shows over a checkerboard and keeps its alpha through the
 // filters, Save and Copy, and a 1-bit picture shows its own two colours.
 
+#include "folder/paths.h"
 #include "gui_fixture.h"
 #include "ui/image_view.h"
 #include "viewer/row_source.h"

@@ -11,7 +11,8 @@
 // Exit status: 0 on success, 1 when INPUT is refused or cannot be read (also a
 // URI that names no local file), when
 // the fragment does not lie inside its picture or the picture is 1-bit, or when
-// OUTPUT cannot be written (the message on standard error), 2 on a usage error.
+// OUTPUT cannot be written (the message on standard error), 2 on a usage error
+// (also an OUTPUT that is the INPUT file itself, under any name).
 //
 // It needs no GUI library: it starts at once, also as a thumbnailer or in a
 // script over a folder.
@@ -55,9 +56,11 @@ const char* const UsageText =
     "pixels and writes the picture to OUTPUT: a BMP file (1, 8, 24 bits, or 32\n"
     "with alpha, as shown) when its name ends in .bmp, a PNG file when it ends\n"
     "in .png. INPUT is a BMP file of any kind (1 to 32 bits per pixel, RLE8 and\n"
-    "RLE4, bit fields, OS/2 headers), as a path or a file:// URI\n"
-    "(file:///home/me/My%20Scans/a.bmp). A file that ends early is shown as far\n"
-    "as it goes, with one warning on standard error.\n"
+    "RLE4, bit fields, OS/2 headers), as a path or a file URI\n"
+    "(file:///home/me/My%20Scans/a.bmp or file:/home/me/My%20Scans/a.bmp). A\n"
+    "file that ends early is shown as far as it goes, with one warning on\n"
+    "standard error.\n"
+    "OUTPUT is replaced, so it must not be INPUT under any name or link.\n"
     "\n"
     "  --client WxH        client area in pixels (default 1920x1080)\n"
     "  --smooth            antialiasing: smooth a picture that is fitted\n"
@@ -345,9 +348,17 @@ int Render(const Options& Opts)
         Input = *Path;
     }
     const std::string InputName = platform::FileNameOf(Input);
-    const platform::PathKind Kind = platform::KindOf(Input);
-    if (Kind == platform::PathKind::Missing || Kind == platform::PathKind::Directory) {
-        PrintError(FormatText(Message(TextId::sFileNotFound), InputName));
+    const platform::PathStatus Status = platform::StatusOf(Input);
+    // OUTPUT is replaced: never when it is INPUT under another name (another
+    // spelling, a hard or symbolic link, a URI of it).
+    if (Status.Identity && Status.Identity == platform::StatusOf(Opts.Output).Identity)
+        return UsageError("OUTPUT \"" + Opts.Output + "\" is the same file as INPUT \"" + Opts.Input +
+                          "\": it would be replaced");
+    // What is there but cannot be reached (a loop of links) is opened, and
+    // the system says what it is.
+    if (Status.Kind == platform::PathKind::Missing || Status.Kind == platform::PathKind::Directory) {
+        const TextId Problem = Status.Kind == platform::PathKind::Missing ? TextId::sFileNotFound : TextId::sIsFolder;
+        PrintError(FormatText(Message(Problem), InputName));
         return ExitFailed;
     }
     Picture Display;

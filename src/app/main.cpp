@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 #include "app/single_instance.h"
+#include "folder/paths.h"
 #include "texts/texts.h"
 #include "ui/main_form.h"
 
@@ -24,7 +25,16 @@ int main(int argc, char* argv[])
     QApplication App(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kavelin"));
     QApplication::setOrganizationName(QStringLiteral("Norvast"));
+#ifdef Q_OS_WIN
     const QStringList Params = QApplication::arguments().mid(1);
+#else
+    // The names as the system's bytes (QApplication has taken its own
+    // options out of argv): Qt's arguments read them as text, and a name
+    // that is no valid text would name nothing.
+    QStringList Params;
+    for (int I = 1; I < argc; ++I)
+        Params << PathFromNative(argv[I]);
+#endif
 
     // One instance per user: a second start hands its parameters over and
     // ends without a window.

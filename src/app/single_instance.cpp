@@ -1,5 +1,7 @@
 #include "app/single_instance.h"
 
+#include "folder/paths.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -8,7 +10,6 @@
 #include <QLockFile>
 #include <QPointer>
 #include <QStandardPaths>
-#include <QStringDecoder>
 #include <QTimer>
 #include <QtEndian>
 
@@ -91,7 +92,7 @@ QByteArray EncodePayload(const QStringList& Params)
 {
     QByteArray Payload;
     for (const QString& Param : Params) {
-        Payload += Param.toUtf8();
+        Payload += QByteArray::fromStdString(NativePath(Param));
         Payload += '\r';
     }
     return Payload;
@@ -102,11 +103,8 @@ QStringList DecodePieces(const QByteArray& Payload)
     QStringList Pieces;
     qsizetype End = 0;
     for (qsizetype Start = 0; (End = Payload.indexOf('\r', Start)) >= 0; Start = End + 1) {
-        const QByteArray Bytes = Payload.mid(Start, End - Start);
-        QStringDecoder Decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless
-                                                         | QStringDecoder::Flag::ConvertInitialBom);
-        const QString Piece = Decoder.decode(Bytes);
-        Pieces.append(Decoder.hasError() || Bytes.contains('\0') ? QString() : Piece);
+        const QByteArrayView Bytes = QByteArrayView(Payload).sliced(Start, End - Start);
+        Pieces.append(Bytes.contains('\0') ? QString() : PathFromNative({Bytes.data(), std::size_t(Bytes.size())}));
     }
     return Pieces;
 }

@@ -7,8 +7,9 @@
 // The channel is a local socket named after the main window's class in the
 // user's private runtime folder. One message on it is a 32-bit little-endian
 // length, then that many payload bytes (at most MaxPayload): each parameter in
-// UTF-8 followed by "\r". The receiver answers one byte once its handler has
-// returned, and the sender waits for that byte.
+// UTF-8 (a name's bytes that are no valid text as they are) followed by "\r".
+// The receiver answers one byte once its handler has returned, and the sender
+// waits for that byte.
 
 #include <QByteArray>
 #include <QString>
@@ -19,12 +20,15 @@
 
 class QLocalServer;
 
-// The payload for Params: each parameter in UTF-8, then "\r".
+// The payload for Params: each parameter as the bytes of the name it is
+// (NativePath: UTF-8, and a name's bytes that are no valid text as they
+// are), then "\r".
 QByteArray EncodePayload(const QStringList& Params);
 
-// The pieces of a payload in order: the text up to each "\r". Text after the
-// last "\r" is not a piece. A piece that is not valid UTF-8 or holds a zero
-// byte becomes empty, so that it names no file.
+// The pieces of a payload in order: the bytes up to each "\r", read as names
+// (PathFromNative: bytes that are no valid UTF-8 stand for themselves, never
+// for other characters). Bytes after the last "\r" are not a piece. A piece
+// that holds a zero byte becomes empty, so that it names no file.
 QStringList DecodePieces(const QByteArray& Payload);
 
 class TInstanceChannel

@@ -1,9 +1,8 @@
 #include "folder/file_list.h"
 
 #include "folder/paths.h"
+#include "platform/platform.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <algorithm>
 
 namespace {
@@ -47,17 +46,15 @@ int NameOrder(const QString& A, const QString& B)
 
 QStringList ListBmpFiles(const QString& Folder)
 {
-    if (Folder.isEmpty())
-        return {};
-    QDir Dir(Folder);
-    Dir.setNameFilters({QStringLiteral("*.bmp")});
-    // Regular files and links to them only: a FIFO, a socket or a device is no
-    // picture, and a link to one passes Qt's filter. (Names that are no valid
-    // text Qt leaves out itself; they could not be opened by the text it has.)
+    // Regular files and links to them only: a FIFO, a socket or a device is
+    // no picture. The system's own listing, as Qt's leaves out the names that
+    // are no valid text.
     QStringList Names;
-    for (const QFileInfo& Entry : Dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::NoSort))
-        if (Entry.isFile())
-            Names << Entry.fileName();
+    for (const std::string& Native : platform::RegularFilesIn(NativePath(Folder))) {
+        const QString Name = PathFromNative(Native);
+        if (Name.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive))
+            Names << Name;
+    }
     std::stable_sort(Names.begin(), Names.end(), [](const QString& A, const QString& B) { return NameOrder(A, B) < 0; });
     return Names;
 }

@@ -9,8 +9,9 @@ int NameOrder(const QString& A, const QString& B);
 
 // The names (without folder) of the BMP files in Folder: regular files and
 // links to them only, hidden ones included, the name matched against "*.bmp"
-// without regard to case; sorted as file managers show them (case ignored,
-// digits compared as numbers). A missing folder gives an empty list.
+// without regard to case, also names that are no valid text (as
+// PathFromNative reads them); sorted as file managers show them (case
+// ignored, digits compared as numbers). A missing folder gives an empty list.
 QStringList ListBmpFiles(const QString& Folder);
 
 // The first BMP file of Folder as a full path, or empty when it has none.

@@ -38,21 +38,29 @@ bool IsUri(const std::string& Text)
     while (I < Text.size() && (IsLetter(Text[I]) || IsDigit(Text[I]) || Text[I] == '+' || Text[I] == '-' ||
                                Text[I] == '.'))
         ++I;
-    return Text.compare(I, 3, "://") == 0;
+    // "file:/tmp/x.bmp": a file URI without an authority.
+    return Text.compare(I, 3, "://") == 0 || (I == 4 && SameIgnoringCase(Text, 0, "file:/"));
 }
 
 std::optional<std::string> LocalPathOfUri(const std::string& Uri)
 {
-    const std::string Scheme = "file://";
+    const std::string Scheme = "file:";
     if (!SameIgnoringCase(Uri, 0, Scheme))
         return std::nullopt;
-    const std::size_t HostStart = Scheme.size();
-    const std::size_t PathStart = Uri.find('/', HostStart);
-    if (PathStart == std::string::npos)
+    // The path follows the scheme at once ("file:/tmp/x.bmp"), or an
+    // authority after "//" that names this machine.
+    std::size_t PathStart = Scheme.size();
+    if (Uri.compare(PathStart, 2, "//") == 0) {
+        const std::size_t HostStart = PathStart + 2;
+        PathStart = Uri.find('/', HostStart);
+        if (PathStart == std::string::npos)
+            return std::nullopt;
+        const std::size_t HostLength = PathStart - HostStart;
+        if (HostLength != 0 && !(HostLength == 9 && SameIgnoringCase(Uri, HostStart, "localhost")))
+            return std::nullopt;
+    } else if (Uri.compare(PathStart, 1, "/") != 0) {
         return std::nullopt;
-    const std::size_t HostLength = PathStart - HostStart;
-    if (HostLength != 0 && !(HostLength == 9 && SameIgnoringCase(Uri, HostStart, "localhost")))
-        return std::nullopt;
+    }
 
     std::string Path;
     for (std::size_t I = PathStart; I < Uri.size(); ++I) {

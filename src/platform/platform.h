@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,9 +39,39 @@ private:
     std::uint64_t FSize = 0;
 };
 
-// What a path names.
-enum class PathKind { Missing, Directory, RegularFile, Other };
-PathKind KindOf(const std::string& Path);
+// What a path names, links followed: nothing, a folder, a regular file,
+// something else (a FIFO, a socket, a device), or a name that is there but
+// cannot be followed to what it names (a loop of symbolic links, a folder on
+// the way that may not be entered), which opening it explains.
+enum class PathKind { Missing, Directory, RegularFile, Other, Unresolved };
+
+// What tells one file from another whatever names lead to it (other
+// spellings, hard and symbolic links): the device and inode number on POSIX
+// systems, the volume serial number and file index on Windows.
+struct FileIdentity
+{
+    std::uint64_t Volume = 0;
+    std::uint64_t Index = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// What Path names, as one look at it that never waits on what it finds: its
+// kind, its size in bytes (of a regular file), and its identity where the
+// system tells it.
+struct PathStatus
+{
+    PathKind Kind = PathKind::Missing;
+    std::uint64_t Size = 0;
+    std::optional<FileIdentity> Identity;
+};
+PathStatus StatusOf(const std::string& Path);
+inline PathKind KindOf(const std::string& Path) { return StatusOf(Path).Kind; }
+
+// The names of the regular files in Folder and of the links in it to
+// regular files, hidden ones included, as the system's bytes, in no
+// particular order; none when Folder cannot be listed. A FIFO, a socket or a
+// device is left out (opening one may wait or act on it), and so is a folder.
+std::vector<std::string> RegularFilesIn(const std::string& Folder);
 
 // Hands bytes on to be written.
 using WriteBytes = std::function<void(const std::uint8_t* Bytes, std::size_t Count)>;
@@ -50,7 +81,9 @@ using WriteBytes = std::function<void(const std::uint8_t* Bytes, std::size_t Cou
 // failed write leaves an existing file as it was. A replaced file keeps its
 // permissions; one the user may not write is refused. A link to a regular
 // file replaces the file it points to; a path that names something else that
-// is not a regular file (a FIFO, a device) is refused. Raises KavelinError
+// is not a regular file (a FIFO, a device) is refused, and so is a link that
+// leads to nothing (neither replaced by a file nor followed to make one where
+// it points, which its maker, not the user, chose). Raises KavelinError
 // ("Cannot write ...") on failure; an error Produce raises passes through,
 // the temporary file removed.
 void WriteFileReplacing(const std::string& Path, const std::function<void(const WriteBytes&)>& Produce);

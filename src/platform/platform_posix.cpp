@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -92,14 +93,44 @@ void ReadOnlyFile::WillNeed(std::uint64_t Position, std::uint64_t Count)
 #endif
 }
 
-PathKind KindOf(const std::string& Path)
+PathStatus StatusOf(const std::string& Path)
 {
     struct stat Info;
-    if (Path.empty() || ::stat(Path.c_str(), &Info) != 0)
-        return PathKind::Missing;
-    if (S_ISDIR(Info.st_mode))
-        return PathKind::Directory;
-    return S_ISREG(Info.st_mode) ? PathKind::RegularFile : PathKind::Other;
+    if (Path.empty())
+        return {};
+    if (::stat(Path.c_str(), &Info) != 0) {
+        // Only a name that leads nowhere is missing (none such, or one no
+        // file can have); a loop of links or a folder that may not be entered
+        // is there, and opening it says so.
+        const bool Nowhere = errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG;
+        return {Nowhere ? PathKind::Missing : PathKind::Unresolved, 0, std::nullopt};
+    }
+    PathStatus Status;
+    Status.Kind = S_ISDIR(Info.st_mode)   ? PathKind::Directory
+                  : S_ISREG(Info.st_mode) ? PathKind::RegularFile
+                                          : PathKind::Other;
+    Status.Size = S_ISREG(Info.st_mode) ? static_cast<std::uint64_t>(Info.st_size) : 0;
+    Status.Identity = FileIdentity{static_cast<std::uint64_t>(Info.st_dev), static_cast<std::uint64_t>(Info.st_ino)};
+    return Status;
+}
+
+std::vector<std::string> RegularFilesIn(const std::string& Folder)
+{
+    std::vector<std::string> Names;
+    DIR* Listing = Folder.empty() ? nullptr : ::opendir(Folder.c_str());
+    if (!Listing)
+        return Names;
+    // The listing's own type spares a look at each plain file; a link (or an
+    // entry of a file system that gives no type) is followed.
+    while (const dirent* Entry = ::readdir(Listing)) {
+        struct stat Info;
+        if (Entry->d_type == DT_REG ||
+            ((Entry->d_type == DT_LNK || Entry->d_type == DT_UNKNOWN) &&
+             ::fstatat(::dirfd(Listing), Entry->d_name, &Info, 0) == 0 && S_ISREG(Info.st_mode)))
+            Names.emplace_back(Entry->d_name);
+    }
+    ::closedir(Listing);
+    return Names;
 }
 
 void WriteFileReplacing(const std::string& Path, const std::function<void(const WriteBytes&)>& Produce)
@@ -111,6 +142,18 @@ void WriteFileReplacing(const std::string& Path, const std::function<void(const 
     std::string Target = Path;
     struct stat Info;
     const bool Exists = ::stat(Path.c_str(), &Info) == 0;
+    if (!Exists) {
+        // A link to nothing stays as it is, as cp leaves it: the file it
+        // names is not made (someone else chose where it points), nor is the
+        // link replaced. A loop of links says what it is.
+        const int Reason = errno;
+        struct stat Own;
+        if (::lstat(Path.c_str(), &Own) == 0 && S_ISLNK(Own.st_mode)) {
+            if (Reason == ENOENT)
+                throw KavelinError(FormatText(Message(TextId::sWriteDanglingLink), Path));
+            Fail(Reason);
+        }
+    }
     if (Exists) {
         if (S_ISDIR(Info.st_mode))
             Fail(EISDIR);

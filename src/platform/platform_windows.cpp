@@ -163,23 +163,66 @@ void ReadOnlyFile::WillNeed(std::uint64_t, std::uint64_t)
     // hint for a range of a file that is read without mapping it.
 }
 
-PathKind KindOf(const std::string& Path)
+PathStatus StatusOf(const std::string& Path)
 {
     const std::wstring Name = Utf16(Path);
     const DWORD Attributes = Path.empty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(Name.c_str());
     if (Attributes == INVALID_FILE_ATTRIBUTES)
-        return PathKind::Missing;
-    if (Attributes & FILE_ATTRIBUTE_DIRECTORY)
-        return PathKind::Directory;
-    // Devices such as NUL have attributes too: only what lies on a disk is a
-    // regular file. A file that cannot even be opened for its type (in use
-    // without sharing) is one as well; reading or writing it says why not.
-    const HANDLE File = OpenExisting(Name, 0);
-    if (File == INVALID_HANDLE_VALUE)
-        return PathKind::RegularFile;
-    const DWORD Type = ::GetFileType(File);
+        return {};
+    // The attributes are a link's own: what it leads to is opened, without
+    // access to the contents (a folder too, with backup semantics). Devices
+    // such as NUL have attributes as well: only what lies on a disk is a
+    // regular file.
+    const HANDLE File = ::CreateFileW(Name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const bool Folder = (Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (File == INVALID_HANDLE_VALUE) {
+        switch (::GetLastError()) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND: return {}; // a link to nothing
+        case ERROR_CANT_RESOLVE_FILENAME: return {PathKind::Unresolved, 0, std::nullopt};
+        default:
+            // In use without sharing, say: reading or writing it says why not.
+            return {Folder ? PathKind::Directory : PathKind::RegularFile, 0, std::nullopt};
+        }
+    }
+    PathStatus Status;
+    BY_HANDLE_FILE_INFORMATION Info;
+    if (::GetFileType(File) != FILE_TYPE_DISK) {
+        Status.Kind = Folder ? PathKind::Directory : PathKind::Other;
+    } else if (::GetFileInformationByHandle(File, &Info)) {
+        const bool IsFolder = (Info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        Status.Kind = IsFolder ? PathKind::Directory : PathKind::RegularFile;
+        Status.Size = IsFolder ? 0 : static_cast<std::uint64_t>(Info.nFileSizeHigh) << 32 | Info.nFileSizeLow;
+        Status.Identity = FileIdentity{Info.dwVolumeSerialNumber,
+                                       static_cast<std::uint64_t>(Info.nFileIndexHigh) << 32 | Info.nFileIndexLow};
+    } else {
+        Status.Kind = Folder ? PathKind::Directory : PathKind::RegularFile;
+    }
     ::CloseHandle(File);
-    return Type == FILE_TYPE_DISK ? PathKind::RegularFile : PathKind::Other;
+    return Status;
+}
+
+std::vector<std::string> RegularFilesIn(const std::string& Folder)
+{
+    std::vector<std::string> Names;
+    if (Folder.empty())
+        return Names;
+    const std::string Prefix = Folder.back() == '/' || Folder.back() == '\\' ? Folder : Folder + '\\';
+    WIN32_FIND_DATAW Entry;
+    const HANDLE Search =
+        ::FindFirstFileExW(Utf16(Prefix + '*').c_str(), FindExInfoBasic, &Entry, FindExSearchNameMatch, nullptr, 0);
+    if (Search == INVALID_HANDLE_VALUE)
+        return Names;
+    do {
+        // A link is followed to what it leads to.
+        const std::string Name = Utf8(Entry.cFileName, std::wcslen(Entry.cFileName));
+        if (!(Entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+            (!(Entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || KindOf(Prefix + Name) == PathKind::RegularFile))
+            Names.push_back(Name);
+    } while (::FindNextFileW(Search, &Entry));
+    ::FindClose(Search);
+    return Names;
 }
 
 void WriteFileReplacing(const std::string& Path, const std::function<void(const WriteBytes&)>& Produce)
@@ -191,12 +234,20 @@ void WriteFileReplacing(const std::string& Path, const std::function<void(const 
     std::wstring Target = Utf16(Path);
     switch (KindOf(Path)) {
     case PathKind::Missing:
+        // A link to nothing stays as it is: the file it names is not made
+        // (someone else chose where it points), nor is the link replaced.
+        if (const DWORD Own = ::GetFileAttributesW(Target.c_str());
+            Own != INVALID_FILE_ATTRIBUTES && (Own & FILE_ATTRIBUTE_REPARSE_POINT))
+            throw KavelinError(FormatText(Message(TextId::sWriteDanglingLink), Path));
         break;
     case PathKind::Directory:
         Fail(ErrorText(EISDIR));
         break;
     case PathKind::Other:
         throw KavelinError(FormatText(Message(TextId::sWriteNotRegularFile), Path));
+    case PathKind::Unresolved:
+        Fail(SystemText(ERROR_CANT_RESOLVE_FILENAME));
+        break;
     case PathKind::RegularFile:
         // A read-only file stays as it is, as it would were it opened for
         // writing.

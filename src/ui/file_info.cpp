@@ -1,19 +1,18 @@
 #include "ui/file_info.h"
 
+#include "folder/paths.h"
+#include "platform/platform.h"
 #include "texts/texts.h"
 #include "ui/memory.h"
 #include "viewer/bmp/bmp_header.h"
 
-#include <QFileInfo>
 #include <QStringList>
 
 qint64 FileSizeOf(const QString& Path)
 {
-    const QFileInfo Entry(QFileInfo(Path).absoluteFilePath());
-    if (!Entry.exists())
-        return -1;
     // A folder is an entry too; the directory listing gives it no size.
-    return Entry.isDir() ? 0 : Entry.size();
+    const platform::PathStatus Status = platform::StatusOf(NativePath(Path));
+    return Status.Kind == platform::PathKind::Missing ? -1 : static_cast<qint64>(Status.Size);
 }
 
 namespace {
@@ -46,7 +45,7 @@ QString FileInfoText(const FileInfoValues& Values)
 {
     const QString Space = QStringLiteral(" ");
     QStringList Lines;
-    Lines << sFileNameLabel + Space + QFileInfo(Values.FilePath).fileName();
+    Lines << sFileNameLabel + Space + ShownPath(NamePart(Values.FilePath));
     Lines << sFileSizeLabel + Space + FormatByteSize(Values.FileSize);
     Lines << sImageDimensionsLabel + Space + Dimensions(Values.Width, Values.Height) + Space + sPix;
     if (Values.FragmentShown)

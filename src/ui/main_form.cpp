@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -67,6 +66,7 @@ public:
             FForm.FProgressPercent = PercentAfterRow(Y, Height);
             FForm.update(ProgressRect);
         }
+        emit FForm.RowLoaded(Y, Height);
         QCoreApplication::processEvents();
         return !FForm.FStopLoad;
     }
@@ -183,9 +183,11 @@ void TKavelin10_MainForm::DoOpenImage(const QString& FileName)
 {
     BringToFront();
     if (FileMissing(FileName)) {
-        ShowMessageBox(NameUnreadable(FileName) ? FormatText(sFileNameUnreadable, FileName)
-                                                : FormatText(sFileNotFound, NamePart(FileName)),
-                       QMessageBox::Critical);
+        const QString Name = ShownPath(NamePart(FileName));
+        const QString Problem = NameUnreadable(FileName) ? FormatText(sFileNameUnreadable, ShownPath(FileName))
+                                : IsDirectory(FileName)  ? FormatText(sIsFolder, Name)
+                                                         : FormatText(sFileNotFound, Name);
+        ShowMessageBox(Problem, QMessageBox::Critical);
         return;
     }
     if (!ReadHeader(FileName))
@@ -212,7 +214,8 @@ bool TKavelin10_MainForm::ReadHeader(const QString& FileName)
     FileSource Source(NativePath(FileName));
     const HeaderCheck Check = CheckHeader(Source);
     if (Check.Refusal != HeaderRefusal::None) {
-        ShowMessageBox(FromCore(RefusalMessage(Check, NamePart(FileName).toStdString())), QMessageBox::Critical);
+        ShowMessageBox(FromCore(RefusalMessage(Check, ShownPath(NamePart(FileName)).toStdString())),
+                       QMessageBox::Critical);
         return false;
     }
     FFileHeader = Check.File;
@@ -251,8 +254,8 @@ void TKavelin10_MainForm::NOpenClick()
             Dialog.setNameFilter(DialogFilter(sOpenFilter));
             Dialog.setDefaultSuffix(QStringLiteral("bmp"));
             Dialog.setOption(QFileDialog::ReadOnly);
-            return Dialog.exec() == QDialog::Accepted && !Dialog.selectedFiles().isEmpty()
-                       ? Dialog.selectedFiles().first()
+            return Dialog.exec() == QDialog::Accepted && !Dialog.selectedUrls().isEmpty()
+                       ? PathOfUrl(Dialog.selectedUrls().first())
                        : QString();
         });
         if (!Path.isEmpty())
@@ -276,7 +279,7 @@ void TKavelin10_MainForm::OpenHandedOver(const QStringList& Pieces)
         for (const QString& Piece : Pieces) {
             if (Piece.isEmpty())
                 continue;
-            const QString Target = FileOrFirstBmp(QFileInfo(Piece).absoluteFilePath());
+            const QString Target = FileOrFirstBmp(AbsolutePath(Piece));
             if (!Target.isEmpty())
                 DoOpenImage(Target);
         }
@@ -308,7 +311,7 @@ void TKavelin10_MainForm::NFolderClick()
             if (FolderDialogHook)
                 return FolderDialogHook();
             QCoreApplication::processEvents();
-            return QFileDialog::getExistingDirectory(this);
+            return PathOfUrl(QFileDialog::getExistingDirectoryUrl(this));
         });
         if (Folder.isEmpty())
             return;
@@ -401,7 +404,7 @@ void TKavelin10_MainForm::FormActivate()
 {
     if (FParams.isEmpty())
         return;
-    const QString Target = FileOrFirstBmp(QFileInfo(FParams.join(QString())).absoluteFilePath());
+    const QString Target = FileOrFirstBmp(AbsolutePath(FParams.join(QString())));
     if (!Target.isEmpty())
         OpenImage(Target);
 }
@@ -576,7 +579,7 @@ void TKavelin10_MainForm::dropEvent(QDropEvent* Event)
         if (Urls.isEmpty() || !Urls.first().isLocalFile())
             return;
         Event->acceptProposedAction();
-        const QString Path = Urls.first().toLocalFile();
+        const QString Path = PathOfUrl(Urls.first());
         QMetaObject::invokeMethod(
             this,
             [this, Path] {

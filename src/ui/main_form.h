@@ -56,6 +56,10 @@ public:
 signals:
     // A file was opened and its picture is shown.
     void ImageOpened(const QString& FileName);
+    // A load has built display row Row of Rows (told once a Frame, for
+    // every row when Frame is 0); a request made meanwhile stops the load
+    // right here.
+    void RowLoaded(qint64 Row, qint64 Rows);
 
 public:
     // State, for the tests and the information box.

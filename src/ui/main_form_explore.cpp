@@ -87,7 +87,7 @@ void TKavelin10_MainForm::SetCaption()
     const bool Part = FFragmentShown || (FExploring && FileRectOf(FView, G) != WholeImage(G));
     // The mark of a filtered picture replaces that of a part.
     const QString Mark = !FTones.Empty() ? QStringLiteral("*") : Part ? QStringLiteral("+") : QString();
-    QString Caption = QStringLiteral("Kavelin - [%1%2]").arg(NamePart(FFileName), Mark);
+    QString Caption = QStringLiteral("Kavelin - [%1%2]").arg(ShownPath(NamePart(FFileName)), Mark);
     // A file that ends early says so, however it is shown.
     if (FMissingRows > 0)
         Caption += QStringLiteral(" (") + FormatText(sRowsMissing, QString::number(FMissingRows)) + QLatin1Char(')');

@@ -241,8 +241,9 @@ void TKavelin10_MainForm::NSaveClick()
         Dialog.setAcceptMode(QFileDialog::AcceptSave);
         Dialog.setNameFilter(DialogFilter(sSaveFilter));
         Dialog.setDefaultSuffix(QStringLiteral("bmp"));
-        return Dialog.exec() == QDialog::Accepted && !Dialog.selectedFiles().isEmpty() ? Dialog.selectedFiles().first()
-                                                                                      : QString();
+        return Dialog.exec() == QDialog::Accepted && !Dialog.selectedUrls().isEmpty()
+                   ? PathOfUrl(Dialog.selectedUrls().first())
+                   : QString();
     });
     if (!Path.isEmpty())
         SavePicture(Image1->Shown(), NativePath(Path), PictureFileKind::Bmp);

@@ -1,6 +1,5 @@
 #include "ui/qt_core.h"
 
-#include <QFile>
 #include <QList>
 
 QImage WrapPicture(const ::Picture& Shown)
@@ -26,13 +25,4 @@ QImage WrapPicture(const ::Picture& Shown)
     if (Format == QImage::Format_Mono || Format == QImage::Format_Indexed8)
         Image.setColorTable(QList<QRgb>(Shown.Palette().begin(), Shown.Palette().end()));
     return Image;
-}
-
-std::string NativePath(const QString& Path)
-{
-#ifdef Q_OS_WIN
-    return Path.toStdString();
-#else
-    return QFile::encodeName(Path).toStdString();
-#endif
 }

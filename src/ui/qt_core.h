@@ -1,7 +1,7 @@
 #pragma once
 
-// Between Qt's types and the core's: the window hands sizes, points, texts and
-// file names to the core and shows its pictures.
+// Between Qt's types and the core's: the window hands sizes, points and texts
+// to the core and shows its pictures (file names: folder/paths.h).
 
 #include "viewer/picture.h"
 
@@ -17,9 +17,6 @@ inline Point ToPoint(QPoint P) { return {P.x(), P.y()}; }
 // Shown as a QImage over the same pixels, which it keeps alive; a null image
 // for a null picture. Nothing is copied.
 QImage WrapPicture(const ::Picture& Shown);
-
-// The bytes by which the system names the file at Path (UTF-8 on Windows).
-std::string NativePath(const QString& Path);
 
 // A text of the core (UTF-8) for Qt.
 inline QString FromCore(const std::string& Text) { return QString::fromStdString(Text); }
