@@ -32,6 +32,14 @@ cd "$work"
 "$make_bmp" --bits 8 --top-down 1203 815 indexed-top-down.bmp
 "$make_bmp" --bits 24 1601 1203 colour.bmp
 "$make_bmp" --bits 24 --top-down 333 222 colour-top-down.bmp
+# The other kinds: 4 bits, RLE8, 16 bits with bit fields, 32 bits plain and
+# with alpha; and a file that ends early (a warning, the same on both).
+"$make_bmp" --bits 4 801 603 four.bmp
+"$make_bmp" --rle8 1203 815 runs.bmp
+"$make_bmp" --bits 16 703 501 high.bmp
+"$make_bmp" --bits 32 555 444 plain32.bmp
+"$make_bmp" --bits 32 --bit-fields --alpha 555 444 alpha.bmp
+head -c 500000 colour.bmp > cut.bmp
 # 20000 x 72000 pixels of 24 bits: 4.32 GB, all zeros but the top 400 rows,
 # which a bottom-up file keeps at its end, from byte 4 296 000 054 on.
 "$make_bmp" --sparse 20000 72000 huge.bmp
@@ -79,7 +87,8 @@ compare() {
   fi
 }
 
-for input in mono.bmp mono-top-down.bmp indexed.bmp indexed-top-down.bmp colour.bmp colour-top-down.bmp huge.bmp; do
+for input in mono.bmp mono-top-down.bmp indexed.bmp indexed-top-down.bmp colour.bmp colour-top-down.bmp huge.bmp \
+  four.bmp runs.bmp high.bmp plain32.bmp alpha.bmp cut.bmp; do
   compare "$input" out.bmp
   compare "$input" out.png --client 640x480
   compare "$input" out.bmp --client 640x480 --smooth
