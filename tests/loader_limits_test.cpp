@@ -85,15 +85,28 @@ public:
     bool RowDone(std::int64_t, std::int64_t, bool) override { return true; }
 };
 
+// The rows of area row Ty (from the top) of a picture H rows high in Th that
+// are averaged: all of an area of at most 4, else the middles of 4 equal
+// bands of it.
+std::vector<std::int64_t> AreaRows(std::int64_t H, int Th, int Ty)
+{
+    const std::int64_t First = std::int64_t{Ty} * H / Th, Rows = std::int64_t{Ty + 1} * H / Th - First;
+    std::vector<std::int64_t> Taken;
+    for (std::int64_t I = 0; I < std::min<std::int64_t>(Rows, 4); ++I)
+        Taken.push_back(Rows <= 4 ? First + I : First + (2 * I + 1) * Rows / 8);
+    return Taken;
+}
+
 // The grey level of display pixel (Tx, Ty) (Ty from the top) of a 1-bit
-// picture fitted into Tw x Th: the share of white in its area, where white is
-// a set bit and every pixel the file does not hold. Held tells whether the
-// file holds pixel (C, Y), Y counted from the top.
+// picture fitted into Tw x Th: the share of white in the rows of its area
+// that are averaged, where white is a set bit and every pixel the file does
+// not hold. Held tells whether the file holds pixel (C, Y), Y counted from
+// the top.
 int ExpectedGrey(const TestPicture& P, int Tw, int Th, int Tx, int Ty,
                  const std::function<bool(std::int64_t C, std::int64_t Y)>& Held)
 {
     std::uint64_t White = 0, Total = 0;
-    for (std::int64_t Y = std::int64_t{Ty} * P.H / Th; Y < std::int64_t{Ty + 1} * P.H / Th; ++Y)
+    for (const std::int64_t Y : AreaRows(P.H, Th, Ty))
         for (std::int64_t C = std::int64_t{Tx} * P.W / Tw; C < std::int64_t{Tx + 1} * P.W / Tw; ++C) {
             ++Total;
             White += !Held(C, Y) || P.Of(C, P.H - 1 - Y) != 0;
@@ -106,7 +119,7 @@ int ExpectedGrey(const TestPicture& P, int Tw, int Th, int Tx, int Ty,
 // ---------------------------------------------------------------------------
 // 1-bit pictures fitted in grey levels
 
-TEST(MonoFitted, EachDisplayPixelIsTheShareOfWhiteInItsArea)
+TEST(MonoFitted, EachDisplayPixelIsTheShareOfWhiteInTheRowsOfItsArea)
 {
     struct Case
     {
@@ -170,14 +183,51 @@ TEST(MonoFitted, EachDisplayPixelIsTheShareOfWhiteInItsArea)
         ASSERT_EQ(static_cast<int>(Progress.Calls.size()), Fitted.Height);
         for (std::size_t I = 0; I < Progress.Calls.size(); ++I)
             EXPECT_EQ(Progress.Calls[I].Y, Fitted.Height - 1 - static_cast<std::int64_t>(I));
-        // The file is read once, front to back, and never past its end.
+        // Only the rows averaged are read, front to back, never past the end
+        // of the file: at most 4 for each display row.
         std::uint64_t Next = G.OffBits;
         for (const RecordingSource::Read& R : Source.Reads) {
-            EXPECT_EQ(R.Position, Next);
+            EXPECT_GE(R.Position, Next);
             EXPECT_LT(R.Position, File.size());
             Next = R.Position + R.Count;
         }
+        EXPECT_LE(Source.Reads.size(), 4u * static_cast<std::size_t>(Fitted.Height));
     }
+}
+
+// A 1-bit picture of 1,000,000 x 1,000,000 pixels (a sparse file of 125 GB):
+// fitted into 256 x 256, the rows read follow the display, not the file.
+TEST(MonoFitted, ReadsOnlyTheRowsItAveragesOfAHugePicture)
+{
+    const std::int64_t Side = 1000000;
+    class Huge final : public RowSource
+    {
+    public:
+        explicit Huge(Bytes Header) : FHeader(std::move(Header)) {}
+        std::size_t ReadAt(std::uint64_t Position, std::uint8_t* Buffer, std::size_t Count) override
+        {
+            const std::uint64_t End = std::min<std::uint64_t>(Position + Count, Size());
+            for (std::uint64_t At = Position; At < End; ++At)
+                Buffer[At - Position] = At < FHeader.size() ? FHeader[At] : 0x0F; // half of each byte set
+            Rows += Position >= FHeader.size();
+            return static_cast<std::size_t>(End > Position ? End - Position : 0);
+        }
+        std::uint64_t Size() const override { return FHeader.size() + std::uint64_t{125000} * 1000000; }
+        std::int64_t Rows = 0;
+
+    private:
+        Bytes FHeader;
+    };
+    Huge Source(fixture::Claimed(Side, Side, 1));
+    const HeaderCheck Check = CheckHeader(Source);
+    ASSERT_EQ(Check.Refusal, HeaderRefusal::None);
+    const ImageGeometry G = GeometryOf(Check);
+    RowRecorder Progress;
+    Picture Display;
+    ASSERT_EQ(LoadMonoFitted({G, WholeImage(G), Size(256, 256)}, Source, Display, Progress), LoadResult::Done);
+    ASSERT_EQ(Display.Size(), Size(256, 256));
+    EXPECT_EQ(Source.Rows, 4 * 256);
+    EXPECT_NEAR(Display.Index(100, 100), 128, 1); // half of each area set
 }
 
 TEST(MonoFitted, StopsWhenTheReportSaysSo)
@@ -220,17 +270,25 @@ TEST(MonoFitted, ALongRowIsReadInBlocks)
 
 TEST(MonoFitted, AveragerCountsHugeAreasWithoutOverflow)
 {
-    // One display pixel for 2^31 - 1 columns of 2^31 rows: all white but the
-    // rows added, which are black.
+    // One display pixel for 2^31 - 1 columns of 2^31 rows, of which 4 are
+    // averaged: all white but the 128 pixels of 3 rows added, which are black.
     MonoAverager Average(INT32_MAX, std::int64_t{1} << 31, 1, 1);
+    ASSERT_EQ(Average.Samples(0), 4);
+    EXPECT_EQ(Average.SampleRow(0, 0), std::int64_t{1} << 28);
+    EXPECT_EQ(Average.SampleRow(0, 3), 7 * (std::int64_t{1} << 28));
     const std::uint8_t Black[16] = {};
-    for (int Row = 0; Row < 1000; ++Row) {
+    for (int Row = 0; Row < 3; ++Row) {
         Average.AddBits(Black, 0, 128);
         Average.EndRow(128);
     }
     std::uint8_t Grey = 0;
     Average.Finish(0, &Grey);
     EXPECT_EQ(Grey, 255);
+    // All four rows black, whole.
+    for (int Row = 0; Row < 4; ++Row)
+        Average.EndRow(0);
+    Average.Finish(0, &Grey);
+    EXPECT_EQ(Grey, 255) << "rows ended without pixels count as missing: white";
     EXPECT_EQ(GreyLevel(0, UINT64_MAX), 0);
     EXPECT_EQ(GreyLevel(std::uint64_t{1} << 62, std::uint64_t{1} << 63), 128);
     EXPECT_EQ(GreyLevel(1, 2), 128);

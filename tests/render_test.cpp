@@ -1399,6 +1399,8 @@ TEST_F(ThumbnailerTest, BadSizesAreUsageErrors)
         {"--thumbnail", "-128", Input, Output},
         {"--thumbnail", "large", Input, Output},
         {"--thumbnail", "128x128", Input, Output},
+        {"--thumbnail", "1025", Input, Output},
+        {"--thumbnail", "100000", Input, Output},
         {Input, Output, "--thumbnail"},
         {"--thumbnail", "128", "--client", "64x64", Input, Output},
     };

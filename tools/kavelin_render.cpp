@@ -46,6 +46,7 @@ namespace {
 constexpr int ExitOk = 0;
 constexpr int ExitFailed = 1;
 constexpr int ExitUsage = 2;
+constexpr int MostThumbnail = 1024;
 
 const char* const UsageText =
     "Usage: kavelin-render [--client WxH] [--smooth] [--fragment L,T,R,B | --view L,T,S]\n"
@@ -76,9 +77,10 @@ const char* const UsageText =
     "  --contrast N        N contrast steps, negative to decrease (last); neither\n"
     "                      changes a 1-bit picture, as in the viewer\n"
     "  --thumbnail SIZE    a thumbnail for a file manager: smoothing, fitted into\n"
-    "                      SIZE x SIZE (a smaller picture keeps its size, a 1-bit\n"
-    "                      one is averaged into blends of its colours), as PNG\n"
-    "                      whatever OUTPUT's name; not with --client\n"
+    "                      SIZE x SIZE, SIZE from 1 to 1024 (a smaller picture\n"
+    "                      keeps its size, a 1-bit one is averaged into blends\n"
+    "                      of its colours), as PNG whatever OUTPUT's name; not\n"
+    "                      with --client\n"
     "  --help              show this text\n"
     "  --version           show the version\n";
 
@@ -237,9 +239,12 @@ std::string ParseOptions(const std::vector<std::string>& Args, Options& Opts)
             Opts.Client = *Client;
             Opts.ClientGiven = true;
         } else if (Arg == "--thumbnail") {
+            // A thumbnail is a small picture: a larger size is no thumbnail
+            // and would take the time and memory of a picture of that size.
             Opts.Thumbnail = ParseNumber<int>(Value);
-            if (!Opts.Thumbnail || *Opts.Thumbnail < 1)
-                return "--thumbnail wants a positive SIZE in pixels, not \"" + Value + "\"";
+            if (!Opts.Thumbnail || *Opts.Thumbnail < 1 || *Opts.Thumbnail > MostThumbnail)
+                return "--thumbnail wants a SIZE from 1 to " + std::to_string(MostThumbnail) + " pixels, not \"" + Value +
+                       "\"";
         } else if (Arg == "--fragment") {
             Opts.Zoom = ParseFragment(Value);
             if (!Opts.Zoom)
@@ -429,7 +434,8 @@ int Render(const Options& Opts)
             }
         }
         // A file cut short shows what it holds; one line says what it lacks.
-        if (const std::int64_t Missing = MissingRows(Geometry, Source.Size()); Missing > 0)
+        // (As large as the file is now: one cut while it was read lacks rows.)
+        if (const std::int64_t Missing = MissingRows(Geometry, Source.SizeNow()); Missing > 0)
             PrintError(FormatText(FormatText(Message(TextId::sFileEndsEarly), InputName), std::to_string(Missing)));
     }
     // The filters in the viewer's order: the level stretch, then the steps;

@@ -125,16 +125,15 @@ Picture MonoView(const Picture& Held, const View& Shown)
     const Fragment Cells = FileRectOf(Shown, Whole);
     MonoAverager Average(Cells.Width(), Cells.Height(), W, H);
     std::vector<std::uint8_t> Bits(static_cast<std::size_t>(Cells.Width() + 7) / 8);
-    int Area = 0;
-    for (std::int64_t Row = Cells.Top; Row < Cells.Bottom; ++Row) {
-        for (const int Next = Average.AreaRow(Row - Cells.Top); Area < Next; ++Area)
-            Average.Finish(Area, Out.Row(Area));
-        TakeBits(Held.Row(static_cast<int>(Row)), Cells.Left, Cells.Width(), Bits.data());
-        Average.AddBits(Bits.data(), 0, Cells.Width());
-        Average.EndRow(Cells.Width());
-    }
-    for (; Area < H; ++Area)
+    for (int Area = 0; Area < H; ++Area) {
+        for (int S = 0; S < Average.Samples(Area); ++S) {
+            TakeBits(Held.Row(static_cast<int>(Cells.Top + Average.SampleRow(Area, S))), Cells.Left, Cells.Width(),
+                     Bits.data());
+            Average.AddBits(Bits.data(), 0, Cells.Width());
+            Average.EndRow(Cells.Width());
+        }
         Average.Finish(Area, Out.Row(Area));
+    }
     return Out;
 }
 

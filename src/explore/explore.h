@@ -28,7 +28,7 @@ Picture MonoView(const Picture& Held, const View& Shown);
 
 // The same display of a 1-bit picture that is not held, read from the file:
 // enlarged, the file pixels the view covers (no more than the display's);
-// smaller, the file rows it covers read once and averaged as they come
+// smaller, a few of the file rows of each display row read and averaged
 // (LoadMonoAveraged), so that memory follows the display, not the picture.
 LoadResult LoadMonoView(const ImageGeometry& G, const View& Shown, RowSource& Source, Picture& Display,
                         LoadProgress& Progress);

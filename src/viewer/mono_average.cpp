@@ -60,7 +60,18 @@ MonoAverager::MonoAverager(std::int64_t W, std::int64_t H, int Tw, int Th, bool 
 {
 }
 
-int MonoAverager::AreaRow(std::int64_t Y) const { return AreaOf(Y, FH, FTh); }
+int MonoAverager::Samples(int Ty) const
+{
+    return static_cast<int>(std::min<std::int64_t>(Row(Ty + 1) - Row(Ty), MostSamples));
+}
+
+std::int64_t MonoAverager::SampleRow(int Ty, int I) const
+{
+    const std::int64_t First = Row(Ty), Rows = Row(Ty + 1) - First;
+    if (Rows <= MostSamples)
+        return First + I;
+    return First + (2 * static_cast<std::int64_t>(I) + 1) * Rows / (2 * MostSamples);
+}
 
 int MonoAverager::AreaColumn(std::int64_t X) const { return AreaOf(X, FW, FTw); }
 
@@ -91,7 +102,7 @@ void MonoAverager::EndRow(std::int64_t Seen)
 
 void MonoAverager::Finish(int Ty, std::uint8_t* Out)
 {
-    const std::uint64_t Rows = static_cast<std::uint64_t>(Row(Ty + 1) - Row(Ty));
+    const std::uint64_t Rows = static_cast<std::uint64_t>(Samples(Ty));
     const std::uint64_t Missing = Rows - std::min<std::uint64_t>(Rows, static_cast<std::uint64_t>(FRowsAdded));
     for (int Tx = 0; Tx < FTw; ++Tx) {
         const std::uint64_t Columns = static_cast<std::uint64_t>(Column(Tx + 1) - Column(Tx));

@@ -7,8 +7,10 @@
 // so that a picture far larger than the screen shows its thin lines as blends
 // instead of losing them. The picture of W x H pixels is cut into Tw x Th
 // areas: area (Tx, Ty) holds columns Tx * W / Tw up to (Tx + 1) * W / Tw and
-// rows Ty * H / Th up to (Ty + 1) * H / Th (rows counted from the top), and
-// its level is the share of set bits among its pixels, 0 none to 255 all.
+// rows Ty * H / Th up to (Ty + 1) * H / Th (rows counted from the top). Of an
+// area's rows at most MostSamples are taken, evenly spread (SampleRow), so
+// that the work follows the shown picture, not the file; its level is the
+// share of set bits among their pixels, 0 none to 255 all.
 //
 // Rows are added one at a time, each as bit runs in the file's layout (8
 // pixels a byte, the leftmost in the most significant bit); the rows of an
@@ -17,10 +19,17 @@
 class MonoAverager
 {
 public:
+    static constexpr int MostSamples = 4;
+
     MonoAverager(std::int64_t W, std::int64_t H, int Tw, int Th, bool MissingBit = true);
 
-    // The area row that picture row Y belongs to.
-    int AreaRow(std::int64_t Y) const;
+    // How many rows of area row Ty are taken: all of them up to MostSamples.
+    int Samples(int Ty) const;
+    // Row I (0 to Samples(Ty) - 1, from the top) of them: of an area of n
+    // rows from r0, row r0 + I when n is at most MostSamples, else the row
+    // in the middle of the I-th of MostSamples equal bands,
+    // r0 + (2I + 1) * n / (2 * MostSamples).
+    std::int64_t SampleRow(int Ty, int I) const;
 
     // Adds Count pixels of the current row from column First on; Bytes[0]
     // holds column First in its most significant bit. Columns before 0 are
@@ -32,7 +41,7 @@ public:
     void EndRow(std::int64_t Seen);
 
     // Writes the levels of area row Ty (Tw bytes) to Out and starts the next
-    // area row; rows of Ty that were not added count as MissingBit.
+    // area row; its sampled rows that were not added count as MissingBit.
     void Finish(int Ty, std::uint8_t* Out);
 
 private:
