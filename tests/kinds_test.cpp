@@ -315,6 +315,47 @@ TEST(EndsEarly, EachFamilyShowsWhatItHolds)
     }
 }
 
+// A file cut while it is read: the rows the reads do not get show the
+// background, never bytes a buffer held from an earlier row.
+TEST(EndsEarly, AFileCutWhileItIsReadShowsTheBackground)
+{
+    // The file as it was opened, and what reads get of it now.
+    class CutSource final : public RowSource
+    {
+    public:
+        CutSource(const Bytes& Opened, std::size_t Now) : FOpened(Opened.size()), FNow(Bytes(Opened.begin(), Opened.begin() + static_cast<std::ptrdiff_t>(Now))) {}
+        std::size_t ReadAt(std::uint64_t Position, std::uint8_t* Buffer, std::size_t Count) override
+        {
+            return FNow.ReadAt(Position, Buffer, Count);
+        }
+        std::uint64_t Size() const override { return FOpened; }
+
+    private:
+        std::uint64_t FOpened;
+        MemorySource FNow;
+    };
+    const KindPicture P({"", 40, 24, 0, NoMasks, 0, false});
+    const Bytes File = P.Encode();
+    const ImageGeometry G = GeometryFromBytes(File);
+    const std::size_t Now = G.OffBits + 4 * G.Stride + 10; // 4 rows and 3 pixels of the fifth
+    auto Colour = [&](std::int64_t X, std::int64_t R) { return R < 4 || (R == 4 && X < 3) ? P.ColourAt(X, R) : White; };
+    for (const bool Smooth : {false, true}) {
+        CutSource Source(File, Now);
+        NoStop Progress;
+        Picture Display;
+        ASSERT_EQ(RunLoader(Smooth ? LoaderKind::Smooth24 : LoaderKind::Scaled24, {G, WholeImage(G), Size(7, 7)}, Source,
+                            Display, Progress),
+                  LoadResult::Done);
+        ASSERT_EQ(Display.Size(), Size(7, 4));
+        if (Smooth)
+            EXPECT_TRUE(PixelsAre(Display, [&](int X, int R) { return Smoothed(X, R, P.W, P.H, 7, 4, Colour); }));
+        else
+            EXPECT_TRUE(PixelsAre(Display, [&](int X, int R) {
+                return Colour(checks::Sampled(X, P.W, 7), checks::Sampled(R, P.H, 4));
+            }));
+    }
+}
+
 TEST(EndsEarly, MonoShowsTheColourNearerToWhite)
 {
     for (const std::vector<Rgb>& Two : {std::vector<Rgb>{MakeRgb(250, 250, 240), MakeRgb(20, 0, 0)},

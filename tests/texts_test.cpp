@@ -131,6 +131,9 @@ const std::vector<Entry>& Expected()
          "Файл настроек \"%S\" не является обычным файлом: используются настройки по умолчанию."},
         {&sSettingsNotSaved, "sSettingsNotSaved", "Settings file \"%S\" is not a regular file: the settings are not saved.",
          "Файл настроек \"%S\" не является обычным файлом: настройки не сохранены."},
+        {&sFileChangedOnDisk, "sFileChangedOnDisk",
+         "\"%S\" has changed on disk since it was opened. Press Backspace to reload it.",
+         "Файл \"%S\" изменился на диске после открытия. Нажмите Backspace, чтобы загрузить его заново."},
     };
     return Table;
 }

@@ -137,18 +137,22 @@ TEST_F(ZoomTest, AutocontrastMarksAFragmentAsFiltered)
     EXPECT_EQ(Form->windowTitle(), "Kavelin - [map.bmp*]");
 }
 
-// A fragment of a file that was deleted since it was opened: the error is
-// reported, and the file stays the one shown.
-TEST_F(ZoomTest, AFragmentOfADeletedFileReportsTheError)
+// A fragment of a file that was deleted since it was opened: nothing is read,
+// the picture stays, and the window says so.
+TEST_F(ZoomTest, AFragmentOfADeletedFileLeavesThePictureShown)
 {
     const QString Gone = fixture::WriteFile(Dir.filePath("gone.bmp"), fixture::Encode(Picture(1000, 300, 8)));
     Form->OpenImage(Gone);
     ASSERT_EQ(Form->FileName(), Gone);
+    const QImage Before = Form->Picture().copy();
     ASSERT_TRUE(QFile::remove(Gone));
     // The picture is shown 300 x 90 from row 55 of the client.
     Drag({10, 60}, {290, 140});
-    ASSERT_EQ(Errors.size(), 1u);
-    EXPECT_TRUE(Errors[0].contains("gone.bmp")) << Errors[0].toStdString();
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0].Text, "\"gone.bmp\" has changed on disk since it was opened. Press Backspace to reload it.");
+    EXPECT_TRUE(Errors.empty());
+    EXPECT_FALSE(Form->FragmentShown());
+    EXPECT_EQ(Form->Picture(), Before);
     EXPECT_EQ(Form->FileName(), Gone);
     EXPECT_EQ(Form->windowTitle(), "Kavelin - [gone.bmp]");
 }

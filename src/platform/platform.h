@@ -14,6 +14,27 @@
 
 namespace platform {
 
+// What tells one file from another whatever names lead to it (other
+// spellings, hard and symbolic links): the device and inode number on POSIX
+// systems, the volume serial number and file index on Windows.
+struct FileIdentity
+{
+    std::uint64_t Volume = 0;
+    std::uint64_t Index = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// Which file, of what size, as last written: what tells that a file is no
+// longer the one that was read, whether it was written over, replaced by
+// another under its name, cut or grown.
+struct FileStamp
+{
+    FileIdentity Identity;
+    std::uint64_t Size = 0;
+    std::int64_t Modified = 0; // nanoseconds since the epoch (100 ns steps on Windows)
+    bool operator==(const FileStamp&) const = default;
+};
+
 // A file open for reading, with 64-bit positions. Opening refuses anything
 // that is not a regular file (a FIFO, a socket, a device) at once, without
 // waiting on it; failures raise KavelinError with the system's reason.
@@ -30,6 +51,10 @@ public:
     std::size_t ReadAt(std::uint64_t Position, std::uint8_t* Buffer, std::size_t Count);
     // The file's size when it was opened.
     std::uint64_t Size() const { return FSize; }
+    // The open file's stamp when it was opened.
+    const FileStamp& Stamp() const { return FStamp; }
+    // Its size now, which another program may have changed since.
+    std::uint64_t SizeNow() const;
     // A hint that the bytes will be read soon; it may be ignored.
     void WillNeed(std::uint64_t Position, std::uint64_t Count);
 
@@ -37,6 +62,7 @@ private:
     std::string FPath;
     std::intptr_t FHandle = -1;
     std::uint64_t FSize = 0;
+    FileStamp FStamp;
 };
 
 // What a path names, links followed: nothing, a folder, a regular file,
@@ -44,16 +70,6 @@ private:
 // cannot be followed to what it names (a loop of symbolic links, a folder on
 // the way that may not be entered), which opening it explains.
 enum class PathKind { Missing, Directory, RegularFile, Other, Unresolved };
-
-// What tells one file from another whatever names lead to it (other
-// spellings, hard and symbolic links): the device and inode number on POSIX
-// systems, the volume serial number and file index on Windows.
-struct FileIdentity
-{
-    std::uint64_t Volume = 0;
-    std::uint64_t Index = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
 
 // What Path names, as one look at it that never waits on what it finds: its
 // kind, its size in bytes (of a regular file), and its identity where the

@@ -51,10 +51,19 @@ ReadOnlyFile::ReadOnlyFile(const std::string& Path) : FPath(Path)
     }
     FHandle = Handle;
     FSize = static_cast<std::uint64_t>(Info.st_size);
+    FStamp = {{static_cast<std::uint64_t>(Info.st_dev), static_cast<std::uint64_t>(Info.st_ino)},
+              FSize,
+              static_cast<std::int64_t>(Info.st_mtim.tv_sec) * 1000000000 + Info.st_mtim.tv_nsec};
     ::fcntl(Handle, F_SETFL, ::fcntl(Handle, F_GETFL) & ~O_NONBLOCK); // reads wait for the disk again
 }
 
 ReadOnlyFile::~ReadOnlyFile() { ::close(Descriptor(FHandle)); }
+
+std::uint64_t ReadOnlyFile::SizeNow() const
+{
+    struct stat Info;
+    return ::fstat(Descriptor(FHandle), &Info) == 0 ? static_cast<std::uint64_t>(Info.st_size) : FSize;
+}
 
 std::size_t ReadOnlyFile::ReadAt(std::uint64_t Position, std::uint8_t* Buffer, std::size_t Count)
 {

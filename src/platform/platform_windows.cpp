@@ -117,16 +117,28 @@ ReadOnlyFile::ReadOnlyFile(const std::string& Path) : FPath(Path)
     const HANDLE File = OpenExisting(Name, GENERIC_READ);
     if (File == INVALID_HANDLE_VALUE)
         throw KavelinError("Cannot open file \"" + Path + "\". " + SystemText(::GetLastError()));
-    LARGE_INTEGER Bytes;
-    if (::GetFileType(File) != FILE_TYPE_DISK || !::GetFileSizeEx(File, &Bytes)) {
+    BY_HANDLE_FILE_INFORMATION Info;
+    if (::GetFileType(File) != FILE_TYPE_DISK || !::GetFileInformationByHandle(File, &Info) ||
+        (Info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
         ::CloseHandle(File);
         throw NotRegularFile(Path);
     }
     FHandle = reinterpret_cast<std::intptr_t>(File);
-    FSize = static_cast<std::uint64_t>(Bytes.QuadPart);
+    FSize = static_cast<std::uint64_t>(Info.nFileSizeHigh) << 32 | Info.nFileSizeLow;
+    const std::uint64_t Written =
+        static_cast<std::uint64_t>(Info.ftLastWriteTime.dwHighDateTime) << 32 | Info.ftLastWriteTime.dwLowDateTime;
+    FStamp = {{Info.dwVolumeSerialNumber, static_cast<std::uint64_t>(Info.nFileIndexHigh) << 32 | Info.nFileIndexLow},
+              FSize,
+              static_cast<std::int64_t>(Written) * 100};
 }
 
 ReadOnlyFile::~ReadOnlyFile() { ::CloseHandle(Native(FHandle)); }
+
+std::uint64_t ReadOnlyFile::SizeNow() const
+{
+    LARGE_INTEGER Bytes;
+    return ::GetFileSizeEx(Native(FHandle), &Bytes) ? static_cast<std::uint64_t>(Bytes.QuadPart) : FSize;
+}
 
 std::size_t ReadOnlyFile::ReadAt(std::uint64_t Position, std::uint8_t* Buffer, std::size_t Count)
 {

@@ -7,6 +7,7 @@
 #include "ui/guard.h"
 #include "ui/image_view.h"
 #include "ui/memory.h"
+#include "viewer/kavelin_error.h"
 #include "viewer/row_source.h"
 
 #include <QAction>
@@ -221,7 +222,23 @@ bool TKavelin10_MainForm::ReadHeader(const QString& FileName)
     FFileHeader = Check.File;
     FInfoHeader = Check.Info;
     FGeometry = GeometryOf(Check);
+    FStamp = Source.Stamp();
+    FChangedSaid = false;
     return true;
+}
+
+bool TKavelin10_MainForm::StillTheShownFile(bool Say)
+{
+    try {
+        const FileSource Now(NativePath(FFileName));
+        if (SameStamp(Now))
+            return true;
+    } catch (const KavelinError&) {
+        // Gone, or no longer a regular file: not the file shown either.
+    }
+    if (Say && !std::exchange(FChangedSaid, true))
+        ShowMessageBox(FormatText(sFileChangedOnDisk, ShownPath(NamePart(FFileName))), QMessageBox::Warning);
+    return false;
 }
 
 void TKavelin10_MainForm::CloseImage()
@@ -326,6 +343,12 @@ void TKavelin10_MainForm::NRefreshClick()
     Request([this] {
         if (FFileName.isEmpty() || !IsFile(FFileName))
             return;
+        // A file changed since it was opened is opened anew, its headers
+        // read again; the one shown is read again with the headers it has.
+        if (!StillTheShownFile(false)) {
+            DoOpenImage(QString(FFileName)); // a copy: the open empties FFileName first
+            return;
+        }
         if (!LoadImage(FFileName))
             return;
         FFragmentShown = false;
@@ -384,7 +407,9 @@ bool TKavelin10_MainForm::RunLoad(LoaderKind Kind, LoadJob Job, const QString& F
         FileSource Source(NativePath(FileName));
         Progress Rows(*this);
         ::Picture Display;
-        Result = PrepareGeometry(FGeometry, Source, Rows);
+        // Read only the file whose headers were read: one changed since
+        // leaves no picture rather than one of its old headers and new bytes.
+        Result = SameStamp(Source) ? PrepareGeometry(FGeometry, Source, Rows) : LoadResult::Stopped;
         Job.Geometry.Runs = FGeometry.Runs;
         if (Result == LoadResult::Done)
             Result = RunLoader(Kind, Job, Source, Display, Rows);
@@ -716,6 +741,8 @@ void TKavelin10_MainForm::Image1MouseUp()
 void TKavelin10_MainForm::ZoomToSelection(const QString& FileName, const Fragment& Part)
 {
     Request([this, FileName, Part] {
+        if (!StillTheShownFile())
+            return; // the picture shown stays
         Image1->SetPicture({});
         if (NRam->isChecked())
             TrimWorkingSet();

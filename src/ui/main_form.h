@@ -5,6 +5,7 @@
 #include "ui/shortcut_keys.h"
 #include "viewer/bmp/bmp_header.h"
 #include "viewer/loaders.h"
+#include "viewer/row_source.h"
 #include "viewer/selection.h"
 #include "viewer/view.h"
 
@@ -168,6 +169,13 @@ private:
     void DoOpenImage(const QString& FileName);
     void StepTo(Step Direction);
     bool ReadHeader(const QString& FileName);
+    // Whether the shown file is still the one whose headers were read (the
+    // same file, of the same size, not written since); when not, the window
+    // says so (Say), once, and offers the reload. Reads of the shown
+    // picture's file look first, so that no read mixes its headers with new
+    // bytes.
+    bool StillTheShownFile(bool Say = true);
+    bool SameStamp(const FileSource& Source) const { return FStamp && Source.Stamp() == *FStamp; }
     void CloseImage();
     bool LoadImage(const QString& FileName);
     bool RunLoad(LoaderKind Kind, LoadJob Job, const QString& FileName, bool Fragment);
@@ -217,6 +225,8 @@ private:
     BitmapFileHeader FFileHeader;
     BitmapInfoHeader FInfoHeader;
     ImageGeometry FGeometry;     // the file's pixels as its headers describe them, with its palette
+    std::optional<platform::FileStamp> FStamp; // the file whose headers were read, as it was then
+    bool FChangedSaid = false;   // the window said that the shown file changed on disk
     std::int64_t FMissingRows = 0; // rows the shown file lacks, as it ended early
     bool FFragmentShown = false;
     Fragment FFragment;   // the selected fragment in file pixels

@@ -175,7 +175,18 @@ void TKavelin10_MainForm::ShowTarget()
         // From memory: the picture itself when fitted, as it was loaded.
         Image1->SetPicture(Fitted ? FMonoHeld : MonoView(FMonoHeld, Next));
     } else {
-        FileSource File(NativePath(FFileName));
+        // Only the file that was opened is read: a view of one changed on
+        // disk since shows nothing new (the window says so, once).
+        std::optional<FileSource> Opened;
+        if (StillTheShownFile())
+            Opened.emplace(NativePath(FFileName));
+        if (!Opened || !SameStamp(*Opened)) {
+            StillTheShownFile();
+            FTarget = FView;
+            Image1->SetPicture(Image1->Shown());
+            return;
+        }
+        FileSource& File = *Opened;
         CountingSource Source(File);
         if (G.BitCount == 1) {
             // Read again: the file pixels the view covers, in grey levels

@@ -245,8 +245,14 @@ void TKavelin10_MainForm::NSaveClick()
                    ? PathOfUrl(Dialog.selectedUrls().first())
                    : QString();
     });
-    if (!Path.isEmpty())
-        SavePicture(Image1->Shown(), NativePath(Path), PictureFileKind::Bmp);
+    if (Path.isEmpty())
+        return;
+    // Saved over the file shown, the picture is opened from what was saved.
+    const std::optional<platform::FileIdentity> Target = platform::StatusOf(NativePath(Path)).Identity;
+    const bool OverShown = FStamp && Target && *Target == FStamp->Identity;
+    SavePicture(Image1->Shown(), NativePath(Path), PictureFileKind::Bmp);
+    if (OverShown)
+        OpenImage(Path);
 }
 
 void TKavelin10_MainForm::NCopyClick()

@@ -81,9 +81,11 @@ void TKavelin10_MainForm::NInfoClick()
 {
     if (FBusy || FFileName.isEmpty())
         return;
+    // Of the file as it was read: one changed on disk since is said to be so.
+    StillTheShownFile();
     FileInfoValues Values;
     Values.FilePath = FFileName;
-    Values.FileSize = FileSizeOf(FFileName);
+    Values.FileSize = FStamp ? static_cast<qint64>(FStamp->Size) : FileSizeOf(FFileName);
     Values.Width = FInfoHeader.biWidth;
     Values.Height = FInfoHeader.biHeight;
     Values.BitCount = FInfoHeader.biBitCount;

@@ -347,12 +347,19 @@ public:
             Into.Decoded = true;
             return;
         }
+        // The row is held as far as the file reaches: its size when it was
+        // opened, or where a read came up short, the file having been cut
+        // since (nothing past that is taken from the buffer).
         Into.HeldBits = FGeometry.RowBitsHeld(Row, FSource.Size());
         Into.Decoded = false;
         for (const ColumnRun& Run : FPlan.Runs) {
             const std::uint64_t At = FGeometry.RowOffset(Row) + Run.Start;
-            if (At < FSource.Size())
-                FSource.ReadAt(At, Into.Raw.data() + Run.Packed, static_cast<std::size_t>(Run.Count));
+            const std::size_t Got =
+                At < FSource.Size() ? FSource.ReadAt(At, Into.Raw.data() + Run.Packed, static_cast<std::size_t>(Run.Count)) : 0;
+            if (Got < Run.Count) {
+                Into.HeldBits = std::min(Into.HeldBits, (Run.Start + Got) * 8);
+                break;
+            }
         }
     }
 
@@ -600,66 +607,21 @@ LoadResult LoadMonoAveraged(const LoadJob& Job, Size Shown, RowSource& Source, P
     // Missing pixels count as the background colour, 255 or 0.
     MonoAverager Average(W, H, Shown.Width, Th, MonoBackgroundBit(G.Layout));
 
-    // The area rows are finished in the order the file's rows come: from the
-    // bottom for rows stored bottom-up, from the top for rows stored top-down;
-    // the percentage rises either way.
-    int Finished = 0;
-    auto AreaAt = [&](int I) { return G.TopDown ? I : Th - 1 - I; };
-    auto FinishUpTo = [&](int Area) {
-        for (; Finished < Th && AreaAt(Finished) != Area; ++Finished) {
-            Average.Finish(AreaAt(Finished), Display.Row(AreaAt(Finished)));
-            if (!Progress.Row(Th - 1 - Finished, Th, true))
-                return false;
-        }
-        return true;
-    };
-
     // Reads start at the byte that holds the part's first column, Skip
-    // columns before it.
+    // columns before it; a long row is read a block at a time.
     const std::uint64_t Start = static_cast<std::uint64_t>(Job.Part.Left) / 8;
     const std::int64_t Skip = Job.Part.Left % 8;
     const std::uint64_t Count = (static_cast<std::uint64_t>(Skip + W) + 7) / 8;
     const std::int64_t Bottom = BottomFileRow(Job);
-    const auto [First, Last] = HeldRows(Job, Source.Size(), Start);
-    // The I-th held row in the order the file stores them, 0 being the part's
-    // bottom row.
-    auto RowK = [&, First = First, Last = Last](std::int64_t I) { return G.TopDown ? Last - 1 - I : First + I; };
-    auto AddRow = [&](std::int64_t K, const std::uint8_t* Bytes, std::uint64_t Got) {
-        if (!FinishUpTo(Average.AreaRow(H - 1 - K)))
-            return false;
-        const std::int64_t Seen = std::min(static_cast<std::int64_t>(Got * 8), Skip + W) - Skip;
-        Average.AddBits(Bytes, -Skip, Skip + Seen);
-        Average.EndRow(Seen);
-        return true;
-    };
-
-    // Short rows that lie close together are read a block at a time; a long
-    // row is read a block at a time too.
-    const bool Together = Count < BlockBytes && G.Stride - Count <= RunGap;
-    std::vector<std::uint8_t> Block(static_cast<std::size_t>(Together ? BlockBytes : std::min(BlockBytes, Count)));
-    const std::int64_t Rows = Last - First;
-    for (std::int64_t I = 0; I < Rows;) {
-        if (Together) {
-            const std::int64_t N = std::min<std::int64_t>(
-                Rows - I, 1 + static_cast<std::int64_t>((BlockBytes - Count) / G.Stride));
-            const std::uint64_t Span = static_cast<std::uint64_t>(N - 1) * G.Stride + Count;
-            const std::uint64_t Got = Source.ReadAt(G.RowOffset(Bottom + RowK(I)) + Start, Block.data(),
-                                                    static_cast<std::size_t>(Span));
-            for (std::int64_t J = 0; J < N; ++J) {
-                const std::uint64_t At = static_cast<std::uint64_t>(J) * G.Stride;
-                if (!AddRow(RowK(I + J), Block.data() + At, Got > At ? std::min(Count, Got - At) : 0))
-                    return LoadResult::Stopped;
-            }
-            I += N;
-            continue;
-        }
-        const std::int64_t K = RowK(I++);
-        if (!FinishUpTo(Average.AreaRow(H - 1 - K)))
-            return LoadResult::Stopped;
+    std::vector<std::uint8_t> Block(static_cast<std::size_t>(std::min(BlockBytes, Count)));
+    auto AddRow = [&](std::int64_t Y) {
+        // Row Y of the part from the top; rows past the end of the file are
+        // not read, and count as missing.
+        const std::uint64_t At = G.RowOffset(Bottom + H - 1 - Y) + Start;
         std::int64_t Seen = 0;
-        for (std::uint64_t Offset = 0; Offset < Count; Offset += BlockBytes) {
+        for (std::uint64_t Offset = 0; Offset < Count && At + Offset < Source.Size(); Offset += BlockBytes) {
             const std::size_t Want = static_cast<std::size_t>(std::min(BlockBytes, Count - Offset));
-            const std::size_t Got = Source.ReadAt(G.RowOffset(Bottom + K) + Start + Offset, Block.data(), Want);
+            const std::size_t Got = Source.ReadAt(At + Offset, Block.data(), Want);
             const std::uint64_t Bits = std::min<std::uint64_t>(Got * 8, static_cast<std::uint64_t>(Skip + W) - Offset * 8);
             Average.AddBits(Block.data(), static_cast<std::int64_t>(Offset * 8) - Skip, static_cast<std::int64_t>(Bits));
             Seen = static_cast<std::int64_t>(Offset * 8 + Bits) - Skip;
@@ -667,8 +629,21 @@ LoadResult LoadMonoAveraged(const LoadJob& Job, Size Shown, RowSource& Source, P
                 break;
         }
         Average.EndRow(Seen);
+    };
+
+    // The sampled rows of each area, in the order the file stores them: from
+    // the bottom for rows stored bottom-up, from the top for rows stored
+    // top-down; the percentage rises either way.
+    for (int I = 0; I < Th; ++I) {
+        const int Ty = G.TopDown ? I : Th - 1 - I;
+        const int Samples = Average.Samples(Ty);
+        for (int S = 0; S < Samples; ++S)
+            AddRow(Average.SampleRow(Ty, G.TopDown ? S : Samples - 1 - S));
+        Average.Finish(Ty, Display.Row(Ty));
+        if (!Progress.Row(Th - 1 - I, Th, true))
+            return LoadResult::Stopped;
     }
-    return FinishUpTo(-1) ? LoadResult::Done : LoadResult::Stopped;
+    return LoadResult::Done;
 }
 
 LoadResult LoadMono(const LoadJob& Job, RowSource& Source, Picture& Display, LoadProgress& Progress)

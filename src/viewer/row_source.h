@@ -41,6 +41,10 @@ public:
     }
     std::uint64_t Size() const override { return FFile.Size(); }
     void WillNeed(std::uint64_t Position, std::uint64_t Count) override { FFile.WillNeed(Position, Count); }
+    // Which file was opened, of what size, as last written then.
+    const platform::FileStamp& Stamp() const { return FFile.Stamp(); }
+    // The file's size now: less than Size() when it was cut while it was read.
+    std::uint64_t SizeNow() const { return FFile.SizeNow(); }
 
 private:
     platform::ReadOnlyFile FFile;
