@@ -44,3 +44,13 @@ TEST(Messages, FormatTextPutsTheArgumentWhereThePlaceholderStands)
     EXPECT_EQ(FormatText("%S and %S", "x"), "x and %S");
     EXPECT_EQ(FormatText("ends in %", "x"), "ends in %");
 }
+
+// Several placeholders are filled in one pass: what an argument holds, a
+// file name with "%S" in it, is never filled in its turn.
+TEST(Messages, FormatTextFillsEveryPlaceholderInOrder)
+{
+    EXPECT_EQ(FormatText("\"%S\" ends early: %S rows are missing.", {"50%S.bmp", "7"}),
+              "\"50%S.bmp\" ends early: 7 rows are missing.");
+    EXPECT_EQ(FormatText("%s-%S-%S", {"a", "b"}), "a-b-%S");
+    EXPECT_EQ(FormatText("100% of %S", {"x", "y"}), "100% of x");
+}

@@ -240,6 +240,33 @@ TEST_F(ShellTest, ShortcutsActInAnyKeyboardLayout)
     EXPECT_TRUE(Messages.empty());
 }
 
+// A copy is what other programs can take: the picture itself up to 100
+// megapixels, its own pixels; a larger one (a 1-bit scan held whole) as it is
+// shown, and the window says so.
+TEST_F(ShellTest, ACopyIsWhatOtherProgramsCanTake)
+{
+    Form->OpenImage(Write("small.bmp", Picture(250, 150)));
+    Form->NCopy->trigger();
+    const QImage Small = QGuiApplication::clipboard()->image();
+    EXPECT_EQ(Small.size(), QSize(250, 150));
+    EXPECT_EQ(Small.pixel(7, 9), fixture::Pattern(7, 9));
+    EXPECT_TRUE(Messages.empty());
+    // Changing the picture after the copy leaves the copy as it was.
+    Form->NInc->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->image().pixel(7, 9), fixture::Pattern(7, 9));
+
+    Form->OpenImage(Write("scan.bmp", Picture(12000, 9000, 1)));
+    ASSERT_EQ(Form->Picture().format(), QImage::Format_Mono);
+    ASSERT_EQ(Form->Picture().size(), QSize(12000, 9000));
+    Messages.clear();
+    Form->NCopy->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(266, 200));
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0].Text, "The picture of 12000 x 9000 pixels is larger than other programs take: it was copied as "
+                                "it is shown, 266 x 200 pixels.");
+    EXPECT_EQ(Messages[0].Kind, QMessageBox::Information);
+}
+
 TEST_F(ShellTest, ADisabledShortcutTakesItsKey)
 {
     // A file whose name is not in its folder's list of one: Next is disabled,

@@ -134,6 +134,9 @@ const std::vector<Entry>& Expected()
         {&sFileChangedOnDisk, "sFileChangedOnDisk",
          "\"%S\" has changed on disk since it was opened. Press Backspace to reload it.",
          "Файл \"%S\" изменился на диске после открытия. Нажмите Backspace, чтобы загрузить его заново."},
+        {&sCopiedAsShown, "sCopiedAsShown",
+         "The picture of %S pixels is larger than other programs take: it was copied as it is shown, %S pixels.",
+         "Изображение %S пикселей больше, чем принимают другие программы: оно скопировано в том виде, как показано, %S пикселей."},
     };
     return Table;
 }
@@ -303,4 +306,13 @@ TEST(FormatText, AcceptsEitherCaseAndLeavesOtherTextsAlone)
     EXPECT_EQ(FormatText(QStringLiteral("[%S]"), QStringLiteral("x")), QStringLiteral("[x]"));
     EXPECT_EQ(FormatText(QStringLiteral("no placeholder"), QStringLiteral("x")), QStringLiteral("no placeholder"));
     EXPECT_EQ(FormatText(QStringLiteral("100% sure %S"), QStringLiteral("x")), QStringLiteral("100% sure x"));
+}
+
+TEST(FormatText, FillsEveryPlaceholderInOrderAndNothingAnArgumentHolds)
+{
+    SetEnglishTexts();
+    EXPECT_EQ(FormatText(sCopiedAsShown, {QStringLiteral("%S x 2"), QStringLiteral("3 x 4")}),
+              QStringLiteral("The picture of %S x 2 pixels is larger than other programs take: it was copied as it is "
+                             "shown, 3 x 4 pixels."));
+    EXPECT_EQ(FormatText(QStringLiteral("%s/%S/%S"), {QStringLiteral("a"), QStringLiteral("b")}), QStringLiteral("a/b/%S"));
 }

@@ -436,7 +436,7 @@ int Render(const Options& Opts)
         // A file cut short shows what it holds; one line says what it lacks.
         // (As large as the file is now: one cut while it was read lacks rows.)
         if (const std::int64_t Missing = MissingRows(Geometry, Source.SizeNow()); Missing > 0)
-            PrintError(FormatText(FormatText(Message(TextId::sFileEndsEarly), InputName), std::to_string(Missing)));
+            PrintError(FormatText(Message(TextId::sFileEndsEarly), {InputName, std::to_string(Missing)}));
     }
     // The filters in the viewer's order: the level stretch, then the steps;
     // the viewer runs none on a 1-bit picture, even one shown reduced.

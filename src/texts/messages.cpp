@@ -37,3 +37,19 @@ std::string FormatText(std::string Pattern, const std::string& Arg)
             return Pattern.replace(At, 2, Arg);
     return Pattern;
 }
+
+std::string FormatText(const std::string& Pattern, std::initializer_list<std::string> Args)
+{
+    std::string Text;
+    auto Next = Args.begin();
+    for (std::size_t At = 0; At < Pattern.size(); ++At) {
+        const bool Placeholder = At + 1 < Pattern.size() && Pattern[At] == '%' && (Pattern[At + 1] == 'S' || Pattern[At + 1] == 's');
+        if (Placeholder && Next != Args.end()) {
+            Text += *Next++;
+            ++At;
+        } else {
+            Text += Pattern[At];
+        }
+    }
+    return Text;
+}

@@ -4,6 +4,7 @@
 // as the window's (text_table.inc), as UTF-8, in the language the window has
 // chosen (English until then).
 
+#include <initializer_list>
 #include <string>
 
 enum class Language { English, Russian };
@@ -26,3 +27,7 @@ std::string Message(TextId Id);
 
 // Puts Arg where the "%S" (or "%s") placeholder of Pattern stands.
 std::string FormatText(std::string Pattern, const std::string& Arg);
+
+// Puts the Args, in order, where the placeholders of Pattern stand; what an
+// Arg holds is never taken for a placeholder.
+std::string FormatText(const std::string& Pattern, std::initializer_list<std::string> Args);

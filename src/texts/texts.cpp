@@ -31,6 +31,23 @@ void ClearTexts()
 #undef KAVELIN_TEXT
 }
 
+QString FormatText(const QString& Pattern, std::initializer_list<QString> Args)
+{
+    QString Text;
+    auto Next = Args.begin();
+    for (qsizetype At = 0; At < Pattern.size(); ++At) {
+        const bool Placeholder =
+            At + 1 < Pattern.size() && Pattern[At] == QLatin1Char('%') && Pattern[At + 1].toUpper() == QLatin1Char('S');
+        if (Placeholder && Next != Args.end()) {
+            Text += *Next++;
+            ++At;
+        } else {
+            Text += Pattern[At];
+        }
+    }
+    return Text;
+}
+
 QString FormatText(const QString& Pattern, const QString& Arg)
 {
     QString Result = Pattern;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <initializer_list>
 
 // The window's text table: one variable per entry, holding the text of the
 // active language. All are empty until one of the setters has run, which also
@@ -18,6 +19,10 @@ void ClearTexts();
 
 // Puts Arg where the "%S" (or "%s") placeholder of Pattern stands.
 QString FormatText(const QString& Pattern, const QString& Arg);
+
+// Puts the Args, in order, where the placeholders of Pattern stand; what an
+// Arg holds is never taken for a placeholder.
+QString FormatText(const QString& Pattern, std::initializer_list<QString> Args);
 
 // A file-dialog filter of the table ("Description|pattern|...") in the form of
 // Qt's file dialogs ("Description (pattern);;..."); "*.*" matches every name.

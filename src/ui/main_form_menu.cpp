@@ -257,8 +257,21 @@ void TKavelin10_MainForm::NSaveClick()
 
 void TKavelin10_MainForm::NCopyClick()
 {
-    if (!FBusy && !Picture().isNull())
-        QGuiApplication::clipboard()->setImage(Picture());
+    if (FBusy || Picture().isNull())
+        return;
+    // Other programs take pictures up to about this size (the clipboard
+    // hands them over as PNG files): a larger one, a 1-bit picture held
+    // whole, say, is copied as it is shown, and the window says so.
+    constexpr qint64 MostPixels = 100'000'000;
+    const QImage& Shown = Picture();
+    if (qint64{Shown.width()} * Shown.height() <= MostPixels) {
+        QGuiApplication::clipboard()->setImage(Shown.copy()); // its own pixels, not the shown picture's
+        return;
+    }
+    const QImage AsShown = ShrinkForView(Shown, ClientPixels());
+    QGuiApplication::clipboard()->setImage(AsShown);
+    auto Dimensions = [](const QImage& Image) { return QStringLiteral("%1 x %2").arg(Image.width()).arg(Image.height()); };
+    ShowMessageBox(FormatText(sCopiedAsShown, {Dimensions(Shown), Dimensions(AsShown)}), QMessageBox::Information);
 }
 
 void TKavelin10_MainForm::NTopClick()

@@ -213,8 +213,7 @@ std::string RefusalMessage(const HeaderCheck& Check, const std::string& FileName
     case HeaderRefusal::UnsupportedBitDepth: return FormatText(Message(TextId::sUnsupportedBitDepth), Bits);
     case HeaderRefusal::Bits64NotSupported: return Message(TextId::sBits64NotSupported);
     case HeaderRefusal::CompressionDepth:
-        return FormatText(FormatText(Message(TextId::sCompressionDepth), CompressionName(Check.Info.biCompression)),
-                          Bits);
+        return FormatText(Message(TextId::sCompressionDepth), {CompressionName(Check.Info.biCompression), Bits});
     case HeaderRefusal::PaletteReadError: return Message(TextId::sPaletteReadError);
     }
     return {};
