@@ -117,7 +117,8 @@ std::vector<std::uint8_t> PackedRows(const Bmp& Spec)
                 Row[3 * X + 1] = static_cast<std::uint8_t>(GreenOf(V));
                 Row[3 * X + 2] = static_cast<std::uint8_t>(RedOf(V));
             } else if (Spec.Bits >= 8) {
-                for (int K = 0; K < Spec.Bits / 8; ++K)
+                // The pixel's bits from V, the rest of a deeper pixel zero.
+                for (int K = 0; K < Spec.Bits / 8 && K < 4; ++K)
                     Row[X * static_cast<std::size_t>(Spec.Bits / 8) + static_cast<std::size_t>(K)] =
                         static_cast<std::uint8_t>(V >> (8 * K));
             } else {

@@ -276,20 +276,18 @@ std::vector<std::int64_t> PlanRows(const View& Shown, int Y0, int Y1)
 
 bool IsSmoothing(LoaderKind Kind) { return Kind == LoaderKind::Smooth8 || Kind == LoaderKind::Smooth24; }
 
-// The reads of file row Row of a plan: its runs, or for a run-length file
-// the row's codes (none for a row that no code reaches).
-std::vector<FileSpan> RowSpans(const ImageGeometry& G, std::int64_t Row, const ColumnPlan& Plan)
+// Hands the reads of file row Row of a plan to Read: its runs, or for a
+// run-length file the row's codes (none for a row that no code reaches).
+template <class ReadOf> void ForEachRead(const ImageGeometry& G, std::int64_t Row, const ColumnPlan& Plan, ReadOf&& Read)
 {
-    std::vector<FileSpan> Spans;
     if (G.Family() == PixelFamily::RunLength) {
         if (G.Runs)
             if (const auto Start = G.Runs->StartOf(G.StoredRow(Row)); Start && Start->End > Start->Offset)
-                Spans.push_back({Start->Offset, Start->End - Start->Offset});
-        return Spans;
+                Read(FileSpan{Start->Offset, Start->End - Start->Offset});
+        return;
     }
     for (const ColumnRun& Run : Plan.Runs)
-        Spans.push_back({G.RowOffset(Row) + Run.Start, Run.Count});
-    return Spans;
+        Read(FileSpan{G.RowOffset(Row) + Run.Start, Run.Count});
 }
 
 // A file row as a load holds it: the bytes of its runs, what the file holds
@@ -337,12 +335,13 @@ public:
     {
         const std::int64_t Row = FRows[FNext];
         for (; FHinted < FRows.size() && FHinted <= FNext + Window; ++FHinted)
-            for (const FileSpan& Read : RowSpans(FGeometry, FRows[FHinted], FPlan))
+            ForEachRead(FGeometry, FRows[FHinted], FPlan, [&](const FileSpan& Read) {
                 if (Read.Position < FSource.Size())
                     FSource.WillNeed(Read.Position, std::min<std::uint64_t>(Read.Count, HintLimit));
+            });
         ++FNext;
         if (FRunLength) {
-            DecodeRunRow(FGeometry, FSource, Row, FPlan.Columns, Into.Values.data());
+            DecodeRunRow(FGeometry, FSource, Row, FPlan.Columns, Into.Values.data(), FCodes);
             FDecoder.MapIndices(Into.Values.data(), Into.Values.size());
             Into.Decoded = true;
             return;
@@ -387,6 +386,7 @@ private:
     const ColumnPlan& FPlan;
     const RowDecoder& FDecoder;
     bool FRunLength;
+    std::vector<std::uint8_t> FCodes; // a run-length row's codes as they are read
     std::uint64_t FWholeBits = 0;
     std::size_t FNext = 0;   // the row read next
     std::size_t FHinted = 0; // rows whose reads were announced
@@ -754,8 +754,7 @@ std::vector<FileSpan> ViewReads(const ImageGeometry& G, const View& Shown, const
         return Reads;
     const ColumnPlan Plan = PlanColumns(Shown, G, Strip.Left, Strip.Right);
     for (const std::int64_t Row : PlanRows(Shown, Strip.Top, Strip.Bottom))
-        for (const FileSpan& Span : RowSpans(G, Row, Plan))
-            Reads.push_back(Span);
+        ForEachRead(G, Row, Plan, [&](const FileSpan& Span) { Reads.push_back(Span); });
     return Reads;
 }
 

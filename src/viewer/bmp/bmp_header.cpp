@@ -187,7 +187,7 @@ HeaderCheck CheckHeader(RowSource& Source)
         if (OffBits >= PaletteOffset)
             Count = std::min(Count, (OffBits - PaletteOffset) / Entry);
         std::vector<std::uint8_t> Bytes(static_cast<std::size_t>(Count * Entry));
-        if (Source.ReadAt(PaletteOffset, Bytes.data(), Bytes.size()) < Bytes.size())
+        if (!Bytes.empty() && Source.ReadAt(PaletteOffset, Bytes.data(), Bytes.size()) < Bytes.size())
             return Refuse(HeaderRefusal::PaletteReadError);
         for (std::size_t At = 0; At < Bytes.size(); At += Entry)
             Layout.Palette.push_back(MakeRgb(Bytes[At + 2], Bytes[At + 1], Bytes[At]));

@@ -23,13 +23,20 @@ struct RunCode
 class CodeReader
 {
 public:
+    // Codes are read a megabyte at a time at most.
+    static constexpr std::uint64_t Block = 1 << 20;
+
     // Expected: how many bytes the codes wanted likely take; the first read
-    // asks for no more.
-    CodeReader(RowSource& Source, std::uint64_t Position, bool Rle4, std::uint64_t Expected = Block)
-        : FSource(Source), FPosition(Position), FRle4(Rle4),
-          FBuffer(static_cast<std::size_t>(std::clamp<std::uint64_t>(Expected, Longest, Block))),
+    // asks for no more. Buffer: memory for the reads, kept by the caller from
+    // one row to the next.
+    CodeReader(RowSource& Source, std::uint64_t Position, bool Rle4, std::uint64_t Expected,
+               std::vector<std::uint8_t>& Buffer)
+        : FSource(Source), FPosition(Position), FRle4(Rle4), FBuffer(Buffer),
+          FSize(static_cast<std::size_t>(std::clamp<std::uint64_t>(Expected, Longest, Block))),
           FFirst(static_cast<std::size_t>(std::min<std::uint64_t>(Expected, Block)))
     {
+        if (FBuffer.size() < FSize)
+            FBuffer.resize(FSize);
     }
 
     // Where the next code begins.
@@ -83,7 +90,7 @@ private:
             FAt = 0;
             if (!FEnded) {
                 const std::uint64_t From = FPosition + FFill;
-                const std::size_t Want = std::min(FBuffer.size() - FFill, std::exchange(FFirst, FBuffer.size()));
+                const std::size_t Want = std::min(FSize - FFill, std::exchange(FFirst, FSize));
                 const std::size_t Got = From < FSource.Size() ? FSource.ReadAt(From, FBuffer.data() + FFill, Want) : 0;
                 FEnded = Got < Want;
                 FFill += Got;
@@ -97,12 +104,12 @@ private:
         return Bytes;
     }
 
-    static constexpr std::uint64_t Block = 1 << 20;
     static constexpr std::uint64_t Longest = 260; // the longest code: a literal of 255 indices
     RowSource& FSource;
     std::uint64_t FPosition; // of the byte at FAt
     bool FRle4;
-    std::vector<std::uint8_t> FBuffer;
+    std::vector<std::uint8_t>& FBuffer;
+    std::size_t FSize; // of the buffer that the reads fill
     std::size_t FAt = 0;   // the next unread byte
     std::size_t FFill = 0; // bytes in the buffer
     std::size_t FFirst;    // the most that the next read asks for
@@ -117,7 +124,8 @@ LoadResult RunIndex::Build(const ImageGeometry& G, RowSource& Source, LoadProgre
                            std::shared_ptr<const RunIndex>& Out)
 {
     auto Index = std::make_shared<RunIndex>();
-    CodeReader Codes(Source, G.OffBits, IsRle4(G));
+    std::vector<std::uint8_t> Buffer;
+    CodeReader Codes(Source, G.OffBits, IsRle4(G), CodeReader::Block, Buffer);
     const std::uint64_t Total = Source.Size() > G.OffBits ? Source.Size() - G.OffBits : 0;
     constexpr std::int64_t Steps = 1000; // the progress of the walk, in steps of the data
     std::int64_t Row = 0, Column = 0;
@@ -195,14 +203,14 @@ std::uint64_t RunIndex::Bytes() const
 }
 
 void DecodeRunRow(const ImageGeometry& G, RowSource& Source, std::int64_t Row, const std::vector<std::int64_t>& Columns,
-                  std::uint32_t* Out)
+                  std::uint32_t* Out, std::vector<std::uint8_t>& Buffer)
 {
     std::fill(Out, Out + Columns.size(), Unset);
     const std::optional<RunIndex::RowStart> Start = G.Runs ? G.Runs->StartOf(G.StoredRow(Row)) : std::nullopt;
     if (!Start || Columns.empty())
         return;
     const bool Rle4 = IsRle4(G);
-    CodeReader Codes(Source, Start->Offset, Rle4, Start->End - Start->Offset);
+    CodeReader Codes(Source, Start->Offset, Rle4, Start->End - Start->Offset, Buffer);
     // The wanted columns are visited in order, as the codes set pixels from
     // left to right: J is the first that no code has passed yet.
     std::size_t J = 0;

@@ -67,9 +67,10 @@ private:
     std::int64_t FComplete = 0;
 };
 
-// Decodes stored row Row of a run-length picture: Out[i] gets the index of
-// file column Columns[i] (ascending), or Unset where the codes set no pixel.
-// Reads the row's codes from the file, a block at a time.
+// Decodes file row Row (from the bottom) of a run-length picture: Out[i]
+// gets the index of file column Columns[i] (ascending), or Unset where the
+// codes set no pixel. Reads the row's codes from the file, a block at a
+// time, into Buffer, which the caller keeps from one row to the next.
 constexpr std::uint32_t Unset = 0x100;
 void DecodeRunRow(const ImageGeometry& G, RowSource& Source, std::int64_t Row, const std::vector<std::int64_t>& Columns,
-                  std::uint32_t* Out);
+                  std::uint32_t* Out, std::vector<std::uint8_t>& Buffer);
