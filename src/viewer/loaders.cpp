@@ -498,14 +498,8 @@ void BlendRow(const ColumnPlan& Plan, std::uint32_t Fy, const std::uint8_t* A, c
         const std::uint32_t W2 = Fy - WB;
         const auto [P1, P2] = Pixel(A, X);
         const auto [P3, P4] = Pixel(B, X);
-        auto Mix = [&](int K) {
-            return static_cast<std::uint8_t>((P1[K] * W1 + P2[K] * WA + P3[K] * W2 + P4[K] * WB) >> 15);
-        };
-        Out[0] = Mix(0);
-        Out[1] = Mix(1);
-        Out[2] = Mix(2);
-        if constexpr (Channels == 4)
-            Out[3] = Mix(3);
+        for (int K = 0; K < Channels; ++K)
+            Out[K] = static_cast<std::uint8_t>((P1[K] * W1 + P2[K] * WA + P3[K] * W2 + P4[K] * WB) >> 15);
     }
 }
 
@@ -556,10 +550,13 @@ ClientRect Whole(const View& Shown) { return {0, 0, Shown.Display.Width, Shown.D
 // part fitted into the client area.
 View ViewOfLoad(LoaderKind Kind, const LoadJob& Job)
 {
-    if (Kind == LoaderKind::Full8 || Kind == LoaderKind::Full24)
+    if (Kind == LoaderKind::Full8 || Kind == LoaderKind::Full24) {
+        if (Job.Enlarge)
+            return PartView(Job.Geometry, Job.Part, Job.Client, false, true);
         return PartView(Job.Geometry, Job.Part, {static_cast<int>(std::min<std::int64_t>(Job.Part.Width(), INT32_MAX)),
                                                  static_cast<int>(std::min<std::int64_t>(Job.Part.Height(), INT32_MAX))},
                         false);
+    }
     return FittedView(Job.Geometry, Job.Part, Job.Client, IsSmoothing(Kind));
 }
 
