@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
@@ -67,10 +68,12 @@ bool WaitFor(const std::function<bool()>& Done)
     return Done();
 }
 
-// Starts the viewer with its settings and runtime files in Dir.
-void StartViewer(QProcess& Viewer, const QTemporaryDir& Dir, const QStringList& Args)
+// Starts the viewer with its settings and runtime files in Dir, at the
+// screen scale factor Scale.
+void StartViewer(QProcess& Viewer, const QTemporaryDir& Dir, const QStringList& Args, const QString& Scale = "1")
 {
     QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.insert("QT_SCALE_FACTOR", Scale);
     Environment.insert("XDG_CONFIG_HOME", Dir.filePath("config"));
     Environment.insert("XDG_RUNTIME_DIR", Dir.path());
     Environment.insert("QT_QPA_PLATFORM", "xcb");
@@ -268,6 +271,69 @@ TEST(RealWindow, KeepsItsStoredSizeStartAfterStart)
     }
 }
 
+// The stored window size is in device pixels: at a scale factor of 2 or 1.5
+// the same window comes back, and is stored back as it was. A window stored
+// larger than the screen (1024 x 768 here) shows as large as the screen;
+// every window shows centred on it.
+TEST(RealWindow, ComesBackAsStoredAtAnyScaleAndInsideTheScreen)
+{
+    if (!HaveDisplay)
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    const struct
+    {
+        const char* Scale;
+        QSize Stored;
+        QSize Shown;
+    } Cases[] = {
+        {"1", {800, 600}, {800, 600}},    {"2", {800, 600}, {800, 600}},     {"1.5", {900, 600}, {900, 600}},
+        {"1", {3000, 2000}, {1024, 768}}, {"2", {1200, 800}, {1024, 768}},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(std::string("scale ") + Case.Scale + ", stored " + std::to_string(Case.Stored.width()) + "x" +
+                     std::to_string(Case.Stored.height()));
+        QTemporaryDir Dir;
+        const QString SettingsPath = Dir.filePath("config/Norvast/Kavelin.conf");
+        {
+            QSettings Settings(SettingsPath, QSettings::IniFormat);
+            Settings.setValue("left", -2000);
+            Settings.setValue("top", 5000);
+            Settings.setValue("width", Case.Stored.width());
+            Settings.setValue("height", Case.Stored.height());
+        }
+        QProcess Viewer;
+        StartViewer(Viewer, Dir, {}, Case.Scale);
+        ASSERT_TRUE(Viewer.waitForStarted());
+        const QString Window = ShownWindow("^Kavelin$");
+        ASSERT_FALSE(Window.isEmpty()) << "no window showed";
+        // xdotool speaks device pixels: "Position: X,Y (screen: 0)" and
+        // "Geometry: WxH".
+        QRect Shown;
+        const bool Placed = WaitFor([&] {
+            const QString Geometry = XDoTool({"getwindowgeometry", Window});
+            const QRegularExpressionMatch Match =
+                QRegularExpression("Position: (-?\\d+),(-?\\d+).*Geometry: (\\d+)x(\\d+)",
+                                   QRegularExpression::DotMatchesEverythingOption)
+                    .match(Geometry);
+            if (!Match.hasMatch())
+                return false;
+            Shown = QRect(Match.captured(1).toInt(), Match.captured(2).toInt(), Match.captured(3).toInt(),
+                          Match.captured(4).toInt());
+            return Shown.size() == Case.Shown;
+        });
+        EXPECT_TRUE(Placed) << XDoTool({"getwindowgeometry", Window}).toStdString();
+        const QRect Centred(QPoint((1024 - Case.Shown.width()) / 2, (768 - Case.Shown.height()) / 2), Case.Shown);
+        EXPECT_LE((Shown.topLeft() - Centred.topLeft()).manhattanLength(), 2)
+            << Shown.left() << "," << Shown.top() << " is not centred";
+        PressKeys(Window, {"Escape"});
+        ASSERT_TRUE(Viewer.waitForFinished(10000));
+        QSettings Settings(SettingsPath, QSettings::IniFormat);
+        EXPECT_EQ(QSize(Settings.value("width").toInt(), Settings.value("height").toInt()), Case.Shown);
+        EXPECT_LE((QPoint(Settings.value("left").toInt(), Settings.value("top").toInt()) - Shown.topLeft())
+                      .manhattanLength(),
+                  2);
+    }
+}
+
 // In a Russian layout the letters act by their physical key: Ctrl+С copies,
 // and with Caps Lock on, the key of E runs the histogram equalization. Ctrl+-
 // is no contrast step.
@@ -374,6 +440,82 @@ TEST(RealWindow, TheWheelZoomsAboutThePointerTheMiddleButtonMovesThePictureAndZe
     EXPECT_TRUE(WaitFor([&] { return XDoTool({"getwindowname", Found}) == "Kavelin - [map.bmp]"; }));
     EXPECT_TRUE(WaitFor([&] { return Under(At) == Before; })) << "not the fitted picture again";
 
+    PressKeys(Found, {"Escape"});
+    ASSERT_TRUE(Viewer.waitForFinished(10000));
+}
+
+// At a scale factor of 1.5 a mouse event's position is rounded to whole
+// logical pixels, 1.5 device pixels each: the selection's outline starts at
+// the device pixel under the pointer all the same, and the fragment is the
+// file pixels that were under the rectangle.
+TEST(RealWindow, ASelectionAtScaleOneAndAHalfIsWhereThePointerIs)
+{
+    if (!HaveDisplay)
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    QTemporaryDir Dir;
+    const QString Path = WritePatternFile(Dir, "map.bmp", 1200, 900);
+    QProcess Viewer;
+    StartViewer(Viewer, Dir, {Path}, "1.5");
+    ASSERT_TRUE(Viewer.waitForStarted());
+    const QString Found = ShownWindow("^Kavelin - \\[map\\.bmp\\]$");
+    ASSERT_FALSE(Found.isEmpty()) << "no window showed the file";
+    const WId Window = Found.toULongLong();
+    auto Move = [&](QPoint To) {
+        XDoTool({"mousemove", "--window", Found, QString::number(To.x()), QString::number(To.y())});
+    };
+    auto Settled = [&] {
+        const QImage First = Grab(Window);
+        QThread::msleep(200);
+        return Grab(Window) == First;
+    };
+    const QPoint Centre(250, 190);
+    ASSERT_TRUE(WaitFor([&] { return Grab(Window).pixel(Centre) != qRgb(128, 128, 128); }));
+    Move(Centre);
+    XDoTool({"click", "--repeat", "4", "--delay", "100", "4"});
+    ASSERT_TRUE(WaitFor([&] { return XDoTool({"getwindowname", Found}) == "Kavelin - [map.bmp+]"; }));
+    ASSERT_TRUE(WaitFor(Settled));
+
+    auto Outline = [](QRgb C) { return C == qRgb(255, 255, 255) || C == qRgb(0, 0, 0); };
+    // Device pixels 100 and 101 are both logical pixel 67; 103 and 104 both 69.
+    for (const QPoint From : {QPoint(100, 80), QPoint(101, 81), QPoint(103, 83)}) {
+        SCOPED_TRACE(std::to_string(From.x()) + "," + std::to_string(From.y()));
+        const QImage Before = Grab(Window);
+        const QPoint To = From + QPoint(150, 100);
+        Move(From);
+        XDoTool({"mousedown", "1"});
+        QThread::msleep(300);
+        Move(From + QPoint(60, 40));
+        Move(To);
+        QImage Drawn;
+        EXPECT_TRUE(WaitFor([&] {
+            Drawn = Grab(Window);
+            return Outline(Drawn.pixel(From.x() + 30, From.y())) && Outline(Drawn.pixel(From.x(), From.y() + 30));
+        })) << "no outline from the pointer's pixel";
+        EXPECT_FALSE(Outline(Drawn.pixel(From.x() + 30, From.y() - 1)));
+        EXPECT_FALSE(Outline(Drawn.pixel(From.x() - 1, From.y() + 30)));
+        XDoTool({"mouseup", "1"});
+        // The fragment: from the file pixel under the first corner to the
+        // one left of and above the pointer.
+        const QPoint First = PatternPixel(Before.pixel(From)), Last = PatternPixel(Before.pixel(To - QPoint(1, 1)));
+        // Wider than the window, it leaves grey above and below it.
+        ASSERT_TRUE(WaitFor([&] { return Grab(Window).pixel(250, 5) == qRgb(128, 128, 128); })) << "no fragment shown";
+        ASSERT_TRUE(WaitFor(Settled));
+        const QImage Shown = Grab(Window);
+        QRect Picture; // below the zoom level's note
+        for (int Y = 20; Y < Shown.height(); ++Y)
+            for (int X = 0; X < Shown.width(); ++X)
+                if (Shown.pixel(X, Y) != qRgb(128, 128, 128))
+                    Picture |= QRect(X, Y, 1, 1);
+        EXPECT_EQ(PatternPixel(Shown.pixel(Picture.topLeft())), First);
+        EXPECT_EQ(PatternPixel(Shown.pixel(Picture.bottomRight())), Last);
+        // Back to the zoomed view the selection was made on.
+        PressKeys(Found, {"BackSpace"});
+        ASSERT_TRUE(WaitFor([&] { return XDoTool({"getwindowname", Found}) == "Kavelin - [map.bmp]"; }));
+        Move(Centre);
+        XDoTool({"click", "--repeat", "4", "--delay", "100", "4"});
+        ASSERT_TRUE(WaitFor([&] { return XDoTool({"getwindowname", Found}) == "Kavelin - [map.bmp+]"; }));
+        ASSERT_TRUE(WaitFor(Settled));
+    }
     PressKeys(Found, {"Escape"});
     ASSERT_TRUE(Viewer.waitForFinished(10000));
 }

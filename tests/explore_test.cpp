@@ -281,13 +281,15 @@ TEST_F(ExploreTest, ZoomsWaitForWhatReplacesOrIsDrawnOverThePicture)
     const QString Second = Write("second.bmp", Picture(900, 600));
     Form->Frame = std::chrono::milliseconds(0);
     // A wheel that arrives while another file is being opened does not stop
-    // that open.
+    // that open: it zooms the picture the open shows.
     QApplication::postEvent(Form->View(), new QWheelEvent(QPointF(100, 70), Form->View()->mapToGlobal(QPointF(100, 70)),
                                                           QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
                                                           Qt::NoScrollPhase, false));
     Form->OpenImage(Second);
     EXPECT_EQ(Form->FileName(), Second);
-    EXPECT_FALSE(Form->Exploring());
+    EXPECT_TRUE(Form->Exploring());
+    EXPECT_NEAR(Form->ShownView().Scale(), 300.0 / 900 * 1.25, 1e-3);
+    Key(Qt::Key_0, "0");
     EXPECT_EQ(Form->Picture().size(), QSize(300, 200));
 
     // A wheel during a selection's drag leaves the picture the selection is

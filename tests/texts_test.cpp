@@ -137,6 +137,7 @@ const std::vector<Entry>& Expected()
         {&sCopiedAsShown, "sCopiedAsShown",
          "The picture of %S pixels is larger than other programs take: it was copied as it is shown, %S pixels.",
          "Изображение %S пикселей больше, чем принимают другие программы: оно скопировано в том виде, как показано, %S пикселей."},
+        {&sZoomLabel, "sZoomLabel", "Zoom:", "Масштаб:"},
     };
     return Table;
 }

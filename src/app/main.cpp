@@ -5,7 +5,6 @@
 #include "ui/main_form.h"
 
 #include <QApplication>
-#include <QScreen>
 
 #include <cstdio>
 
@@ -48,8 +47,7 @@ int main(int argc, char* argv[])
 
     TKavelin10_MainForm Form(Params);
     Channel.SetHandler([&Form](const QStringList& Pieces) { Form.OpenHandedOver(Pieces); });
-    if (const QScreen* Screen = Form.screen())
-        Form.move(Screen->availableGeometry().center() - Form.rect().center());
+    Form.CentreOnScreen();
     Form.show();
     const int Result = QApplication::exec();
     FileList.clear();

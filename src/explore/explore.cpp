@@ -34,22 +34,6 @@ void Place(const Picture& Strip, Picture& Display, int X, int Y)
                     static_cast<std::size_t>(Strip.Width()) * Bpp);
 }
 
-// Bits From up to From + Count of Row, moved so that bit From is the most
-// significant bit of Out[0].
-void TakeBits(const std::uint8_t* Row, std::int64_t From, std::int64_t Count, std::uint8_t* Out)
-{
-    const std::uint8_t* In = Row + From / 8;
-    const int Skip = static_cast<int>(From & 7);
-    const std::size_t Bytes = static_cast<std::size_t>((Count + 7) / 8);
-    const std::size_t Holding = static_cast<std::size_t>((Skip + Count + 7) / 8); // bytes of Row with the bits
-    for (std::size_t I = 0; I < Bytes; ++I) {
-        unsigned Value = static_cast<unsigned>(In[I]) << Skip;
-        if (Skip && I + 1 < Holding)
-            Value |= In[I + 1] >> (8 - Skip);
-        Out[I] = static_cast<std::uint8_t>(Value);
-    }
-}
-
 } // namespace
 
 LoadResult UpdateView(const ImageGeometry& G, const View& From, const View& To, Picture& Display,
@@ -124,12 +108,13 @@ Picture MonoView(const Picture& Held, const View& Shown)
     Whole.Height = Held.Height();
     const Fragment Cells = FileRectOf(Shown, Whole);
     MonoAverager Average(Cells.Width(), Cells.Height(), W, H);
-    std::vector<std::uint8_t> Bits(static_cast<std::size_t>(Cells.Width() + 7) / 8);
+    // Each row from the byte that holds the first column: the bits before
+    // it lie before column 0 and are left out.
+    const std::int64_t Lead = Cells.Left % 8;
     for (int Area = 0; Area < H; ++Area) {
         for (int S = 0; S < Average.Samples(Area); ++S) {
-            TakeBits(Held.Row(static_cast<int>(Cells.Top + Average.SampleRow(Area, S))), Cells.Left, Cells.Width(),
-                     Bits.data());
-            Average.AddBits(Bits.data(), 0, Cells.Width());
+            const std::uint8_t* Row = Held.Row(static_cast<int>(Cells.Top + Average.SampleRow(Area, S)));
+            Average.AddBits(Row + Cells.Left / 8, -Lead, Lead + Cells.Width());
             Average.EndRow(Cells.Width());
         }
         Average.Finish(Area, Out.Row(Area));

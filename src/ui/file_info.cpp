@@ -56,6 +56,8 @@ QString FileInfoText(const FileInfoValues& Values)
         Lines << sViewLabel + Space + Values.ViewText;
         Lines << sShownAreaLabel + Space + QStringLiteral("%1,%2 - %3,%4 ").arg(A.Left).arg(A.Top).arg(A.Right).arg(A.Bottom) + sPix;
     }
+    if (!Values.Zoom.isEmpty())
+        Lines << sZoomLabel + Space + Values.Zoom;
     const QString WithAlpha = Values.Alpha ? QStringLiteral(", ") + sAlphaChannel : QString();
     switch (Values.BitCount) {
     case 1:

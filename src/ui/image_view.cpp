@@ -55,9 +55,21 @@ QImage ShrinkForView(const QImage& Picture, QSize Bounds)
     return Picture.scaled(Size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-ImageView::ImageView(QWidget* Parent) : QWidget(Parent)
+ImageView::ImageView(QWidget* Parent) : QWidget(Parent), FNoteTimer(new QTimer(this))
 {
     setAttribute(Qt::WA_NoSystemBackground);
+    FNoteTimer->setSingleShot(true);
+    connect(FNoteTimer, &QTimer::timeout, this, [this] {
+        FNote.clear();
+        update(QRect(0, 0, 120, 20));
+    });
+}
+
+void ImageView::ShowNote(const QString& Text, int Milliseconds)
+{
+    FNote = Text;
+    FNoteTimer->start(Milliseconds);
+    update(QRect(0, 0, 120, 20));
 }
 
 QSize ImageView::DeviceSize() const
@@ -149,8 +161,12 @@ void ImageView::paintEvent(QPaintEvent*)
         PaintCheckerboard(Painter, Target);
     Painter.drawImage(Target.topLeft(), *Shown);
     if (!FSelection.isNull()) {
-        // A dotted focus rectangle that shows on light and dark pictures.
-        const QRect Outline = FSelection.adjusted(0, 0, -1, -1);
+        // A dotted focus rectangle that shows on light and dark pictures,
+        // its lines on the first and last device pixels of the selection:
+        // drawn through their centres, so that no rounding of the scaled
+        // painter moves them (at a scale factor of 1.5 an outline drawn on
+        // pixel edges lands one pixel up and left).
+        const QRectF Outline = QRectF(FSelection.adjusted(0, 0, -1, -1)).translated(0.5, 0.5);
         Painter.setPen(QPen(Qt::white, 1));
         Painter.drawRect(Outline);
         Painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
@@ -161,11 +177,12 @@ void ImageView::paintEvent(QPaintEvent*)
 
 void ImageView::PaintOverlay(QPainter& Painter)
 {
-    if (FOverlay.isEmpty())
+    const QString& Text = FOverlay.isEmpty() ? FNote : FOverlay;
+    if (Text.isEmpty())
         return;
     // As the window draws a load's percentage: silver on grey.
     const QRect Box(QPoint(3, 3), QPoint(99, 14));
     Painter.fillRect(Box, QColor(128, 128, 128));
     Painter.setPen(QColor(192, 192, 192));
-    Painter.drawText(Box, Qt::AlignLeft | Qt::AlignTop, FOverlay);
+    Painter.drawText(Box, Qt::AlignLeft | Qt::AlignTop, Text);
 }

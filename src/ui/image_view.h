@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QTimer>
 #include <QWidget>
 
 // The image view: shows the display bitmap centred, at its own size when it
@@ -57,6 +58,12 @@ public:
     // A text drawn over the top-left corner, as the window draws the
     // percentage of a load; empty for none.
     void SetOverlayText(const QString& Text);
+    const QString& OverlayText() const { return FOverlay; }
+
+    // A note drawn there for Milliseconds, where no overlay text is (the
+    // zoom level after a zoom step).
+    void ShowNote(const QString& Text, int Milliseconds);
+    const QString& Note() const { return FNote; }
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
@@ -73,6 +80,8 @@ private:
     std::optional<DisplayMapping> FPreview;
     Size FPreviewSize;
     QString FOverlay;
+    QString FNote;
+    QTimer* FNoteTimer = nullptr;
 };
 
 // A picture shrunk to fit Bounds with its aspect kept; a 1-bit picture is

@@ -3,6 +3,7 @@
 #include "folder/file_list.h"
 #include "folder/paths.h"
 #include "texts/texts.h"
+#include "ui/device_pointer.h"
 #include "ui/file_info.h"
 #include "ui/guard.h"
 #include "ui/image_view.h"
@@ -161,8 +162,16 @@ void TKavelin10_MainForm::Request(std::function<void()> Body, bool View)
     FStopLoad = false;
     FOnlyViews = false;
     FBusy = false;
-    if (FCloseRequested)
+    if (FCloseRequested) {
         QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
+    // What the wheel and the window asked for while a picture was loaded
+    // applies to the picture loaded.
+    if (std::exchange(FFollowClient, false))
+        Guarded(this, [this] { FollowClient(); });
+    if (const std::optional<PendingZoom> Zoom = std::exchange(FPendingZoom, std::nullopt))
+        Guarded(this, [&] { ZoomAt(Zoom->At, Zoom->Factor); });
 }
 
 void TKavelin10_MainForm::OpenImage(const QString& FileName)
@@ -568,16 +577,21 @@ void TKavelin10_MainForm::resizeEvent(QResizeEvent* Event)
     Image1->setGeometry(rect());
     if (isVisible())
         FitToFrame();
-    // A view of the picture's own keeps its centre and scale (a fitted one
-    // fits again); the picture an open or a selection loaded stays as it is.
-    if (FExploring && !FFileName.isEmpty())
-        Guarded(this, [this] {
-            const ImageGeometry& G = FGeometry;
-            const Size Client = ToSize(ClientPixels());
-            const bool Smooth = NAnti->isChecked() && G.BitCount != 1;
-            const bool Fitted = FileRectOf(FTarget, G) == WholeImage(G);
-            RequestView(Fitted ? PartView(G, WholeImage(G), Client, Smooth) : ResizeView(FTarget, G, Client, Smooth));
-        });
+    Guarded(this, [this] { FollowClient(); });
+}
+
+void TKavelin10_MainForm::FollowClient()
+{
+    // The whole picture fitted fits again; a view of the picture's own keeps
+    // its centre and scale; a fragment stays as it is. During an open or a
+    // reload the picture it loads follows once it is there.
+    if (FFileName.isEmpty() || FFragmentShown)
+        return;
+    if (!MayChangeView()) {
+        FFollowClient = FBusy;
+        return;
+    }
+    RequestView(SameAreaView(NAnti->isChecked() && FGeometry.BitCount != 1));
 }
 
 void TKavelin10_MainForm::contextMenuEvent(QContextMenuEvent* Event)
@@ -619,10 +633,7 @@ void TKavelin10_MainForm::dropEvent(QDropEvent* Event)
 }
 
 // Mouse positions in device pixels, the unit of the client area.
-QPoint TKavelin10_MainForm::DevicePoint(const QMouseEvent* Event) const
-{
-    return (Event->position() * devicePixelRatioF()).toPoint();
-}
+QPoint TKavelin10_MainForm::DevicePoint(const QMouseEvent* Event) const { return DevicePointOf(Image1, Event); }
 
 bool TKavelin10_MainForm::eventFilter(QObject* Watched, QEvent* Event)
 {
@@ -722,40 +733,45 @@ void TKavelin10_MainForm::Image1MouseMove(QMouseEvent* Event)
 
 void TKavelin10_MainForm::Image1MouseUp()
 {
-    // A selection maps onto the file pixels the shown view covers: the whole
-    // picture, as loaded, or the part a zoomed view shows.
+    // A selection on the whole picture fitted maps onto it in proportion; on
+    // a view that the wheel or a move made, onto exactly the file pixels
+    // shown under it, through the view's origin and steps.
     const ImageGeometry& Geometry = FGeometry;
-    const SelectionEnd End = FDrag.Release(MonoPicture(), FFragmentShown,
-                                           FExploring ? FileRectOf(FView, Geometry) : WholeImage(Geometry));
+    const bool OnView = FExploring && !IsWholeFitted(FView, Geometry, ToSize(ClientPixels()), FView.Smooth());
+    const SelectionEnd End = OnView ? FDrag.ReleaseOnView(FView, Geometry)
+                                    : FDrag.Release(MonoPicture(), FFragmentShown, WholeImage(Geometry));
     if (!End.Ended)
         return;
     ShowSelection();
     if (End.Part)
         FFragment = *End.Part;
+    // A fragment is never shown smaller than it was when it was selected:
+    // one selected on an enlarged view fills the window.
     if (End.Zoom)
-        ZoomToSelection(FFileName, FFragment);
+        ZoomToSelection(FFileName, FFragment, OnView && FView.Scale() > 1);
 }
 
 // Shows the fragment Part of the open file in place of the whole picture: at
 // full size when it fits, else fitted; a failure leaves no picture.
-void TKavelin10_MainForm::ZoomToSelection(const QString& FileName, const Fragment& Part)
+void TKavelin10_MainForm::ZoomToSelection(const QString& FileName, const Fragment& Part, bool Enlarge)
 {
-    Request([this, FileName, Part] {
+    Request([this, FileName, Part, Enlarge] {
         if (!StillTheShownFile())
             return; // the picture shown stays
         Image1->SetPicture({});
         if (NRam->isChecked())
             TrimWorkingSet();
         const ImageGeometry& Geometry = FGeometry;
-        const LoadJob Job{Geometry, Part, ToSize(ClientPixels())};
+        const LoadJob Job{Geometry, Part, ToSize(ClientPixels()), Enlarge};
         const bool Fits = FitsClient(Part.Width(), Part.Height(), Job.Client);
         const LoaderKind Kind = ChooseFragmentLoader(Geometry.BitCount, Fits, NAnti->isChecked());
         if (Kind == LoaderKind::None || !RunLoad(Kind, Job, FileName, true)) {
             CloseImage();
             return;
         }
-        ShowLoaded(Part, {});
+        ShowLoaded(Part, {}, Enlarge);
         FFragmentShown = true;
+        FFragmentEnlarged = Enlarge;
         SetCaption();
         QCoreApplication::processEvents();
         RunAutocontrast();

@@ -40,6 +40,10 @@ public:
     explicit TKavelin10_MainForm(QStringList Params = {}, QWidget* Parent = nullptr);
     ~TKavelin10_MainForm() override;
 
+    // Before the first show: centred on the screen with its outer size,
+    // inside the screen's available area.
+    void CentreOnScreen();
+
     // Requests that replace the picture. While one runs, the next stops its
     // load at the next row and runs after it; the last request wins.
     void OpenImage(const QString& FileName);
@@ -185,11 +189,24 @@ private:
     void Image1MouseUp();
     QPoint DevicePoint(const QMouseEvent* Event) const;
     void ShowSelection();
-    void ZoomToSelection(const QString& FileName, const Fragment& Part);
+    // Enlarge: the fragment fills the window, up to MaxZoom, when it fits.
+    void ZoomToSelection(const QString& FileName, const Fragment& Part, bool Enlarge = false);
     // After an open, a reload or a selection's load: the view it shows.
-    void ShowLoaded(const Fragment& Part, const ::Picture& Held);
+    void ShowLoaded(const Fragment& Part, const ::Picture& Held, bool Enlarge = false);
     // Whether a zoom, a move, fit or 1:1 may change the view now.
     bool MayChangeView() const;
+    // After a resize: the fitted picture fits the client again, a view
+    // keeps its centre and scale.
+    void FollowClient();
+    // The view asked for shows the whole picture fitted (or at 1:1, where
+    // it fits).
+    bool ShowsWholeFitted() const;
+    // The view asked for in the client as it is now, blended or not: the
+    // whole picture fitted again, or the same centre and scale.
+    ::View SameAreaView(bool Smooth) const;
+    // Shows the zoom level of the view asked for for a moment.
+    void ShowZoomLevel();
+    void NAntiClick();
     // Asks for Next to be shown; the request reads it (ShowTarget).
     void RequestView(const ::View& Next);
     void ShowTarget();
@@ -230,6 +247,7 @@ private:
     std::int64_t FMissingRows = 0; // rows the shown file lacks, as it ended early
     bool FFragmentShown = false;
     Fragment FFragment;   // the selected fragment in file pixels
+    bool FFragmentEnlarged = false; // it fills the window, selected on an enlarged view
     SelectionDrag FDrag;  // the selection being dragged over the picture
     bool FDragEndedByMenuButton = false; // the right press that ended a drag opens no popup menu
     QString FFileName;
@@ -254,6 +272,13 @@ private:
     QPoint FPanFrom;           // where the last move of that drag ended
     ViewStep FLastViewStep;
     std::optional<QSize> FFrame; // the frame the window was last fitted to
+    bool FFollowClient = false;  // the client changed while a picture was loaded
+    struct PendingZoom
+    {
+        QPoint At;
+        double Factor;
+    };
+    std::optional<PendingZoom> FPendingZoom; // wheel notches that came while a picture was loaded
 };
 
 // Every modal dialog of the window goes through here.

@@ -94,13 +94,26 @@ void TKavelin10_MainForm::SetCaption()
     setWindowTitle(Caption);
 }
 
-void TKavelin10_MainForm::ShowLoaded(const Fragment& Part, const ::Picture& Held)
+void TKavelin10_MainForm::ShowLoaded(const Fragment& Part, const ::Picture& Held, bool Enlarge)
 {
     const ImageGeometry& G = FGeometry;
-    FView = FTarget = PartView(G, Part, ToSize(ClientPixels()), NAnti->isChecked() && G.BitCount != 1);
+    FView = FTarget = PartView(G, Part, ToSize(ClientPixels()), NAnti->isChecked() && G.BitCount != 1, Enlarge);
     FExploring = false;
     FTones.Clear();
     FMonoHeld = Held;
+}
+
+bool TKavelin10_MainForm::ShowsWholeFitted() const
+{
+    // The whole picture, not enlarged: fitted, or at 1:1 where it fits.
+    return FileRectOf(FTarget, FGeometry) == WholeImage(FGeometry) && FTarget.Scale() <= 1;
+}
+
+::View TKavelin10_MainForm::SameAreaView(bool Smooth) const
+{
+    const ImageGeometry& G = FGeometry;
+    const Size Client = ToSize(ClientPixels());
+    return ShowsWholeFitted() ? PartView(G, WholeImage(G), Client, Smooth) : ResizeView(FTarget, G, Client, Smooth);
 }
 
 bool TKavelin10_MainForm::MayChangeView() const
@@ -113,12 +126,38 @@ bool TKavelin10_MainForm::MayChangeView() const
 
 void TKavelin10_MainForm::ZoomAt(QPoint At, double Factor)
 {
-    if (!MayChangeView())
+    if (!MayChangeView()) {
+        // Notches that come while a picture is loaded zoom it once it is
+        // there.
+        if (FBusy && !FOnlyViews && !FDrag.Selecting())
+            FPendingZoom = PendingZoom{At, FPendingZoom ? FPendingZoom->Factor * Factor : Factor};
         return;
+    }
     const ImageGeometry& G = FGeometry;
     // The view asked for last is where the picture is drawn, or its preview
     // while it is read.
     RequestView(ZoomView(FTarget, G, ToSize(ClientPixels()), ToPoint(At), Factor, NAnti->isChecked() && G.BitCount != 1));
+    ShowZoomLevel();
+}
+
+void TKavelin10_MainForm::ShowZoomLevel()
+{
+    Image1->ShowNote(FromCore(ZoomText(FTarget, 2)), 1500);
+}
+
+void TKavelin10_MainForm::NAntiClick()
+{
+    // The option changed already. The view shown is read again with the new
+    // method, its area and scale as they are; a fragment too.
+    if (FFileName.isEmpty() || MonoPicture())
+        return;
+    if (FFragmentShown) {
+        if (!FBusy)
+            ZoomToSelection(FFileName, FFragment, FFragmentEnlarged);
+        return;
+    }
+    if (MayChangeView())
+        RequestView(SameAreaView(NAnti->isChecked()));
 }
 
 void TKavelin10_MainForm::PanBy(int Dx, int Dy)
@@ -136,6 +175,7 @@ void TKavelin10_MainForm::NFitClick()
         return;
     const ImageGeometry& G = FGeometry;
     RequestView(PartView(G, WholeImage(G), ToSize(ClientPixels()), NAnti->isChecked() && G.BitCount != 1));
+    ShowZoomLevel();
 }
 
 void TKavelin10_MainForm::NActualClick()
@@ -143,6 +183,7 @@ void TKavelin10_MainForm::NActualClick()
     if (!MayChangeView())
         return;
     RequestView(OneToOneView(FTarget, FGeometry, ToSize(ClientPixels())));
+    ShowZoomLevel();
 }
 
 void TKavelin10_MainForm::RequestView(const ::View& Next)

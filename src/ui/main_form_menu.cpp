@@ -93,7 +93,7 @@ void TKavelin10_MainForm::CreateMenu()
     NTools = Submenu(PopupMenu1, 9);
     NTop = Option(NTools, 19, &TKavelin10_MainForm::NTopClick);
     NDoAuto = Option(NTools, 20, &TKavelin10_MainForm::NDoAutoClick);
-    NAnti = Option(NTools, 17, nullptr);
+    NAnti = Option(NTools, 17, &TKavelin10_MainForm::NAntiClick);
     NRam = Option(NTools, 18, &TKavelin10_MainForm::NRamClick);
     NLang = Submenu(NTools, 21);
     NRu = Option(NLang, 23, &TKavelin10_MainForm::NRuClick);

@@ -6,8 +6,11 @@
 #include "texts/messages.h"
 #include "texts/texts.h"
 #include "ui/main_form.h"
+#include "ui/window_place.h"
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <cstdio>
@@ -114,17 +117,19 @@ void TKavelin10_MainForm::FormCreate()
             if (ReadBool(*Settings, QStringLiteral("maximazed")).value_or(false)) {
                 setWindowState(Qt::WindowMaximized);
             } else {
-                // Outer sizes: the frame is taken off when the window first shows.
+                // The outer size, in device pixels; the frame is taken off
+                // when the window first shows. The stored place is not
+                // used: the window shows centred on the screen.
                 const auto Width = ReadInt(*Settings, QStringLiteral("width"));
                 const auto Height = ReadInt(*Settings, QStringLiteral("height"));
                 if (Width || Height) {
-                    FStoredSize = QSize(Width.value_or(width()), Height.value_or(height()));
+                    const double Ratio = devicePixelRatio();
+                    const QSize Now = DeviceOf(rect(), Ratio).size();
+                    FStoredSize = LogicalOf(QRect(0, 0, Width.value_or(Now.width()), Height.value_or(Now.height())), Ratio)
+                                      .size()
+                                      .boundedTo(screen()->availableGeometry().size());
                     resize(FStoredSize);
                 }
-                const auto Top = ReadInt(*Settings, QStringLiteral("top"));
-                const auto Left = ReadInt(*Settings, QStringLiteral("left"));
-                if (Top || Left)
-                    move(Left.value_or(x()), Top.value_or(y()));
             }
             if (ReadBool(*Settings, QStringLiteral("stayontop")).value_or(false)) {
                 NTop->setChecked(true);
@@ -153,13 +158,21 @@ void TKavelin10_MainForm::FormCreate()
     UpdateMenus();
 }
 
+// Centred on the screen, with the outer size it will have, inside the
+// screen's available area.
+void TKavelin10_MainForm::CentreOnScreen()
+{
+    if (const QScreen* Screen = screen())
+        move(CentredIn(FStoredSize.isValid() ? FStoredSize : size(), Screen->availableGeometry()).topLeft());
+}
+
 void TKavelin10_MainForm::SaveSettings()
 {
     const std::unique_ptr<QSettings> Settings = OpenSettings(TextId::sSettingsNotSaved);
     if (!Settings)
         return;
     auto Bool = [&](const char* Name, bool Value) { Settings->setValue(QLatin1String(Name), Value ? 1 : 0); };
-    const QRect Outer = frameGeometry();
+    const QRect Outer = DeviceOf(frameGeometry(), devicePixelRatio());
     Bool("maximazed", isMaximized());
     Settings->setValue(QStringLiteral("width"), Outer.width());
     Settings->setValue(QStringLiteral("height"), Outer.height());

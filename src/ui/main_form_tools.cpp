@@ -103,6 +103,7 @@ void TKavelin10_MainForm::NInfoClick()
         Values.ViewText = QString::fromStdString(ViewParameters(FView, Geometry));
         Values.ViewArea = FileRectOf(FView, Geometry);
     }
+    Values.Zoom = FromCore(ZoomText(FView, 3));
     Values.LoadTicks = LoadTicks;
     Values.MonoHeld = !FMonoHeld.IsNull();
     Values.DisplayFormat = Picture().format();

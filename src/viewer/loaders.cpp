@@ -550,10 +550,13 @@ ClientRect Whole(const View& Shown) { return {0, 0, Shown.Display.Width, Shown.D
 // part fitted into the client area.
 View ViewOfLoad(LoaderKind Kind, const LoadJob& Job)
 {
-    if (Kind == LoaderKind::Full8 || Kind == LoaderKind::Full24)
+    if (Kind == LoaderKind::Full8 || Kind == LoaderKind::Full24) {
+        if (Job.Enlarge)
+            return PartView(Job.Geometry, Job.Part, Job.Client, false, true);
         return PartView(Job.Geometry, Job.Part, {static_cast<int>(std::min<std::int64_t>(Job.Part.Width(), INT32_MAX)),
                                                  static_cast<int>(std::min<std::int64_t>(Job.Part.Height(), INT32_MAX))},
                         false);
+    }
     return FittedView(Job.Geometry, Job.Part, Job.Client, IsSmoothing(Kind));
 }
 

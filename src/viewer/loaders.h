@@ -25,6 +25,9 @@ struct LoadJob
     ImageGeometry Geometry;
     Fragment Part;
     Size Client;
+    // A part that fits the client area is shown as large as it allows (up
+    // to MaxZoom), not at 1:1: a fragment selected on an enlarged view.
+    bool Enlarge = false;
 };
 
 // Every loader gives Display a new image of the format and size it builds

@@ -1,46 +1,20 @@
 #include "viewer/mono_average.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
-#include <cstring>
 
 namespace {
 
-// Set bits among bits From up to To of Bytes, bit 0 being the most
-// significant bit of Bytes[0].
-std::uint64_t CountOnes(const std::uint8_t* Bytes, std::uint64_t From, std::uint64_t To)
-{
-    if (From >= To)
-        return 0;
-    std::uint64_t I = From >> 3;
-    const std::uint64_t Last = (To - 1) >> 3;
-    const std::uint8_t Lead = static_cast<std::uint8_t>(0xFF >> (From & 7));
-    const std::uint8_t Tail = static_cast<std::uint8_t>(0xFF << (7 - ((To - 1) & 7)));
-    if (I == Last)
-        return std::popcount(static_cast<std::uint8_t>(Bytes[I] & Lead & Tail));
-    std::uint64_t Ones = std::popcount(static_cast<std::uint8_t>(Bytes[I] & Lead));
-    for (++I; I + 8 <= Last; I += 8) {
-        std::uint64_t Word;
-        std::memcpy(&Word, Bytes + I, 8);
-        Ones += std::popcount(Word);
-    }
-    for (; I < Last; ++I)
-        Ones += std::popcount(Bytes[I]);
-    return Ones + std::popcount(static_cast<std::uint8_t>(Bytes[Last] & Tail));
-}
-
-// The area, of Areas cutting a side of Size pixels, that holds pixel P: area
-// T holds pixels Start(T) up to Start(T + 1), Start(T) = T * Size / Areas.
-int AreaOf(std::int64_t P, std::int64_t Size, int Areas)
-{
-    auto Start = [&](int T) { return static_cast<std::int64_t>(T) * Size / Areas; };
-    int T = static_cast<int>(std::min<std::int64_t>(P * Areas / Size, Areas - 1));
-    while (T + 1 < Areas && Start(T + 1) <= P)
-        ++T;
-    while (T > 0 && Start(T) > P)
-        --T;
-    return T;
-}
+// Set bits of each byte value. (A table: the machines the program is built
+// for need not have a population count instruction, and the library's
+// fallback is a call per word.)
+constexpr auto OnesOfByte = [] {
+    std::array<std::uint8_t, 256> Table{};
+    for (int V = 1; V < 256; ++V)
+        Table[static_cast<std::size_t>(V)] = static_cast<std::uint8_t>((V & 1) + Table[static_cast<std::size_t>(V >> 1)]);
+    return Table;
+}();
 
 } // namespace
 
@@ -56,8 +30,11 @@ std::uint8_t GreyLevel(std::uint64_t Ones, std::uint64_t Total)
 }
 
 MonoAverager::MonoAverager(std::int64_t W, std::int64_t H, int Tw, int Th, bool MissingBit)
-    : FW(W), FH(H), FTw(Tw), FTh(Th), FMissingBit(MissingBit), FOnes(static_cast<std::size_t>(Tw))
+    : FW(W), FH(H), FTw(Tw), FTh(Th), FMissingBit(MissingBit), FColumns(static_cast<std::size_t>(Tw) + 1),
+      FOnes(static_cast<std::size_t>(Tw))
 {
+    for (int Tx = 0; Tx <= Tw; ++Tx)
+        FColumns[static_cast<std::size_t>(Tx)] = static_cast<std::int64_t>(Tx) * W / Tw;
 }
 
 int MonoAverager::Samples(int Ty) const
@@ -73,18 +50,35 @@ std::int64_t MonoAverager::SampleRow(int Ty, int I) const
     return First + (2 * static_cast<std::int64_t>(I) + 1) * Rows / (2 * MostSamples);
 }
 
-int MonoAverager::AreaColumn(std::int64_t X) const { return AreaOf(X, FW, FTw); }
+// The area that holds column X: the last one that starts at or before it.
+int MonoAverager::AreaColumn(std::int64_t X) const
+{
+    return static_cast<int>(std::upper_bound(FColumns.begin() + 1, FColumns.end() - 1, X) - FColumns.begin() - 1);
+}
 
 void MonoAverager::AddBits(const std::uint8_t* Bytes, std::int64_t First, std::int64_t Count)
 {
     const std::int64_t End = std::min(First + Count, FW);
     std::int64_t X = std::max<std::int64_t>(First, 0);
-    for (int Tx = X < End ? AreaColumn(X) : 0; X < End; ++Tx) {
-        const std::int64_t Next = std::min(Column(Tx + 1), End);
-        const std::uint64_t Ones = CountOnes(Bytes, static_cast<std::uint64_t>(X - First),
-                                             static_cast<std::uint64_t>(Next - First));
-        FOnes[static_cast<std::size_t>(Tx)] += Ones;
-        X = Next;
+    if (X >= End)
+        return;
+    // The set bits before each area's first column, counted on in one pass
+    // over the bytes; an area's count is the difference of two of them.
+    std::uint64_t Whole = 0; // set bits in the bytes before byte Counted
+    std::uint64_t Counted = 0;
+    auto OnesBefore = [&](std::int64_t Column) {
+        const std::uint64_t Bit = static_cast<std::uint64_t>(Column - First);
+        for (; Counted < Bit >> 3; ++Counted)
+            Whole += OnesOfByte[Bytes[Counted]];
+        const unsigned Part = Bit & 7;
+        return Part ? Whole + OnesOfByte[Bytes[Counted] & (0xFF00u >> Part) & 0xFF] : Whole;
+    };
+    std::uint64_t Before = OnesBefore(X);
+    for (int Tx = AreaColumn(X); X < End; ++Tx) {
+        X = std::min(Column(Tx + 1), End);
+        const std::uint64_t Upto = OnesBefore(X);
+        FOnes[static_cast<std::size_t>(Tx)] += Upto - Before;
+        Before = Upto;
     }
 }
 

@@ -45,13 +45,14 @@ public:
     void Finish(int Ty, std::uint8_t* Out);
 
 private:
-    std::int64_t Column(int Tx) const { return static_cast<std::int64_t>(Tx) * FW / FTw; }
+    std::int64_t Column(int Tx) const { return FColumns[static_cast<std::size_t>(Tx)]; }
     std::int64_t Row(int Ty) const { return static_cast<std::int64_t>(Ty) * FH / FTh; }
     int AreaColumn(std::int64_t X) const;
 
     std::int64_t FW, FH;
     int FTw, FTh;
     bool FMissingBit;
+    std::vector<std::int64_t> FColumns; // the first column of each area, and W
     std::vector<std::uint64_t> FOnes; // set bits added to each area of the current area row
     std::int64_t FRowsAdded = 0;
 };

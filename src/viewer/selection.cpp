@@ -1,5 +1,6 @@
 #include "viewer/selection.h"
 
+#include <cmath>
 #include <cstdlib>
 
 std::optional<Fragment> FragmentUnder(const ClientRect& Selection, const ClientRect& ImageRect,
@@ -70,20 +71,42 @@ bool SelectionDrag::Move(Point At, ::Size Client, bool Mono, bool FragmentShown)
     return true;
 }
 
+template <class Mapping> SelectionEnd SelectionDrag::End(bool Mono, bool FragmentShown, Mapping&& Map)
+{
+    SelectionEnd Result;
+    if (Mono || FragmentShown || !FSelecting)
+        return Result;
+    FSelecting = false;
+    Result.Ended = true;
+    Result.Part = Map();
+    Result.Zoom = Result.Part && WorthZooming(*Result.Part);
+    return Result;
+}
+
 SelectionEnd SelectionDrag::Release(bool Mono, bool FragmentShown, const Fragment& Shown)
 {
-    SelectionEnd End;
-    if (Mono || FragmentShown || !FSelecting)
-        return End;
-    FSelecting = false;
-    End.Ended = true;
-    End.Part = FragmentUnder(FSelection, FImageRect, Shown.Width(), Shown.Height());
-    if (End.Part) {
-        End.Part->Left += Shown.Left;
-        End.Part->Right += Shown.Left;
-        End.Part->Top += Shown.Top;
-        End.Part->Bottom += Shown.Top;
-    }
-    End.Zoom = End.Part && WorthZooming(*End.Part);
-    return End;
+    return End(Mono, FragmentShown, [&] {
+        std::optional<Fragment> Part = FragmentUnder(FSelection, FImageRect, Shown.Width(), Shown.Height());
+        if (Part) {
+            Part->Left += Shown.Left;
+            Part->Right += Shown.Left;
+            Part->Top += Shown.Top;
+            Part->Bottom += Shown.Top;
+        }
+        return Part;
+    });
+}
+
+SelectionEnd SelectionDrag::ReleaseOnView(const View& Shown, const ImageGeometry& G)
+{
+    return End(false, false, [&]() -> std::optional<Fragment> {
+        if (FImageRect.Width() <= 0 || FImageRect.Height() <= 0)
+            return std::nullopt;
+        // The display pixels under the rectangle: the display is shown at
+        // FScale (1, but while a smaller window waits for its view).
+        auto Pixel = [&](int Edge, int Origin) { return static_cast<int>(std::floor((Edge - Origin) / FScale)); };
+        const ClientRect Pixels{Pixel(FSelection.Left, FImageRect.Left), Pixel(FSelection.Top, FImageRect.Top),
+                                Pixel(FSelection.Right, FImageRect.Left), Pixel(FSelection.Bottom, FImageRect.Top)};
+        return FileRectUnder(Shown, G, Pixels);
+    });
 }

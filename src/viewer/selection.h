@@ -10,6 +10,7 @@
 // draws Selection() in the same unit.
 
 #include "viewer/loaders.h"
+#include "viewer/view.h"
 #include "viewer/view_geometry.h"
 
 #include <cstdint>
@@ -63,6 +64,12 @@ public:
     // zoomed view shows, whose offset is added.
     SelectionEnd Release(bool Mono, bool FragmentShown, const Fragment& Shown);
 
+    // The same for a view of the picture at any scale (zoomed or moved):
+    // the rectangle maps through the view's own origin and steps, as the
+    // display's pixels were read, onto exactly the file pixels shown under
+    // it (FileRectUnder).
+    SelectionEnd ReleaseOnView(const View& Shown, const ImageGeometry& G);
+
     // Ends a drag without a fragment, for when the picture goes away under it.
     void Cancel() { FSelecting = false; }
 
@@ -73,6 +80,9 @@ public:
     const ClientRect& ImageRect() const { return FImageRect; }
 
 private:
+    // Ends the drag; Map turns the rectangle into file pixels.
+    template <class Mapping> SelectionEnd End(bool Mono, bool FragmentShown, Mapping&& Map);
+
     bool FSelecting = false;
     Point FDragOrigin;
     ClientRect FSelection;

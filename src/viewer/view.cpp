@@ -55,14 +55,27 @@ View FittedView(const ImageGeometry& G, const Fragment& Part, Size Client, bool 
     return V;
 }
 
-View PartView(const ImageGeometry& G, const Fragment& Part, Size Client, bool Smooth)
+View PartView(const ImageGeometry& G, const Fragment& Part, Size Client, bool Smooth, bool Enlarge)
 {
     if (!FitsClient(Part.Width(), Part.Height(), Client))
         return FittedView(G, Part, Client, Smooth);
     View V;
     V.Display = {static_cast<int>(Part.Width()), static_cast<int>(Part.Height())};
+    if (Enlarge) {
+        // The largest scale at which the part fits, on a step of whole
+        // 65536ths: every display pixel then lies on a pixel of the part.
+        const double Scale = std::min({static_cast<double>(Client.Width) / static_cast<double>(Part.Width()),
+                                       static_cast<double>(Client.Height) / static_cast<double>(Part.Height()),
+                                       static_cast<double>(MaxZoom)});
+        V.StepX = V.StepY = std::max<std::uint64_t>(
+            static_cast<std::uint64_t>(std::ceil(static_cast<double>(One) / Scale)), One / MaxZoom);
+        V.Display = {static_cast<int>((static_cast<std::uint64_t>(Part.Width()) << 16) / V.StepX),
+                     static_cast<int>((static_cast<std::uint64_t>(Part.Height()) << 16) / V.StepY)};
+    }
     V.Left = static_cast<std::uint64_t>(Part.Left) << 16;
-    V.Top = static_cast<std::uint64_t>(G.Height - 1 - Part.Top) << 16;
+    // The top display row's cell ends at the part's top edge (cells reach
+    // up from their positions).
+    V.Top = (static_cast<std::uint64_t>(G.Height - Part.Top) << 16) - V.StepY;
     V.UpperLimit = G.Height;
     V.ReadRight = Part.Right;
     return V;
@@ -88,6 +101,24 @@ View ViewAt(const ImageGeometry& G, Size Client, std::uint64_t Step, bool Antial
     V.Top = Clamp(static_cast<std::int64_t>(Y >> Down) + static_cast<std::int64_t>(At.Y) * static_cast<std::int64_t>(V.StepY),
                   TopLeast, MaxY);
     return V;
+}
+
+Fragment FileRectUnder(const View& Shown, const ImageGeometry& G, const ClientRect& Pixels)
+{
+    if (Pixels.Width() <= 0 || Pixels.Height() <= 0)
+        return {};
+    auto Column = [&](int X) {
+        return static_cast<std::int64_t>((Shown.Left + static_cast<std::uint64_t>(X) * Shown.StepX) >> Shown.Shift);
+    };
+    auto RowFromTop = [&](int Y) {
+        return G.Height - 1 - static_cast<std::int64_t>((Shown.Top - static_cast<std::uint64_t>(Y) * Shown.StepY) >> Shown.Shift);
+    };
+    Fragment R{Column(Pixels.Left), RowFromTop(Pixels.Top), Column(Pixels.Right - 1) + 1, RowFromTop(Pixels.Bottom - 1) + 1};
+    R.Left = std::clamp<std::int64_t>(R.Left, 0, G.Width);
+    R.Right = std::clamp<std::int64_t>(R.Right, R.Left, G.Width);
+    R.Top = std::clamp<std::int64_t>(R.Top, 0, G.Height);
+    R.Bottom = std::clamp<std::int64_t>(R.Bottom, R.Top, G.Height);
+    return R;
 }
 
 FilePoint PositionAt(const View& Shown, Point At)
@@ -242,6 +273,20 @@ std::string ViewParameters(const View& Shown, const ImageGeometry& G)
     const double Scale = static_cast<double>(One) / static_cast<double>(Step16(Shown));
     return Text(Left, 5, std::chars_format::fixed) + "," + Text(Top, 5, std::chars_format::fixed) + "," +
            Text(Scale, 12, std::chars_format::general);
+}
+
+std::string ZoomText(const View& Shown, int Digits)
+{
+    const double Scale = static_cast<double>(One) / static_cast<double>(Step16(Shown));
+    const double Whole = std::round(Scale);
+    if (Scale >= 1 && std::abs(Scale - Whole) < 1e-6)
+        return std::to_string(static_cast<long long>(Whole)) + ":1";
+    // The percentage to Digits significant digits, at least in whole percents.
+    const double Percent = Scale * 100;
+    const int Decimals = std::max(0, Digits - 1 - static_cast<int>(std::floor(std::log10(Percent))));
+    char Buffer[64];
+    const auto End = std::to_chars(Buffer, Buffer + sizeof Buffer, Percent, std::chars_format::fixed, Decimals).ptr;
+    return std::string(Buffer, End) + "%";
 }
 
 std::optional<Point> LatticeMove(const View& Shown, const View& Next)

@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+// The largest scale a view may have: display pixels per file pixel.
+inline constexpr int MaxZoom = 8;
+
 // Which file pixel each display pixel shows. Positions are file coordinates
 // with Shift fraction bits: 16 when sampling (a display pixel shows the file
 // pixel whose cell holds its position), 15 when smoothing (the blend of the
@@ -52,11 +55,15 @@ View FittedView(const ImageGeometry& G, const Fragment& Part, Size Client, bool 
 // The view in which a fitted load shows Part of the picture in a client area
 // (the picture's own pixels at 1:1 when the part fits): the whole picture
 // after an open, or a selected fragment. Smooth: blend when the part is
-// shrunk. Its pixels are those of the part's fitting loader.
-View PartView(const ImageGeometry& G, const Fragment& Part, Size Client, bool Smooth);
+// shrunk. Its pixels are those of the part's fitting loader. Enlarge: a part
+// that fits is shown as large as the client area allows, up to MaxZoom
+// display pixels a file pixel, each display pixel the file pixel it lies on.
+View PartView(const ImageGeometry& G, const Fragment& Part, Size Client, bool Smooth, bool Enlarge = false);
 
-// The largest scale a view may have: display pixels per file pixel.
-inline constexpr int MaxZoom = 8;
+// The file pixels that the display rectangle Pixels of View shows: the
+// columns and rows (counted from the top) of its first and last display
+// pixels' samples, right and bottom exclusive; empty for an empty Pixels.
+Fragment FileRectUnder(const View& Shown, const ImageGeometry& G, const ClientRect& Pixels);
 
 // A view of the whole picture at StepX = StepY = Step (16 fraction bits),
 // Smooth when it shrinks the picture and antialiasing is on, placed so that
@@ -119,6 +126,12 @@ View ViewOf(const ImageGeometry& G, Size Client, double Left, double Top, double
 // The parameters of a view as "LEFT,TOP,SCALE" (ViewOf gives the view back):
 // for the information box and kavelin-render --view.
 std::string ViewParameters(const View& Shown, const ImageGeometry& G);
+
+// How far a view is zoomed, as people read it: "4:1" where each file pixel
+// shows as a whole number of display pixels, else a percentage ("12%",
+// "1.6%", "125%"). Digits: the significant digits of the percentage (2 for a
+// glance, 3 for the file information).
+std::string ZoomText(const View& Shown, int Digits);
 
 // How far Next lies from Shown in whole display pixels, when it is Shown
 // moved at the same scale, with the same display and the same pixels where

@@ -1,0 +1,16 @@
+#pragma once
+
+// Where the main window shows. Its outer size and place are stored in device
+// pixels, so that the same window comes back whatever the screen's scale
+// factor; it shows in logical pixels, inside the screen's available area.
+
+#include <QRect>
+
+// The rectangle Device (device pixels) on a screen of Ratio device pixels per
+// logical pixel, in logical pixels; DeviceOf is the way back.
+QRect LogicalOf(const QRect& Device, double Ratio);
+QRect DeviceOf(const QRect& Logical, double Ratio);
+
+// An outer size no larger than Area, centred on it and never above or left
+// of it.
+QRect CentredIn(QSize Outer, const QRect& Area);
