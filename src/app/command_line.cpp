@@ -1,5 +1,8 @@
 #include "app/command_line.h"
 
+#include "folder/file_uri.h"
+#include "folder/paths.h"
+
 #include <QCommandLineParser>
 
 namespace {
@@ -42,4 +45,12 @@ std::optional<QString> HelpOrVersionText(const QStringList& Params)
     if (Parser.isSet(Help))
         return QString::fromLatin1(HelpText);
     return std::nullopt;
+}
+
+QStringList HandOverParams(const QStringList& Params)
+{
+    QStringList Sent;
+    for (const QString& Param : Params)
+        Sent << (Param.isEmpty() || IsUri(NativePath(Param)) ? Param : AbsolutePath(Param));
+    return Sent;
 }

@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 #include "app/single_instance.h"
 #include "folder/paths.h"
+#include "texts/messages.h"
 #include "texts/texts.h"
 #include "ui/main_form.h"
 
@@ -8,6 +9,7 @@
 #include <QScreen>
 
 #include <cstdio>
+#include <string>
 
 int main(int argc, char* argv[])
 {
@@ -37,11 +39,18 @@ int main(int argc, char* argv[])
 #endif
 
     // One instance per user: a second start hands its parameters over and
-    // ends without a window.
+    // ends without a window. The running window may be busy with a message
+    // box: it answers at once all the same, and the wait is short.
     TInstanceChannel Channel;
-    switch (Channel.Start(Params)) {
+    const auto Say = [](TextId Text, const std::string& Arg = {}) {
+        std::fprintf(stderr, "kavelin: %s\n", FormatText(Message(Text), Arg).c_str());
+        return 1;
+    };
+    switch (Channel.Start(HandOverParams(Params), TInstanceChannel::AnswerTimeoutMs)) {
     case TInstanceChannel::TStart::HandedOver: return 0;
-    case TInstanceChannel::TStart::Refused: return 1; // the running instance did not take them
+    case TInstanceChannel::TStart::Refused: return Say(TextId::sHandOverRefused);
+    case TInstanceChannel::TStart::NoAnswer:
+        return Say(TextId::sHandOverNoAnswer, std::to_string(TInstanceChannel::AnswerTimeoutMs / 1000));
     case TInstanceChannel::TStart::First:
     case TInstanceChannel::TStart::Alone: break;
     }

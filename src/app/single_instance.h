@@ -8,13 +8,15 @@
 // user's private runtime folder. One message on it is a 32-bit little-endian
 // length, then that many payload bytes (at most MaxPayload): each parameter in
 // UTF-8 (a name's bytes that are no valid text as they are) followed by "\r".
-// The receiver answers one byte once its handler has returned, and the sender
-// waits for that byte.
+// The receiver answers one byte as soon as it has read the whole message,
+// before its handler runs (which may show a message box and wait for the
+// user), and the sender waits for that byte.
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -38,13 +40,16 @@ public:
 
     enum class TStart {
         First,      // no instance ran: this one listens for messages and shows the window
-        HandedOver, // the running instance has handled Params: end without a window
+        HandedOver, // the running instance has taken Params: end without a window
         Refused,    // an instance runs but did not take Params: end without a window
+        NoAnswer,   // an instance runs but did not answer in time: end without a window
         Alone,      // the channel cannot be set up here: run without it
     };
 
     static constexpr qint64 MaxPayload = 1 << 20;
     static constexpr int DefaultStallMs = 5000;
+    // How long a start waits for the running instance's answer.
+    static constexpr int AnswerTimeoutMs = 5000;
 
     // The socket and the election's lock file live in Folder, which must be
     // private to the user (it is created so when missing); an empty Folder
@@ -56,15 +61,16 @@ public:
     TInstanceChannel& operator=(const TInstanceChannel&) = delete;
 
     // The start-up election, under a lock file so that starts at the same
-    // moment agree: a running instance that answers gets Params (waiting at
-    // most HandOverTimeoutMs for it to handle them, -1 for no limit); a socket
-    // that nobody answers is left from a dead instance and is replaced; else
+    // moment agree: a running instance that accepts gets Params (waiting at
+    // most HandOverTimeoutMs for its answer, -1 for no limit); a socket that
+    // nobody accepts on is left from a dead instance and is replaced; else
     // this process starts listening. The application object must exist; the
     // lock is held only until this returns.
     TStart Start(const QStringList& Params, int HandOverTimeoutMs = -1);
 
-    // Called on this thread for every complete message, from the event loop;
-    // it may run nested event loops, and it must not throw. Messages that
+    // Called on this thread for every complete message in the order they
+    // came, from the event loop; it may run nested event loops (messages that
+    // come meanwhile are handled there), and it must not throw. Messages that
     // arrive before a handler is set wait for it.
     void SetHandler(THandler Handler);
 
@@ -73,9 +79,8 @@ public:
     void SetStallTimeout(int Ms);
 
     // Hands Params to the running instance and waits, at most TimeoutMs (-1:
-    // no limit), until its handler has returned. False when no instance
-    // answers, Params do not fit in one message, or the instance did not
-    // confirm.
+    // no limit), for its answer. False when no instance accepts, Params do not
+    // fit in one message, or the instance did not answer.
     bool HandOver(const QStringList& Params, int TimeoutMs) const;
 
     bool IsListening() const;
@@ -87,12 +92,14 @@ private:
     bool Listen();
     void Accept();
     void Read(TConnection* Connection);
-    void Deliver(TConnection* Connection);
+    // Hands the oldest waiting message to the handler, once one is set.
+    void DeliverNext();
     void Drop(TConnection* Connection);
 
     QString FFolder;
     QString FName;
     int FStallMs = DefaultStallMs;
     THandler FHandler;
+    std::deque<QStringList> FWaiting; // messages answered, not yet handed to the handler
     std::unique_ptr<QLocalServer> FServer;
 };
