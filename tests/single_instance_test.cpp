@@ -136,6 +136,74 @@ TEST(InstancePayload, PiecesEndAtEachCarriageReturnAndKeepTheBytesOfTheirNames)
 }
 
 // ---------------------------------------------------------------------------
+// One channel per display
+
+TEST(InstanceDisplay, IsTheDisplayOfThePlatformTheWindowShowsOn)
+{
+    struct Case
+    {
+        const char* Platform;
+        QByteArray X, Wayland;
+        QByteArray Display;
+    };
+    const Case Cases[] = {
+        {"xcb", ":91", "", ":91"},
+        {"xcb", ":91.0", "wayland-1", ":91"}, // XWayland: the window is on the X display
+        {"xcb", ":91.1", "", ":91"},         // a server's screens are one session
+        {"xcb", "localhost:10.0", "", "localhost:10"},
+        {"xcb", "[::1]:3.2", "", "[::1]:3"},
+        {"xcb", "host.example:7", "", "host.example:7"},
+        {"xcb", ":91.x", "", ":91.x"},
+        {"xcb", "", "", ""},
+        {"wayland", ":0", "wayland-1", "wayland-1"},
+        {"wayland-egl", "", "/run/user/1000/wayland-2", "/run/user/1000/wayland-2"},
+        {"wayland", ":0", "", "wayland-0"},
+        {"offscreen", ":0", "wayland-1", ""},
+        {"windows", "", "", ""},
+        {"minimal", ":0", "", ""},
+    };
+    for (const Case& C : Cases)
+        EXPECT_EQ(WindowDisplay(C.Platform, C.X, C.Wayland), C.Display) << C.Platform << " " << C.X.toStdString() << " "
+                                                                        << C.Wayland.toStdString();
+}
+
+// A display's name may hold anything; the channel's name is one file name of
+// a few safe characters, the same for the same display and another for
+// another one, even where their readable forms agree.
+TEST(InstanceDisplay, NamesTheChannelSafelyAndApartForEachDisplay)
+{
+    EXPECT_EQ(InstanceName({}), Name);
+    const QByteArray Displays[] = {
+        ":91", ":92", ":0", "localhost:10", "wayland-0", "wayland_0", "/run/user/1000/wayland-0", "../../etc/passwd",
+        "..", ".", "a/b", "a\\b", Bytes("\xff\xfe:1"), Bytes("\xc3\xbc:1"), Bytes("line\nbreak\r"), "a b*?",
+        QByteArray(5000, 'x'), QByteArray(5000, 'x') + "y",
+    };
+    QStringList Names;
+    for (const QByteArray& Display : Displays) {
+        const QString Channel = InstanceName(Display);
+        SCOPED_TRACE(Channel.toStdString());
+        EXPECT_TRUE(Channel.startsWith(Name + "-"));
+        EXPECT_LE(Channel.size(), 64);
+        for (const QChar C : Channel)
+            EXPECT_TRUE((C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') || C == '_' || C == '-'
+                        || C == '.');
+        EXPECT_EQ(InstanceName(Display), Channel);
+        EXPECT_FALSE(Names.contains(Channel)) << Display.left(40).toStdString();
+        Names << Channel;
+    }
+    EXPECT_EQ(InstanceName(":91").left(InstanceName(":91").lastIndexOf('-')), Name + "-_91");
+    // Each makes a socket of its own in the same folder.
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    std::vector<std::unique_ptr<TInstanceChannel>> Channels;
+    for (const QByteArray& Display : Displays) {
+        Channels.push_back(std::make_unique<TInstanceChannel>(Dir.path(), InstanceName(Display)));
+        EXPECT_EQ(Channels.back()->Start({}), TStart::First) << Display.left(40).toStdString();
+        EXPECT_EQ(QFileInfo(Channels.back()->SocketPath()).absolutePath(), QFileInfo(Dir.path()).absoluteFilePath());
+    }
+}
+
+// ---------------------------------------------------------------------------
 // The channel within this process
 
 class InstanceChannel : public ::testing::Test

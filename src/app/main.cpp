@@ -9,7 +9,23 @@
 #include <QScreen>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
+
+namespace {
+
+// The X display named by Qt's -display option (also --display; the last one
+// counts), which the X platform plugin takes out of argv as it connects.
+QByteArray XDisplayOption(int argc, char* argv[])
+{
+    QByteArray Display;
+    for (int I = 1; I + 1 < argc; ++I)
+        if (std::strcmp(argv[I], "-display") == 0 || std::strcmp(argv[I], "--display") == 0)
+            Display = argv[++I];
+    return Display;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -24,6 +40,7 @@ int main(int argc, char* argv[])
         return 0;
     }
 
+    const QByteArray DisplayOption = XDisplayOption(argc, argv);
     QApplication App(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kavelin"));
     QApplication::setOrganizationName(QStringLiteral("Norvast"));
@@ -38,10 +55,14 @@ int main(int argc, char* argv[])
         Params << PathFromNative(argv[I]);
 #endif
 
-    // One instance per user: a second start hands its parameters over and
-    // ends without a window. The running window may be busy with a message
-    // box: it answers at once all the same, and the wait is short.
-    TInstanceChannel Channel;
+    // One instance per graphical session, the display the window shows on: a
+    // second start there hands its parameters over and ends without a window.
+    // The running window may be busy with a message box: it answers at once
+    // all the same, and the wait is short.
+    const QByteArray Display = WindowDisplay(QGuiApplication::platformName(),
+                                             DisplayOption.isEmpty() ? qgetenv("DISPLAY") : DisplayOption,
+                                             qgetenv("WAYLAND_DISPLAY"));
+    TInstanceChannel Channel({}, InstanceName(Display));
     const auto Say = [](TextId Text, const std::string& Arg = {}) {
         std::fprintf(stderr, "kavelin: %s\n", FormatText(Message(Text), Arg).c_str());
         return 1;

@@ -2,6 +2,7 @@
 
 #include "folder/paths.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -11,6 +12,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QtEndian>
+
+#include <algorithm>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -29,6 +32,28 @@ constexpr qint64 ReadBufferSize = 64 * 1024;
 constexpr int LockTimeoutMs = 10000;
 constexpr int ConnectTimeoutMs = 2000;
 constexpr int ElectionRounds = 3;
+// The readable part of a display in the channel's name, and the hex digits of
+// its hash: with the class's name and a runtime folder such as
+// /run/user/1000 the socket's path stays far below the system's limit (108
+// bytes on Linux).
+constexpr qsizetype ReadableDisplay = 24;
+constexpr qsizetype HashDigits = 16;
+
+bool IsDigits(QByteArrayView Text)
+{
+    return !Text.isEmpty() && std::all_of(Text.begin(), Text.end(), [](char C) { return C >= '0' && C <= '9'; });
+}
+
+// An X display ("host:display.screen") without ".screen".
+QByteArray WithoutScreen(const QByteArray& Display)
+{
+    const qsizetype Colon = Display.lastIndexOf(':');
+    const qsizetype Dot = Colon < 0 ? -1 : Display.indexOf('.', Colon + 1);
+    if (Dot < 0 || !IsDigits(QByteArrayView(Display).sliced(Colon + 1, Dot - Colon - 1))
+        || !IsDigits(QByteArrayView(Display).sliced(Dot + 1)))
+        return Display;
+    return Display.left(Dot);
+}
 
 int Remaining(const QDeadlineTimer& Deadline)
 {
@@ -98,6 +123,29 @@ bool MakePrivateFolder(const QString& Folder)
 
 } // namespace
 
+QByteArray WindowDisplay(const QString& Platform, const QByteArray& XDisplay, const QByteArray& WaylandDisplay)
+{
+    if (Platform == QLatin1String("xcb"))
+        return WithoutScreen(XDisplay);
+    if (Platform.startsWith(QLatin1String("wayland")))
+        return WaylandDisplay.isEmpty() ? QByteArrayLiteral("wayland-0") : WaylandDisplay;
+    return {};
+}
+
+QString InstanceName(const QByteArray& Display)
+{
+    QString Name = QStringLiteral("TKavelin10_MainForm");
+    if (Display.isEmpty())
+        return Name;
+    Name += QLatin1Char('-');
+    for (const char C : Display.left(ReadableDisplay)) {
+        const bool Kept = (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') || C == '-' || C == '.';
+        Name += QLatin1Char(Kept ? C : '_');
+    }
+    const QByteArray Hash = QCryptographicHash::hash(Display, QCryptographicHash::Sha256).toHex();
+    return Name + QLatin1Char('-') + QLatin1String(Hash.left(HashDigits));
+}
+
 QByteArray EncodePayload(const QStringList& Params)
 {
     QByteArray Payload;
@@ -147,7 +195,7 @@ struct TInstanceChannel::TConnection : QObject
 
 TInstanceChannel::TInstanceChannel(const QString& Folder, const QString& Name)
     : FFolder(Folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) : Folder)
-    , FName(Name)
+    , FName(Name.isEmpty() ? InstanceName({}) : Name)
 {
 }
 

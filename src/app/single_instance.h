@@ -1,11 +1,13 @@
 #pragma once
 
-// Only one viewer runs on the user's desktop. A start that finds a running
-// instance hands its command-line parameters over and ends; the running
-// instance receives them as a list of pieces.
+// Only one viewer runs in the user's graphical session. A start that finds a
+// running instance hands its command-line parameters over and ends; the
+// running instance receives them as a list of pieces. A start on another
+// display (another seat, a remote or nested session) is another session and
+// gets a window of its own there.
 //
-// The channel is a local socket named after the main window's class in the
-// user's private runtime folder. One message on it is a 32-bit little-endian
+// The channel is a local socket named after the main window's class and the
+// display in the user's private runtime folder. One message on it is a 32-bit little-endian
 // length, then that many payload bytes (at most MaxPayload): each parameter in
 // UTF-8 (a name's bytes that are no valid text as they are) followed by "\r".
 // The receiver answers one byte as soon as it has read the whole message,
@@ -21,6 +23,22 @@
 #include <memory>
 
 class QLocalServer;
+
+// The display the window shows on, by the platform plugin Qt runs on
+// (QGuiApplication::platformName): for "xcb" the X display XDisplay (the
+// -display option or DISPLAY) without its screen number, as the screens of
+// one server are one session; for "wayland..." the Wayland display
+// WaylandDisplay (WAYLAND_DISPLAY), wayland-0 when it is empty. Empty for
+// every other platform: Windows, where the channel is the user's session's as
+// it is, and those that show no window anywhere (offscreen).
+QByteArray WindowDisplay(const QString& Platform, const QByteArray& XDisplay, const QByteArray& WaylandDisplay);
+
+// The channel's name for the session of Display: the main window's class,
+// then, for a display, its ASCII letters and digits and "-" and "." (any
+// other byte as "_", at most 24 of them) and a hash of all its bytes, which
+// tells apart what that readable form mixes up. A display's name comes from
+// outside: whatever it holds, the name is one file name, never a path.
+QString InstanceName(const QByteArray& Display);
 
 // The payload for Params: each parameter as the bytes of the name it is
 // (NativePath: UTF-8, and a name's bytes that are no valid text as they
@@ -53,9 +71,10 @@ public:
 
     // The socket and the election's lock file live in Folder, which must be
     // private to the user (it is created so when missing); an empty Folder
-    // means the user's runtime folder. Tests pass their own Folder and Name so
-    // that they never touch the real socket.
-    explicit TInstanceChannel(const QString& Folder = {}, const QString& Name = QStringLiteral("TKavelin10_MainForm"));
+    // means the user's runtime folder. Name is the socket's name, an empty one
+    // that of no display (InstanceName). Tests pass their own Folder and Name
+    // so that they never touch the real socket.
+    explicit TInstanceChannel(const QString& Folder = {}, const QString& Name = {});
     ~TInstanceChannel();
     TInstanceChannel(const TInstanceChannel&) = delete;
     TInstanceChannel& operator=(const TInstanceChannel&) = delete;
