@@ -14,6 +14,7 @@
 #include "viewer/view_geometry.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -467,6 +468,78 @@ TEST(RealWindow, EachDisplayHasAWindowOfItsOwn)
     PressKeys(HereWindow, {"Escape"});
     EXPECT_TRUE(Here.waitForFinished(10000));
     EXPECT_EQ(Here.exitCode(), 0);
+}
+
+// A window that the window system destroys (xdotool windowclose, as tools that
+// kill windows do) ends the program as a close does: the settings are saved,
+// the single-instance channel is removed, and the next start gets a window of
+// its own, with and without a window manager. A native window that Qt itself
+// replaces (T, always on top, makes a new one) ends nothing.
+TEST(RealWindow, AWindowDestroyedFromOutsideEndsTheProgram)
+{
+    if (!HaveDisplay)
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    for (const bool Managed : {false, true}) {
+        SCOPED_TRACE(Managed ? "under openbox" : "without a window manager");
+        QTemporaryDir Dir;
+        std::optional<WindowManager> Manager;
+        if (Managed) {
+            if (QStandardPaths::findExecutable("openbox").isEmpty()) {
+                std::printf("openbox is not installed: the window manager case is skipped\n");
+                continue;
+            }
+            Manager.emplace(Dir);
+            ASSERT_TRUE(Manager->Running());
+        }
+        const QString Path = WritePatternFile(Dir, "gone.bmp", 40, 30);
+        const QString SettingsPath = Dir.filePath("config/Norvast/Kavelin.conf");
+        // The channel's socket and lock file in the runtime folder.
+        auto Channel = [&] {
+            return QDir(Dir.path()).entryList({"TKavelin10_MainForm*"}, QDir::AllEntries | QDir::System | QDir::Hidden);
+        };
+
+        QProcess Viewer;
+        StartViewer(Viewer, Dir, {Path});
+        ASSERT_TRUE(Viewer.waitForStarted());
+        const QString First = ShownWindow("^Kavelin - \\[gone\\.bmp\\]$");
+        ASSERT_FALSE(First.isEmpty()) << "no window showed the file";
+        ASSERT_FALSE(Channel().isEmpty());
+        ASSERT_FALSE(QFile::exists(SettingsPath));
+
+        // T shows the window in a native window of its own; Delete after it
+        // is a key that the program can only take once it has got over the
+        // end of the first one.
+        PressKeys(First, {"t"});
+        QString Window;
+        EXPECT_TRUE(WaitFor([&] {
+            const QString Found = XDoTool({"search", "--onlyvisible", "--name", "^Kavelin - \\[gone\\.bmp\\]$"});
+            for (const QString& Id : Found.split('\n', Qt::SkipEmptyParts))
+                if (Id != First)
+                    Window = Id;
+            return !Window.isEmpty();
+        })) << "no new window for always on top";
+        PressKeys(Window, {"Delete"});
+        EXPECT_TRUE(WaitFor([&] { return XDoTool({"getwindowname", Window}) == "Kavelin"; }));
+        ASSERT_EQ(Viewer.state(), QProcess::Running) << "always on top ended the program";
+
+        XDoTool({"windowclose", Window});
+        EXPECT_TRUE(Viewer.waitForFinished(10000)) << "the program runs on without its window";
+        EXPECT_EQ(Viewer.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(Viewer.exitCode(), 0);
+        EXPECT_EQ(Viewer.readAllStandardError(), QByteArray());
+        EXPECT_EQ(QSettings(SettingsPath, QSettings::IniFormat).value("stayontop").toInt(), 1)
+            << "the settings were not saved";
+        EXPECT_EQ(Channel(), QStringList()) << "the channel was left behind";
+
+        QProcess Next;
+        StartViewer(Next, Dir, {Path});
+        ASSERT_TRUE(Next.waitForStarted());
+        const QString NextWindow = ShownWindow("^Kavelin - \\[gone\\.bmp\\]$");
+        EXPECT_FALSE(NextWindow.isEmpty()) << "the next start got no window";
+        if (!NextWindow.isEmpty())
+            PressKeys(NextWindow, {"Escape"});
+        EXPECT_TRUE(Next.waitForFinished(10000));
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 #include "app/single_instance.h"
+#include "app/window_watch.h"
 #include "folder/paths.h"
 #include "texts/messages.h"
 #include "texts/texts.h"
@@ -78,6 +79,9 @@ int main(int argc, char* argv[])
 
     TKavelin10_MainForm Form(Params);
     Channel.SetHandler([&Form](const QStringList& Pieces) { Form.OpenHandedOver(Pieces); });
+    // A window the window system destroyed ends the program as a close does:
+    // the settings are saved, and the channel goes with the program.
+    const TWindowWatch Watch(Form, [&Form] { Form.close(); });
     if (const QScreen* Screen = Form.screen())
         Form.move(Screen->availableGeometry().center() - Form.rect().center());
     Form.show();
