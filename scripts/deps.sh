@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++            # build tools
   qt6-base-dev qt6-svg-dev libgl-dev
-  libxcb1-dev                      # the pointer's device pixel under X11
+  libxcb1-dev                      # X11: the pointer's device pixel, a window destroyed from outside
   libgtest-dev                     # tests
   clang libclang-rt-14-dev         # the fuzzer: libFuzzer and the sanitizers
 

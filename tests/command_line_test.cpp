@@ -4,7 +4,9 @@
 
 #include "app/command_line.h"
 #include "app/single_instance.h"
+#include "folder/paths.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,6 +14,13 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Readable failures (single_instance_test.cpp).
+void PrintTo(const QStringList& List, std::ostream* Out);
 
 namespace {
 
@@ -44,6 +53,54 @@ TEST(CommandLine, OnlyALoneHelpOrVersionIsAnswered)
     };
     for (const QStringList& Params : Names)
         EXPECT_EQ(HelpOrVersionText(Params), std::nullopt) << Params.join(' ').toStdString();
+}
+
+// The running window opens what it is handed in its own current folder: a
+// second start hands over each name as it means in this one, its bytes kept
+// (also those of the folder's name). URIs name no folder.
+TEST(CommandLine, HandedOverNamesAreAbsoluteAndUrisStayAsTheyAre)
+{
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    const std::string Parent = NativePath(Dir.path());
+    const std::string Folder = Parent + "/in\xFE";
+    ASSERT_EQ(::mkdir(Folder.c_str(), 0700), 0);
+    const std::string Before = NativePath(QDir::currentPath());
+    struct Back
+    {
+        const std::string& Folder;
+        ~Back() { EXPECT_EQ(::chdir(Folder.c_str()), 0); }
+    } Restore{Before};
+    ASSERT_EQ(::chdir(Folder.c_str()), 0);
+    const QString Here = PathFromNative(Folder);
+
+    struct Case
+    {
+        QString Param;
+        QString Sent;
+    };
+    const Case Cases[] = {
+        {"a.bmp", Here + "/a.bmp"},
+        {"sub/./b.bmp", Here + "/sub/b.bmp"},
+        {"../c.bmp", PathFromNative(Parent + "/c.bmp")},
+        {PathFromNative("bad\xFF.bmp"), PathFromNative(Folder + "/bad\xFF.bmp")},
+        {"two words.bmp", Here + "/two words.bmp"},
+        {"-x.bmp", Here + "/-x.bmp"},
+        {"/tmp/./d.bmp", "/tmp/d.bmp"},
+        {"file:///tmp/a%20b.bmp", "file:///tmp/a%20b.bmp"},
+        {"file:/tmp/e.bmp", "file:/tmp/e.bmp"},
+        {"FILE://localhost/tmp/f.bmp", "FILE://localhost/tmp/f.bmp"},
+        {"sftp://host/g.bmp", "sftp://host/g.bmp"},
+        {"./file:/tmp/h.bmp", Here + "/file:/tmp/h.bmp"},
+        {"file:i.bmp", Here + "/file:i.bmp"},
+        {"", ""},
+    };
+    QStringList Params, Sent;
+    for (const Case& C : Cases) {
+        Params << C.Param;
+        Sent << C.Sent;
+    }
+    EXPECT_EQ(HandOverParams(Params), Sent);
 }
 
 // The real program started beside a running instance (this process, its
@@ -95,7 +152,7 @@ TEST(CommandLine, TheProgramAnswersWithoutADisplayOrTheRunningInstance)
             EXPECT_TRUE(Messages.isEmpty()) << "the running instance was not told";
         } else {
             EXPECT_EQ(Viewer.readAllStandardOutput(), QByteArray());
-            EXPECT_EQ(Messages, QList<QStringList>({C.Params}));
+            EXPECT_EQ(Messages, QList<QStringList>({HandOverParams(C.Params)}));
         }
     }
 }

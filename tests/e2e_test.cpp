@@ -14,6 +14,7 @@
 #include "viewer/view_geometry.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -40,10 +41,46 @@ bool HaveDisplay = false;
 // the clipboard and ends.
 const char ClipboardOption[] = "--print-clipboard-image-size";
 
-// Runs xdotool with Args and gives what it printed.
-QString XDoTool(const QStringList& Args, int TimeoutMs = 10000)
+// A virtual X server of its own, on a display it picks itself, while it lives.
+class VirtualDisplay
+{
+public:
+    VirtualDisplay()
+    {
+        FServer.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        if (FServer.waitForStarted() && FServer.waitForReadyRead(10000))
+            FName = ":" + QString::fromLatin1(FServer.readLine().trimmed());
+    }
+    ~VirtualDisplay()
+    {
+        FServer.terminate();
+        FServer.waitForFinished(5000);
+    }
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+    // ":N", or empty when no server runs.
+    const QString& Name() const { return FName; }
+
+private:
+    QProcess FServer;
+    QString FName;
+};
+
+// The environment of this process, on Display when one is given.
+QProcessEnvironment OnDisplay(const QString& Display)
+{
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    if (!Display.isEmpty())
+        Environment.insert("DISPLAY", Display);
+    return Environment;
+}
+
+// Runs xdotool with Args (on Display, else on the test's display) and gives
+// what it printed.
+QString XDoTool(const QStringList& Args, int TimeoutMs = 10000, const QString& Display = {})
 {
     QProcess Tool;
+    Tool.setProcessEnvironment(OnDisplay(Display));
     Tool.start("xdotool", Args);
     Tool.waitForFinished(TimeoutMs);
     return QString::fromLocal8Bit(Tool.readAllStandardOutput()).trimmed();
@@ -68,11 +105,12 @@ bool WaitFor(const std::function<bool()>& Done)
     return Done();
 }
 
-// Starts the viewer with its settings and runtime files in Dir, at the
-// screen scale factor Scale.
-void StartViewer(QProcess& Viewer, const QTemporaryDir& Dir, const QStringList& Args, const QString& Scale = "1")
+// Starts the viewer with its settings and runtime files in Dir (on Display,
+// else on the test's display), at the screen scale factor Scale.
+void StartViewer(QProcess& Viewer, const QTemporaryDir& Dir, const QStringList& Args, const QString& Display = {},
+                 const QString& Scale = "1")
 {
-    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment Environment = OnDisplay(Display);
     Environment.insert("QT_SCALE_FACTOR", Scale);
     Environment.insert("XDG_CONFIG_HOME", Dir.filePath("config"));
     Environment.insert("XDG_RUNTIME_DIR", Dir.path());
@@ -82,16 +120,16 @@ void StartViewer(QProcess& Viewer, const QTemporaryDir& Dir, const QStringList& 
 }
 
 // The first shown window whose name matches Pattern, or an empty text.
-QString ShownWindow(const QString& Pattern)
+QString ShownWindow(const QString& Pattern, const QString& Display = {})
 {
-    return XDoTool({"search", "--sync", "--onlyvisible", "--name", Pattern}, 20000).split('\n').first();
+    return XDoTool({"search", "--sync", "--onlyvisible", "--name", Pattern}, 20000, Display).split('\n').first();
 }
 
 // Focuses Window and presses Keys (xdotool key names) there.
-void PressKeys(const QString& Window, const QStringList& Keys)
+void PressKeys(const QString& Window, const QStringList& Keys, const QString& Display = {})
 {
-    XDoTool({"windowfocus", "--sync", Window});
-    XDoTool(QStringList{"key"} + Keys);
+    XDoTool({"windowfocus", "--sync", Window}, 10000, Display);
+    XDoTool(QStringList{"key"} + Keys, 10000, Display);
 }
 
 QImage Grab(WId Window)
@@ -301,7 +339,7 @@ TEST(RealWindow, ComesBackAsStoredAtAnyScaleAndInsideTheScreen)
             Settings.setValue("height", Case.Stored.height());
         }
         QProcess Viewer;
-        StartViewer(Viewer, Dir, {}, Case.Scale);
+        StartViewer(Viewer, Dir, {}, {}, Case.Scale);
         ASSERT_TRUE(Viewer.waitForStarted());
         const QString Window = ShownWindow("^Kavelin$");
         ASSERT_FALSE(Window.isEmpty()) << "no window showed";
@@ -455,7 +493,7 @@ TEST(RealWindow, ASelectionAtScaleOneAndAHalfIsWhereThePointerIs)
     QTemporaryDir Dir;
     const QString Path = WritePatternFile(Dir, "map.bmp", 1200, 900);
     QProcess Viewer;
-    StartViewer(Viewer, Dir, {Path}, "1.5");
+    StartViewer(Viewer, Dir, {Path}, {}, "1.5");
     ASSERT_TRUE(Viewer.waitForStarted());
     const QString Found = ShownWindow("^Kavelin - \\[map\\.bmp\\]$");
     ASSERT_FALSE(Found.isEmpty()) << "no window showed the file";
@@ -518,6 +556,130 @@ TEST(RealWindow, ASelectionAtScaleOneAndAHalfIsWhereThePointerIs)
     }
     PressKeys(Found, {"Escape"});
     ASSERT_TRUE(Viewer.waitForFinished(10000));
+// One window per display, whoever starts it: a start on another display (a
+// second seat, a nested or remote session; named by DISPLAY or by Qt's
+// -display option) gets a window of its own there; a start on the display of
+// a running window hands its file over to it.
+TEST(RealWindow, EachDisplayHasAWindowOfItsOwn)
+{
+    if (!HaveDisplay)
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    const VirtualDisplay Other;
+    ASSERT_FALSE(Other.Name().isEmpty()) << "no second X server";
+    QTemporaryDir Dir;
+    for (const char* Name : {"here.bmp", "there.bmp", "again.bmp"})
+        WritePatternFile(Dir, Name, 40, 30);
+
+    QProcess Here;
+    StartViewer(Here, Dir, {Dir.filePath("here.bmp")});
+    ASSERT_TRUE(Here.waitForStarted());
+    const QString HereWindow = ShownWindow("^Kavelin - \\[here\\.bmp\\]$");
+    ASSERT_FALSE(HereWindow.isEmpty()) << "no window showed the file";
+
+    const struct
+    {
+        const char* How;
+        QString Display;
+        QStringList Args;
+    } Starts[] = {
+        {"DISPLAY", Other.Name(), {Dir.filePath("there.bmp")}},
+        {"-display", {}, {"-display", Other.Name(), Dir.filePath("there.bmp")}},
+    };
+    for (const auto& Start : Starts) {
+        SCOPED_TRACE(Start.How);
+        QProcess There;
+        StartViewer(There, Dir, Start.Args, Start.Display);
+        ASSERT_TRUE(There.waitForStarted());
+        const QString ThereWindow = ShownWindow("^Kavelin - \\[there\\.bmp\\]$", Other.Name());
+        EXPECT_FALSE(ThereWindow.isEmpty()) << "no window of its own on the other display";
+        if (ThereWindow.isEmpty())
+            continue;
+        PressKeys(ThereWindow, {"Escape"}, Other.Name());
+        EXPECT_TRUE(There.waitForFinished(10000));
+        EXPECT_EQ(There.exitCode(), 0);
+    }
+
+    QProcess Again;
+    StartViewer(Again, Dir, {Dir.filePath("again.bmp")});
+    ASSERT_TRUE(Again.waitForFinished(20000));
+    EXPECT_EQ(Again.exitCode(), 0) << Again.readAllStandardError().toStdString();
+    EXPECT_TRUE(WaitFor([&] { return XDoTool({"getwindowname", HereWindow}) == "Kavelin - [again.bmp]"; }))
+        << XDoTool({"getwindowname", HereWindow}).toStdString();
+    PressKeys(HereWindow, {"Escape"});
+    EXPECT_TRUE(Here.waitForFinished(10000));
+    EXPECT_EQ(Here.exitCode(), 0);
+}
+
+// A window that the window system destroys (xdotool windowclose, as tools that
+// kill windows do) ends the program as a close does: the settings are saved,
+// the single-instance channel is removed, and the next start gets a window of
+// its own, with and without a window manager. A native window that Qt itself
+// replaces (T, always on top, makes a new one) ends nothing.
+TEST(RealWindow, AWindowDestroyedFromOutsideEndsTheProgram)
+{
+    if (!HaveDisplay)
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    for (const bool Managed : {false, true}) {
+        SCOPED_TRACE(Managed ? "under openbox" : "without a window manager");
+        QTemporaryDir Dir;
+        std::optional<WindowManager> Manager;
+        if (Managed) {
+            if (QStandardPaths::findExecutable("openbox").isEmpty()) {
+                std::printf("openbox is not installed: the window manager case is skipped\n");
+                continue;
+            }
+            Manager.emplace(Dir);
+            ASSERT_TRUE(Manager->Running());
+        }
+        const QString Path = WritePatternFile(Dir, "gone.bmp", 40, 30);
+        const QString SettingsPath = Dir.filePath("config/Norvast/Kavelin.conf");
+        // The channel's socket and lock file in the runtime folder.
+        auto Channel = [&] {
+            return QDir(Dir.path()).entryList({"TKavelin10_MainForm*"}, QDir::AllEntries | QDir::System | QDir::Hidden);
+        };
+
+        QProcess Viewer;
+        StartViewer(Viewer, Dir, {Path});
+        ASSERT_TRUE(Viewer.waitForStarted());
+        const QString First = ShownWindow("^Kavelin - \\[gone\\.bmp\\]$");
+        ASSERT_FALSE(First.isEmpty()) << "no window showed the file";
+        ASSERT_FALSE(Channel().isEmpty());
+        ASSERT_FALSE(QFile::exists(SettingsPath));
+
+        // T shows the window in a native window of its own; Delete after it
+        // is a key that the program can only take once it has got over the
+        // end of the first one.
+        PressKeys(First, {"t"});
+        QString Window;
+        EXPECT_TRUE(WaitFor([&] {
+            const QString Found = XDoTool({"search", "--onlyvisible", "--name", "^Kavelin - \\[gone\\.bmp\\]$"});
+            for (const QString& Id : Found.split('\n', Qt::SkipEmptyParts))
+                if (Id != First)
+                    Window = Id;
+            return !Window.isEmpty();
+        })) << "no new window for always on top";
+        PressKeys(Window, {"Delete"});
+        EXPECT_TRUE(WaitFor([&] { return XDoTool({"getwindowname", Window}) == "Kavelin"; }));
+        ASSERT_EQ(Viewer.state(), QProcess::Running) << "always on top ended the program";
+
+        XDoTool({"windowclose", Window});
+        EXPECT_TRUE(Viewer.waitForFinished(10000)) << "the program runs on without its window";
+        EXPECT_EQ(Viewer.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(Viewer.exitCode(), 0);
+        EXPECT_EQ(Viewer.readAllStandardError(), QByteArray());
+        EXPECT_EQ(QSettings(SettingsPath, QSettings::IniFormat).value("stayontop").toInt(), 1)
+            << "the settings were not saved";
+        EXPECT_EQ(Channel(), QStringList()) << "the channel was left behind";
+
+        QProcess Next;
+        StartViewer(Next, Dir, {Path});
+        ASSERT_TRUE(Next.waitForStarted());
+        const QString NextWindow = ShownWindow("^Kavelin - \\[gone\\.bmp\\]$");
+        EXPECT_FALSE(NextWindow.isEmpty()) << "the next start got no window";
+        if (!NextWindow.isEmpty())
+            PressKeys(NextWindow, {"Escape"});
+        EXPECT_TRUE(Next.waitForFinished(10000));
+    }
 }
 
 } // namespace
@@ -534,25 +696,17 @@ int main(int argc, char* argv[])
     // Listing the tests (as CTest does to find them) starts no server.
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
-    // A virtual X server of our own, on a display it picks itself.
-    QProcess Server;
+    std::optional<VirtualDisplay> Server;
     if (!QStandardPaths::findExecutable("Xvfb").isEmpty() && !QStandardPaths::findExecutable("xdotool").isEmpty()) {
-        Server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-        if (Server.waitForStarted() && Server.waitForReadyRead(10000)) {
-            const QByteArray Display = ":" + Server.readLine().trimmed();
-            qputenv("DISPLAY", Display);
+        Server.emplace();
+        if (!Server->Name().isEmpty()) {
+            qputenv("DISPLAY", Server->Name().toLatin1());
             qputenv("QT_QPA_PLATFORM", "xcb");
             HaveDisplay = true;
         }
     }
-    int Result = 0;
-    {
-        if (!HaveDisplay)
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        QGuiApplication App(argc, argv);
-        Result = RUN_ALL_TESTS();
-    }
-    Server.terminate();
-    Server.waitForFinished(5000);
-    return Result;
+    if (!HaveDisplay)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication App(argc, argv);
+    return RUN_ALL_TESTS();
 }

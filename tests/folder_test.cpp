@@ -124,6 +124,31 @@ TEST(NativeNames, AbsolutePathsKeepTheName)
     EXPECT_EQ(AbsolutePath("/tmp/./a.bmp"), "/tmp/a.bmp");
 }
 
+// The current folder is taken as the bytes it is named by: Qt's own reads
+// them as text. A relative name in a current folder that is gone names
+// nothing.
+TEST(NativeNames, AbsolutePathsKeepTheBytesOfTheCurrentFolder)
+{
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    const std::string Inside = NativePath(Dir.path()) + "/in\xFE";
+    ASSERT_EQ(::mkdir(Inside.c_str(), 0700), 0);
+    const std::string Before = NativePath(QDir::currentPath());
+    struct Back
+    {
+        const std::string& Folder;
+        ~Back() { EXPECT_EQ(::chdir(Folder.c_str()), 0); }
+    } Restore{Before};
+    ASSERT_EQ(::chdir(Inside.c_str()), 0);
+    EXPECT_EQ(AbsolutePath("a.bmp"), PathFromNative(Inside + "/a.bmp"));
+    EXPECT_EQ(AbsolutePath(PathFromNative("../b\xFF.bmp")), PathFromNative(NativePath(Dir.path()) + "/b\xFF.bmp"));
+    EXPECT_EQ(AbsolutePath("/tmp/c.bmp"), "/tmp/c.bmp");
+
+    ASSERT_EQ(::rmdir(Inside.c_str()), 0);
+    EXPECT_EQ(AbsolutePath("a.bmp"), QString());
+    EXPECT_EQ(AbsolutePath("/tmp/c.bmp"), "/tmp/c.bmp");
+}
+
 TEST(NameOrder, IgnoresCaseAndComparesDigitsAsNumbers)
 {
     const struct

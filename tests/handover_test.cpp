@@ -1,10 +1,12 @@
 // A second start of the real program hands its parameters to the running
-// window, which opens them in order against its own current folder.
+// window, which opens them in order: each name as it means in the folder the
+// second start was made in, not in the window's own.
 
 #include "app/single_instance.h"
 #include "folder/paths.h"
 #include "gui_fixture.h"
 #include "odd_files.h"
+#include "texts/texts.h"
 
 #include <QDir>
 #include <QLocalSocket>
@@ -39,14 +41,14 @@ TEST_F(HandOverTest, ASecondStartHandsOverAndEnds)
     QDir(Dir.path()).mkpath("relative");
     QDir(Dir.path()).mkpath("folder");
     QDir(Dir.path()).mkpath("elsewhere/relative");
-    Write("relative/r.bmp", Picture(3, 3));
+    Write("elsewhere/relative/r.bmp", Picture(7, 7));
     Write("folder/b.bmp", Picture(4, 4));
     Write("folder/a.bmp", Picture(4, 4));
     const QString One = Write("one.bmp", Picture(5, 5));
     const QString Two = Write("two.bmp", Picture(6, 6));
-    // The same relative name exists for the second start, whose own folder
-    // must not count.
-    Write("elsewhere/relative/r.bmp", Picture(7, 7));
+    // The same relative name exists in this window's folder, which must not
+    // count.
+    Write("relative/r.bmp", Picture(3, 3));
     const QString Before = QDir::currentPath();
     QDir::setCurrent(Dir.path());
 
@@ -56,21 +58,53 @@ TEST_F(HandOverTest, ASecondStartHandsOverAndEnds)
     Environment.insert("QT_QPA_PLATFORM", "offscreen");
     Second.setProcessEnvironment(Environment);
     Second.setWorkingDirectory(Dir.filePath("elsewhere"));
-    Second.start(KAVELIN_VIEWER, {"relative/r.bmp", Dir.filePath("folder"), One, Two});
+    Second.start(KAVELIN_VIEWER, {"relative/r.bmp", "../folder", One, Two});
     ASSERT_TRUE(Second.waitForStarted());
-    // The second start waits until this window has handled its message.
     QTRY_VERIFY_WITH_TIMEOUT(Second.state() == QProcess::NotRunning, 20000);
-    QDir::setCurrent(Before);
     EXPECT_EQ(Second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(Second.exitCode(), 0);
-    EXPECT_EQ(Opened, QStringList({Dir.filePath("relative/r.bmp"), Dir.filePath("folder/a.bmp"), One, Two}));
+    // The second start is answered before the window opens anything.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Opened.size() == 4; }, 20000));
+    QDir::setCurrent(Before);
+    EXPECT_EQ(Opened, QStringList({Dir.filePath("elsewhere/relative/r.bmp"), Dir.filePath("folder/a.bmp"), One, Two}));
     EXPECT_EQ(Form->FileName(), Two);
     EXPECT_TRUE(Messages.empty());
 }
 
+// The window's message about a file it cannot read waits for the user; the
+// second start that named the file has had its answer and has ended before.
+TEST_F(HandOverTest, ASecondStartEndsWithoutWaitingForTheWindowsMessage)
+{
+    QTemporaryDir Runtime;
+    ASSERT_TRUE(Runtime.isValid());
+    TInstanceChannel Channel(Runtime.path());
+    ASSERT_EQ(Channel.Start({}), TInstanceChannel::TStart::First);
+    Channel.SetHandler([this](const QStringList& Pieces) { Form->OpenHandedOver(Pieces); });
+    QProcess Second;
+    bool EndedBeforeTheMessageWasClosed = false;
+    Form->MessageBoxHook = [&](const QString& Text, QMessageBox::Icon Kind) {
+        Messages.push_back({Text, Kind});
+        // As a modal box does: the window lives on until the user closes it.
+        EndedBeforeTheMessageWasClosed = QTest::qWaitFor([&] { return Second.state() == QProcess::NotRunning; }, 20000);
+    };
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.insert("XDG_RUNTIME_DIR", Runtime.path());
+    Environment.insert("QT_QPA_PLATFORM", "offscreen");
+    Second.setProcessEnvironment(Environment);
+    const QString Broken = fixture::WriteFile(Dir.filePath("broken.bmp"), {'B', 'M', 1, 2, 3});
+    Second.start(KAVELIN_VIEWER, {Broken});
+    ASSERT_TRUE(Second.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Messages.empty(); }, 20000));
+    EXPECT_TRUE(EndedBeforeTheMessageWasClosed);
+    EXPECT_EQ(Second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(Second.exitCode(), 0) << Second.readAllStandardError().toStdString();
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0].Text, sHeaderReadError);
+}
+
 // A name that is no valid text, given to a second start of the real program,
-// reaches the window with its bytes and opens: relative to the window's own
-// folder, and inside a folder whose own name is no valid text.
+// reaches the window with its bytes and opens: relative to the second start's
+// folder, whose own name is no valid text either, and absolute.
 TEST_F(HandOverTest, ASecondStartHandsOverNamesThatAreNoValidTextByteForByte)
 {
     QTemporaryDir Runtime;
@@ -100,23 +134,24 @@ TEST_F(HandOverTest, ASecondStartHandsOverNamesThatAreNoValidTextByteForByte)
     ASSERT_TRUE(BadName.Written());
 
     // The names are made by the shell from octal escapes: QProcess hands on
-    // only text. A relative name is this window's to resolve.
-    const QString Before = QDir::currentPath();
-    QDir::setCurrent(Dir.path());
+    // only text. This window's own folder is another.
     QProcess Second;
     QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
     Environment.insert("XDG_RUNTIME_DIR", Runtime.path());
     Environment.insert("QT_QPA_PLATFORM", "offscreen");
     Second.setProcessEnvironment(Environment);
-    Second.start("/bin/sh", {"-c", "exec \"$0\" \"$(printf 'bad\\377.bmp')\" \"$1$(printf '/in\\376/x\\377.bmp')\"",
+    ASSERT_NE(QDir::currentPath(), Dir.path());
+    Second.start("/bin/sh", {"-c",
+                             "cd \"$1$(printf '/in\\376')\" && exec \"$0\" \"$(printf 'x\\377.bmp')\" "
+                             "\"$1$(printf '/bad\\377.bmp')\" \"$(printf '../in\\376/x\\377.bmp')\"",
                              KAVELIN_VIEWER, Dir.path()});
     ASSERT_TRUE(Second.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(Second.state() == QProcess::NotRunning, 20000);
-    QDir::setCurrent(Before);
     EXPECT_EQ(Second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(Second.exitCode(), 0) << Second.readAllStandardError().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Opened.size() == 3; }, 20000));
     EXPECT_TRUE(Messages.empty()) << (Messages.empty() ? std::string() : Messages[0].Text.toStdString());
-    EXPECT_EQ(Opened, QStringList({PathFromNative(BadName.NativePath()), PathFromNative(Inner)}));
+    EXPECT_EQ(Opened, QStringList({PathFromNative(Inner), PathFromNative(BadName.NativePath()), PathFromNative(Inner)}));
     EXPECT_EQ(Form->Picture().size(), QSize(3, 3));
 }
 

@@ -6,7 +6,8 @@
 // As the first instance it prints "first", then for every message one line
 // "message" followed by its pieces as a JSON array, until a message whose only
 // piece is "quit" (printed too) ends it with status 0. Otherwise it prints how
-// the start ended: "handed over" (status 0), "refused" (1) or "alone" (2).
+// the start ended: "handed over" (status 0), "refused" (1), "alone" (2) or
+// "no answer" (3).
 
 #include "app/single_instance.h"
 
@@ -46,6 +47,9 @@ int main(int argc, char* argv[])
     case TInstanceChannel::TStart::Alone:
         Print("alone");
         return 2;
+    case TInstanceChannel::TStart::NoAnswer:
+        Print("no answer");
+        return 3;
     case TInstanceChannel::TStart::First:
         break;
     }

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -15,11 +16,11 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -135,6 +136,74 @@ TEST(InstancePayload, PiecesEndAtEachCarriageReturnAndKeepTheBytesOfTheirNames)
 }
 
 // ---------------------------------------------------------------------------
+// One channel per display
+
+TEST(InstanceDisplay, IsTheDisplayOfThePlatformTheWindowShowsOn)
+{
+    struct Case
+    {
+        const char* Platform;
+        QByteArray X, Wayland;
+        QByteArray Display;
+    };
+    const Case Cases[] = {
+        {"xcb", ":91", "", ":91"},
+        {"xcb", ":91.0", "wayland-1", ":91"}, // XWayland: the window is on the X display
+        {"xcb", ":91.1", "", ":91"},         // a server's screens are one session
+        {"xcb", "localhost:10.0", "", "localhost:10"},
+        {"xcb", "[::1]:3.2", "", "[::1]:3"},
+        {"xcb", "host.example:7", "", "host.example:7"},
+        {"xcb", ":91.x", "", ":91.x"},
+        {"xcb", "", "", ""},
+        {"wayland", ":0", "wayland-1", "wayland-1"},
+        {"wayland-egl", "", "/run/user/1000/wayland-2", "/run/user/1000/wayland-2"},
+        {"wayland", ":0", "", "wayland-0"},
+        {"offscreen", ":0", "wayland-1", ""},
+        {"windows", "", "", ""},
+        {"minimal", ":0", "", ""},
+    };
+    for (const Case& C : Cases)
+        EXPECT_EQ(WindowDisplay(C.Platform, C.X, C.Wayland), C.Display) << C.Platform << " " << C.X.toStdString() << " "
+                                                                        << C.Wayland.toStdString();
+}
+
+// A display's name may hold anything; the channel's name is one file name of
+// a few safe characters, the same for the same display and another for
+// another one, even where their readable forms agree.
+TEST(InstanceDisplay, NamesTheChannelSafelyAndApartForEachDisplay)
+{
+    EXPECT_EQ(InstanceName({}), Name);
+    const QByteArray Displays[] = {
+        ":91", ":92", ":0", "localhost:10", "wayland-0", "wayland_0", "/run/user/1000/wayland-0", "../../etc/passwd",
+        "..", ".", "a/b", "a\\b", Bytes("\xff\xfe:1"), Bytes("\xc3\xbc:1"), Bytes("line\nbreak\r"), "a b*?",
+        QByteArray(5000, 'x'), QByteArray(5000, 'x') + "y",
+    };
+    QStringList Names;
+    for (const QByteArray& Display : Displays) {
+        const QString Channel = InstanceName(Display);
+        SCOPED_TRACE(Channel.toStdString());
+        EXPECT_TRUE(Channel.startsWith(Name + "-"));
+        EXPECT_LE(Channel.size(), 64);
+        for (const QChar C : Channel)
+            EXPECT_TRUE((C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') || C == '_' || C == '-'
+                        || C == '.');
+        EXPECT_EQ(InstanceName(Display), Channel);
+        EXPECT_FALSE(Names.contains(Channel)) << Display.left(40).toStdString();
+        Names << Channel;
+    }
+    EXPECT_EQ(InstanceName(":91").left(InstanceName(":91").lastIndexOf('-')), Name + "-_91");
+    // Each makes a socket of its own in the same folder.
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    std::vector<std::unique_ptr<TInstanceChannel>> Channels;
+    for (const QByteArray& Display : Displays) {
+        Channels.push_back(std::make_unique<TInstanceChannel>(Dir.path(), InstanceName(Display)));
+        EXPECT_EQ(Channels.back()->Start({}), TStart::First) << Display.left(40).toStdString();
+        EXPECT_EQ(QFileInfo(Channels.back()->SocketPath()).absolutePath(), QFileInfo(Dir.path()).absoluteFilePath());
+    }
+}
+
+// ---------------------------------------------------------------------------
 // The channel within this process
 
 class InstanceChannel : public ::testing::Test
@@ -149,9 +218,16 @@ protected:
         Channel.SetHandler([this](const QStringList& Pieces) { Received.push_back(Pieces); });
     }
 
-    bool HandOver(const QStringList& Params)
+    // Hands Params over from another thread; true once they are answered.
+    bool Answered(const QStringList& Params)
     {
         return OnOtherThread([this, Params] { return TInstanceChannel(Dir.path(), Name).HandOver(Params, TimeoutMs); });
+    }
+    // True once Params are answered and handled (the answer comes first).
+    bool HandOver(const QStringList& Params)
+    {
+        return Answered(Params)
+               && QTest::qWaitFor([&] { return !Received.empty() && Received.back() == Params; }, TimeoutMs);
     }
     // A raw connection that writes Bytes.
     std::unique_ptr<QLocalSocket> Connect(const QByteArray& Written)
@@ -195,40 +271,44 @@ TEST_F(InstanceChannel, TakesAMessageOfTheLargestSizeAndTheSenderKeepsALargerOne
     EXPECT_EQ(Received[0], QStringList{Largest});
 }
 
-TEST_F(InstanceChannel, AnswersOnlyWhenTheHandlerHasReturnedAlsoWhenMessagesNest)
+// The handler may wait for the user (a message box): the sender has its
+// answer before that. A message that comes while a handler pumps events is
+// answered and handled there, in order.
+TEST_F(InstanceChannel, AnswersBeforeTheHandlerRunsAlsoWhenMessagesNest)
 {
-    std::atomic<bool> OuterDone = false;
-    std::future<bool> Inner;
+    auto Ready = [](const std::future<bool>& Sender) {
+        return Sender.valid() && Sender.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    };
+    std::future<bool> Outer, Inner;
     Channel.SetHandler([&](const QStringList& Pieces) {
         Received.push_back(Pieces);
         if (Pieces != QStringList{"outer"})
             return;
-        // Like a load that pumps events: the message of a further start comes meanwhile.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Ready(Outer); }, TimeoutMs)) << "the sender waits for the handler";
         Inner = std::async(std::launch::async,
                            [this] { return TInstanceChannel(Dir.path(), Name).HandOver({"inner"}, TimeoutMs); });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return Received.size() == 2; }, TimeoutMs));
-        OuterDone = true;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Received.size() == 2 && Ready(Inner); }, TimeoutMs));
     });
-    const bool OuterAnsweredAfterItsHandler = OnOtherThread([&] {
-        return TInstanceChannel(Dir.path(), Name).HandOver({"outer"}, TimeoutMs) && OuterDone;
-    });
-    EXPECT_TRUE(OuterAnsweredAfterItsHandler);
-    ASSERT_TRUE(Inner.valid());
-    EXPECT_TRUE(OnOtherThread([&] { return Inner.get(); }));
+    Outer = std::async(std::launch::async,
+                       [this] { return TInstanceChannel(Dir.path(), Name).HandOver({"outer"}, TimeoutMs); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Received.size() == 2 && Ready(Outer) && Ready(Inner); }, 2 * TimeoutMs));
+    EXPECT_TRUE(Outer.get());
+    EXPECT_TRUE(Inner.get());
     EXPECT_EQ(Received, (std::vector<QStringList>{{"outer"}, {"inner"}}));
 }
 
+// Messages are answered at once; those that come before a handler is set
+// wait for it, in order.
 TEST_F(InstanceChannel, MessagesBeforeAHandlerWaitForIt)
 {
     Channel.SetHandler(nullptr);
-    auto Sender = std::async(std::launch::async,
-                             [this] { return TInstanceChannel(Dir.path(), Name).HandOver({"early.bmp"}, TimeoutMs); });
-    QTest::qWait(200);
-    EXPECT_NE(Sender.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    EXPECT_TRUE(Answered({"early.bmp"}));
+    EXPECT_TRUE(Answered({"second.bmp"}));
+    QCoreApplication::processEvents();
     EXPECT_TRUE(Received.empty());
     Channel.SetHandler([this](const QStringList& Pieces) { Received.push_back(Pieces); });
-    EXPECT_TRUE(OnOtherThread([&] { return Sender.get(); }));
-    EXPECT_EQ(Received, std::vector<QStringList>{{"early.bmp"}});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Received.size() == 2; }, TimeoutMs));
+    EXPECT_EQ(Received, (std::vector<QStringList>{{"early.bmp"}, {"second.bmp"}}));
 }
 
 // Connections that break the channel's rules; the receiver drops each one
@@ -297,31 +377,29 @@ TEST_F(InstanceChannel, FiftyConnectionsAtOnceDoNotHoldUpAValidMessage)
     EXPECT_EQ(Received, (std::vector<QStringList>{{"valid.bmp"}, {"still.bmp"}}));
 }
 
-TEST_F(InstanceChannel, ASenderThatGoesOrWritesMoreWhileItsMessageIsHandledGetsNoAnswer)
+// A whole message is taken, even when its sender closes without waiting for
+// the answer; what a sender writes after it changes nothing: the receiver
+// has answered and closed.
+TEST_F(InstanceChannel, AWholeMessageIsTakenOnceWhateverTheSenderDoesAfterIt)
 {
     struct Case
     {
         const char* What;
-        std::function<void(QLocalSocket&)> Meanwhile;
+        std::function<void(QLocalSocket&)> After;
     };
     const Case Cases[] = {
-        {"closes", [](QLocalSocket& Socket) { Socket.abort(); }},
-        {"writes more", [](QLocalSocket& Socket) {
-             Socket.write("more\r");
+        {"closes at once", [](QLocalSocket& Socket) { Socket.disconnectFromServer(); }},
+        {"writes more after the answer", [](QLocalSocket& Socket) {
+             EXPECT_TRUE(QTest::qWaitFor([&] { return Socket.bytesAvailable() > 0; }, TimeoutMs));
+             Socket.write(Length(6) + "more\r");
              Socket.flush();
          }},
     };
     for (const Case& C : Cases) {
         const QByteArray Payload = EncodePayload({"going.bmp"});
         auto Socket = Connect(Length(Payload.size()) + Payload);
-        Channel.SetHandler([&](const QStringList& Pieces) {
-            Received.push_back(Pieces);
-            C.Meanwhile(*Socket);
-            QTest::qWait(100); // like a load that pumps events
-        });
+        C.After(*Socket);
         EXPECT_TRUE(Closed(*Socket)) << C.What;
-        EXPECT_TRUE(Socket->readAll().isEmpty()) << C.What;
-        Channel.SetHandler([this](const QStringList& Pieces) { Received.push_back(Pieces); });
         EXPECT_TRUE(HandOver({"next.bmp"})) << C.What;
         EXPECT_EQ(Received, (std::vector<QStringList>{{"going.bmp"}, {"next.bmp"}})) << C.What;
         Received.clear();
@@ -352,6 +430,22 @@ TEST_F(InstanceChannel, AStartWhoseParametersDoNotFitIsRefused)
               TStart::Refused);
     EXPECT_TRUE(HandOver({"next.bmp"}));
     EXPECT_EQ(Received, std::vector<QStringList>{{"next.bmp"}});
+}
+
+// A receiver that accepts and never answers (a frozen instance): the start
+// says so once its wait is over, and never takes the socket. The wait is the
+// test's own, short: nothing else runs against it.
+TEST(InstanceSilence, AStartThatGetsNoAnswerEndsWithoutTakingTheSocket)
+{
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    QLocalServer Silent;
+    Silent.setSocketOptions(QLocalServer::UserAccessOption);
+    ASSERT_TRUE(Silent.listen(TInstanceChannel(Dir.path(), Name).SocketPath()));
+    TInstanceChannel Sender(Dir.path(), Name);
+    EXPECT_EQ(Sender.Start({"x.bmp"}, ShortStallMs), TStart::NoAnswer);
+    EXPECT_FALSE(Sender.IsListening());
+    EXPECT_TRUE(Silent.isListening());
 }
 
 TEST_F(InstanceChannel, OnlyTheUserReachesTheSocketAndClosingRemovesIt)
@@ -456,6 +550,54 @@ TEST_F(InstancePeers, ASecondStartHandsItsParametersToTheFirstAndEnds)
 
     Quit(First);
     EXPECT_FALSE(QFileInfo::exists(SocketPath()));
+}
+
+// The real program beside an instance that does not take its command line:
+// one that accepts and never answers (it is frozen), and one whose message
+// would be too long. It says so on standard error and ends with status 1.
+TEST_F(InstancePeers, TheProgramSaysSoWhenTheRunningInstanceDoesNotTakeItsCommandLine)
+{
+    struct Case
+    {
+        const char* What;
+        bool Answers;     // a channel of this process, else a server that never reads
+        QStringList Params;
+        QString Said;
+    };
+    // Each parameter below the system's limit for one, together more than a message holds.
+    const QStringList TooLong(9, QString(120 * 1024, 'a'));
+    const Case Cases[] = {
+        {"no answer", false, {"a.bmp"},
+         "kavelin: Kavelin runs but did not answer within 5 seconds: the files were not handed to it.\n"},
+        {"too long", true, TooLong, "kavelin: Kavelin runs but did not take the command line.\n"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        std::vector<QStringList> Received;
+        std::optional<TInstanceChannel> Running;
+        QLocalServer Silent;
+        if (C.Answers) {
+            Running.emplace(Dir.path(), Name);
+            ASSERT_EQ(Running->Start({}), TStart::First);
+            Running->SetHandler([&](const QStringList& Pieces) { Received.push_back(Pieces); });
+        } else {
+            ASSERT_TRUE(Silent.listen(SocketPath()));
+        }
+        QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+        Environment.insert("XDG_RUNTIME_DIR", Dir.path());
+        Environment.insert("QT_QPA_PLATFORM", "offscreen");
+        QProcess Viewer;
+        Viewer.setProcessEnvironment(Environment);
+        Viewer.start(KAVELIN_VIEWER, C.Params);
+        ASSERT_TRUE(Viewer.waitForStarted());
+        // This process's events run meanwhile, for the channel that answers.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Viewer.state() == QProcess::NotRunning; },
+                                    4 * TInstanceChannel::AnswerTimeoutMs));
+        EXPECT_EQ(Viewer.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(Viewer.exitCode(), 1);
+        EXPECT_EQ(QString::fromLocal8Bit(Viewer.readAllStandardError()), C.Said);
+        EXPECT_TRUE(Received.empty());
+    }
 }
 
 TEST_F(InstancePeers, TheSocketOfAKilledInstanceDoesNotBlockANewStart)

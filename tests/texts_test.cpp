@@ -138,6 +138,11 @@ const std::vector<Entry>& Expected()
          "The picture of %S pixels is larger than other programs take: it was copied as it is shown, %S pixels.",
          "Изображение %S пикселей больше, чем принимают другие программы: оно скопировано в том виде, как показано, %S пикселей."},
         {&sZoomLabel, "sZoomLabel", "Zoom:", "Масштаб:"},
+        {&sHandOverNoAnswer, "sHandOverNoAnswer",
+         "Kavelin runs but did not answer within %S seconds: the files were not handed to it.",
+         "Kavelin запущен, но не ответил за %S с: файлы ему не переданы."},
+        {&sHandOverRefused, "sHandOverRefused", "Kavelin runs but did not take the command line.",
+         "Kavelin запущен, но не принял командную строку."},
     };
     return Table;
 }

@@ -1,5 +1,8 @@
 #include "app/command_line.h"
 
+#include "folder/file_uri.h"
+#include "folder/paths.h"
+
 #include <QCommandLineParser>
 
 namespace {
@@ -14,8 +17,9 @@ const char* const HelpText =
     "\n"
     "FILE-OR-FOLDER is a BMP file to open, or a folder whose first BMP file\n"
     "opens. Quote a path that holds blanks: the first start joins several\n"
-    "parameters into one path without blanks. When Kavelin already runs, its\n"
-    "window opens each parameter in turn and this start ends.\n"
+    "parameters into one path without blanks. When Kavelin already runs on\n"
+    "this display, its window opens each parameter in turn and this start\n"
+    "ends.\n"
     "\n"
     "  -h, --help   show this text\n"
     "  --version    show the version\n"
@@ -42,4 +46,12 @@ std::optional<QString> HelpOrVersionText(const QStringList& Params)
     if (Parser.isSet(Help))
         return QString::fromLatin1(HelpText);
     return std::nullopt;
+}
+
+QStringList HandOverParams(const QStringList& Params)
+{
+    QStringList Sent;
+    for (const QString& Param : Params)
+        Sent << (Param.isEmpty() || IsUri(NativePath(Param)) ? Param : AbsolutePath(Param));
+    return Sent;
 }

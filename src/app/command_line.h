@@ -1,9 +1,9 @@
 #pragma once
 
 // The viewer's command line: its parameters name a file or folder to open
-// (joined into one path, handed to a running instance as they are), except a
-// lone --help (-h) or --version, which is answered on standard output
-// without a window and without a word to a running instance.
+// (joined into one path; handed to a running instance one by one, made
+// absolute), except a lone --help (-h) or --version, which is answered on
+// standard output without a window and without a word to a running instance.
 
 #include <QString>
 #include <QStringList>
@@ -14,3 +14,9 @@
 // them) when they are a lone --help, -h or --version; nothing for any other
 // parameters, which stay names to open.
 std::optional<QString> HelpOrVersionText(const QStringList& Params);
+
+// Params as a running instance is handed them: the window there opens them
+// in its own current folder, so each relative name is made absolute against
+// this process's one (its bytes kept, folder/paths.h). A URI
+// (folder/file_uri.h) and an empty parameter stay as they are.
+QStringList HandOverParams(const QStringList& Params);

@@ -2,16 +2,18 @@
 
 #include "folder/paths.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
-#include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QtEndian>
+
+#include <algorithm>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -30,6 +32,28 @@ constexpr qint64 ReadBufferSize = 64 * 1024;
 constexpr int LockTimeoutMs = 10000;
 constexpr int ConnectTimeoutMs = 2000;
 constexpr int ElectionRounds = 3;
+// The readable part of a display in the channel's name, and the hex digits of
+// its hash: with the class's name and a runtime folder such as
+// /run/user/1000 the socket's path stays far below the system's limit (108
+// bytes on Linux).
+constexpr qsizetype ReadableDisplay = 24;
+constexpr qsizetype HashDigits = 16;
+
+bool IsDigits(QByteArrayView Text)
+{
+    return !Text.isEmpty() && std::all_of(Text.begin(), Text.end(), [](char C) { return C >= '0' && C <= '9'; });
+}
+
+// An X display ("host:display.screen") without ".screen".
+QByteArray WithoutScreen(const QByteArray& Display)
+{
+    const qsizetype Colon = Display.lastIndexOf(':');
+    const qsizetype Dot = Colon < 0 ? -1 : Display.indexOf('.', Colon + 1);
+    if (Dot < 0 || !IsDigits(QByteArrayView(Display).sliced(Colon + 1, Dot - Colon - 1))
+        || !IsDigits(QByteArrayView(Display).sliced(Dot + 1)))
+        return Display;
+    return Display.left(Dot);
+}
 
 int Remaining(const QDeadlineTimer& Deadline)
 {
@@ -45,25 +69,36 @@ qint64 MessageSize(const QByteArray& Received)
     return HeaderSize + qFromLittleEndian<quint32>(Received.constData());
 }
 
+// How a message sent ended.
+enum class TExchange {
+    Answered, // the receiver has it
+    TooLarge, // not sent: the payload does not fit in one message
+    Closed,   // the receiver went away (or answered wrongly) before it answered
+    TimedOut, // no answer before the deadline
+};
+
 // Sends Payload as one message on a connected socket and waits for the
 // receiver's answer.
-bool Exchange(QLocalSocket& Socket, const QByteArray& Payload, const QDeadlineTimer& Deadline)
+TExchange Exchange(QLocalSocket& Socket, const QByteArray& Payload, const QDeadlineTimer& Deadline)
 {
     if (Payload.size() > TInstanceChannel::MaxPayload)
-        return false;
+        return TExchange::TooLarge;
     QByteArray Message(HeaderSize, '\0');
     qToLittleEndian<quint32>(quint32(Payload.size()), Message.data());
     Message += Payload;
+    const auto Failed = [&] {
+        return Socket.error() == QLocalSocket::SocketTimeoutError ? TExchange::TimedOut : TExchange::Closed;
+    };
     if (Socket.write(Message) != Message.size())
-        return false;
+        return TExchange::Closed;
     while (Socket.bytesToWrite() > 0)
         if (!Socket.waitForBytesWritten(Remaining(Deadline)))
-            return false;
+            return Failed();
     while (Socket.bytesAvailable() == 0)
         if (!Socket.waitForReadyRead(Remaining(Deadline)))
-            return false;
+            return Failed();
     char Byte = 0;
-    return Socket.getChar(&Byte) && Byte == Answer;
+    return Socket.getChar(&Byte) && Byte == Answer ? TExchange::Answered : TExchange::Closed;
 }
 
 // Creates Folder when it is missing; true when it exists, belongs to this user
@@ -88,6 +123,29 @@ bool MakePrivateFolder(const QString& Folder)
 
 } // namespace
 
+QByteArray WindowDisplay(const QString& Platform, const QByteArray& XDisplay, const QByteArray& WaylandDisplay)
+{
+    if (Platform == QLatin1String("xcb"))
+        return WithoutScreen(XDisplay);
+    if (Platform.startsWith(QLatin1String("wayland")))
+        return WaylandDisplay.isEmpty() ? QByteArrayLiteral("wayland-0") : WaylandDisplay;
+    return {};
+}
+
+QString InstanceName(const QByteArray& Display)
+{
+    QString Name = QStringLiteral("TKavelin10_MainForm");
+    if (Display.isEmpty())
+        return Name;
+    Name += QLatin1Char('-');
+    for (const char C : Display.left(ReadableDisplay)) {
+        const bool Kept = (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') || C == '-' || C == '.';
+        Name += QLatin1Char(Kept ? C : '_');
+    }
+    const QByteArray Hash = QCryptographicHash::hash(Display, QCryptographicHash::Sha256).toHex();
+    return Name + QLatin1Char('-') + QLatin1String(Hash.left(HashDigits));
+}
+
 QByteArray EncodePayload(const QStringList& Params)
 {
     QByteArray Payload;
@@ -109,14 +167,13 @@ QStringList DecodePieces(const QByteArray& Payload)
     return Pieces;
 }
 
-// One accepted connection. It reads one message, waits for the handler, then
-// answers and closes. Its socket and timer go with it.
+// One accepted connection. It reads one message, answers and closes; the
+// message waits in the channel for the handler. Its socket and timer go with
+// it.
 struct TInstanceChannel::TConnection : QObject
 {
     enum class TState {
         Reading,  // the message is not complete yet
-        Ready,    // complete, waiting for its turn with the handler
-        Handling, // the handler runs (perhaps with nested event loops)
         Answered, // the answer goes out, then the socket closes
         Dropped,  // closed; deleted from the event loop
     };
@@ -138,7 +195,7 @@ struct TInstanceChannel::TConnection : QObject
 
 TInstanceChannel::TInstanceChannel(const QString& Folder, const QString& Name)
     : FFolder(Folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) : Folder)
-    , FName(Name)
+    , FName(Name.isEmpty() ? InstanceName({}) : Name)
 {
 }
 
@@ -164,8 +221,12 @@ TInstanceChannel::TStart TInstanceChannel::Start(const QStringList& Params, int 
         if (Socket.waitForConnected(ConnectTimeoutMs)) {
             // An instance runs; others may start their election meanwhile.
             Lock.unlock();
-            if (Exchange(Socket, Payload, QDeadlineTimer(HandOverTimeoutMs)))
-                return TStart::HandedOver;
+            switch (Exchange(Socket, Payload, QDeadlineTimer(HandOverTimeoutMs))) {
+            case TExchange::Answered: return TStart::HandedOver;
+            case TExchange::TooLarge: return TStart::Refused;
+            case TExchange::TimedOut: return TStart::NoAnswer;
+            case TExchange::Closed: break; // it went away before it answered: elect again
+            }
             continue;
         }
         if (Socket.error() != QLocalSocket::ConnectionRefusedError
@@ -187,7 +248,8 @@ bool TInstanceChannel::HandOver(const QStringList& Params, int TimeoutMs) const
     const QDeadlineTimer Deadline(TimeoutMs);
     QLocalSocket Socket;
     Socket.connectToServer(SocketPath());
-    return Socket.waitForConnected(Remaining(Deadline)) && Exchange(Socket, EncodePayload(Params), Deadline);
+    return Socket.waitForConnected(Remaining(Deadline))
+           && Exchange(Socket, EncodePayload(Params), Deadline) == TExchange::Answered;
 }
 
 bool TInstanceChannel::Listen()
@@ -207,9 +269,8 @@ void TInstanceChannel::SetHandler(THandler Handler)
     FHandler = std::move(Handler);
     if (!FServer || !FHandler)
         return;
-    for (QObject* Child : FServer->children())
-        if (auto* Connection = dynamic_cast<TConnection*>(Child); Connection && Connection->State == TConnection::TState::Ready)
-            QMetaObject::invokeMethod(Connection, [this, Connection] { Deliver(Connection); }, Qt::QueuedConnection);
+    for (std::size_t I = 0; I < FWaiting.size(); ++I)
+        QMetaObject::invokeMethod(FServer.get(), [this] { DeliverNext(); }, Qt::QueuedConnection);
 }
 
 void TInstanceChannel::Accept()
@@ -246,51 +307,40 @@ void TInstanceChannel::Read(TConnection* Connection)
         Drop(Connection);
         return;
     }
-    Connection->State = TConnection::TState::Ready;
-    Connection->Stall.stop();
-    // The handler runs from the event loop, not inside the socket's signal.
-    QMetaObject::invokeMethod(Connection, [this, Connection] { Deliver(Connection); }, Qt::QueuedConnection);
-}
-
-void TInstanceChannel::Deliver(TConnection* Connection)
-{
-    if (Connection->State != TConnection::TState::Ready || !FHandler)
-        return;
-    QLocalSocket* Socket = Connection->Socket;
-    if (Socket->state() != QLocalSocket::ConnectedState || Socket->bytesAvailable() > 0) {
-        Drop(Connection);
-        return;
-    }
-    const QStringList Pieces = DecodePieces(Connection->Received.mid(HeaderSize));
-    Connection->Received = {};
-    Connection->State = TConnection::TState::Handling;
-    // The handler may pump events: other connections come, go and deliver
-    // meanwhile, and it may even set another handler.
-    const THandler Handler = FHandler;
-    const QPointer<TConnection> Alive(Connection);
-    try {
-        Handler(Pieces);
-    } catch (...) {
-        // The window's handler reports its own errors; the sender still gets its answer.
-    }
-    if (!Alive)
-        return;
+    // The whole message: the sender gets its answer now, whatever the handler
+    // will do with it (a message box there must not keep the sender waiting).
+    FWaiting.push_back(DecodePieces(Received.mid(HeaderSize)));
+    Received = {};
     Connection->State = TConnection::TState::Answered;
-    if (Socket->state() != QLocalSocket::ConnectedState || Socket->bytesAvailable() > 0) {
-        Drop(Connection);
-        return;
-    }
+    QLocalSocket* Socket = Connection->Socket;
     Socket->putChar(Answer);
     Socket->flush();
     // Closes once the answer is out; the disconnected signal drops the connection.
     Connection->Stall.start(FStallMs);
     Socket->disconnectFromServer();
+    // The handler runs from the event loop, not inside the socket's signal.
+    QMetaObject::invokeMethod(FServer.get(), [this] { DeliverNext(); }, Qt::QueuedConnection);
+}
+
+void TInstanceChannel::DeliverNext()
+{
+    if (!FHandler || FWaiting.empty())
+        return;
+    const QStringList Pieces = std::move(FWaiting.front());
+    FWaiting.pop_front();
+    // The handler may pump events: other messages come and are handled
+    // meanwhile, and it may even set another handler.
+    const THandler Handler = FHandler;
+    try {
+        Handler(Pieces);
+    } catch (...) {
+        // The window's handler reports its own errors.
+    }
 }
 
 void TInstanceChannel::Drop(TConnection* Connection)
 {
-    // A connection whose handler runs is dealt with once the handler returns.
-    if (Connection->State == TConnection::TState::Handling || Connection->State == TConnection::TState::Dropped)
+    if (Connection->State == TConnection::TState::Dropped)
         return;
     Connection->State = TConnection::TState::Dropped;
     Connection->Stall.stop();

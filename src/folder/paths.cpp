@@ -169,8 +169,12 @@ QString PathOfUrl(const QUrl& Url)
 
 QString AbsolutePath(const QString& Path)
 {
-    // Text only: QFileInfo would turn the path into bytes and back as text.
-    return QDir::cleanPath(QDir::current().absoluteFilePath(Path));
+    // Text only: QFileInfo would turn the path into bytes and back as text,
+    // and so does Qt's current folder, whose name need be no text either.
+    if (QDir::isAbsolutePath(Path))
+        return QDir::cleanPath(Path);
+    const std::string Folder = platform::CurrentFolder();
+    return Folder.empty() ? QString() : QDir::cleanPath(AddBackslash(PathFromNative(Folder)) + Path);
 }
 
 bool IsFile(const QString& Path)

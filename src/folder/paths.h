@@ -27,7 +27,9 @@ QString ShownPath(const QString& Path);
 // no local file (on Windows, a share on another machine is named too).
 QString PathOfUrl(const QUrl& Url);
 
-// Path made absolute against the current folder, without "." and ".." parts.
+// Path made absolute against the current folder (whose name need be no
+// valid text), without "." and ".." parts; empty for a relative Path when the
+// current folder is gone.
 QString AbsolutePath(const QString& Path);
 
 // Path tests, each asking the file system once; links are followed.

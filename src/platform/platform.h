@@ -114,6 +114,10 @@ std::uint64_t PhysicalMemoryBytes();
 // The part of Path after its last folder delimiter.
 std::string FileNameOf(const std::string& Path);
 
+// The process's current folder as the system names it (UTF-8 on Windows);
+// empty when the system cannot tell it (it was removed).
+std::string CurrentFolder();
+
 // The program's arguments as the system's path bytes (on Windows read as
 // UTF-16 and turned into UTF-8, whatever the code page).
 std::vector<std::string> Arguments(int Count, char** Values);

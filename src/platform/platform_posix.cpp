@@ -287,6 +287,19 @@ std::string FileNameOf(const std::string& Path)
     return Slash == std::string::npos ? Path : Path.substr(Slash + 1);
 }
 
+std::string CurrentFolder()
+{
+    // A folder's name may be longer than any fixed buffer: grow until it fits.
+    for (std::string Folder(256, '\0');; Folder.resize(Folder.size() * 2)) {
+        if (::getcwd(Folder.data(), Folder.size())) {
+            Folder.resize(std::strlen(Folder.c_str()));
+            return Folder;
+        }
+        if (errno != ERANGE)
+            return {};
+    }
+}
+
 std::vector<std::string> Arguments(int Count, char** Values) { return {Values, Values + Count}; }
 
 bool IsTerminal(std::FILE* Stream) { return ::isatty(::fileno(Stream)) == 1; }

@@ -349,6 +349,16 @@ std::string FileNameOf(const std::string& Path)
     return Slash == std::string::npos ? Path : Path.substr(Slash + 1);
 }
 
+std::string CurrentFolder()
+{
+    const DWORD Needed = ::GetCurrentDirectoryW(0, nullptr);
+    if (Needed == 0)
+        return {};
+    std::wstring Folder(Needed, L'\0');
+    const DWORD Length = ::GetCurrentDirectoryW(Needed, Folder.data());
+    return Length == 0 || Length >= Needed ? std::string() : Utf8(Folder.data(), Length);
+}
+
 std::vector<std::string> Arguments(int Count, char** Values)
 {
     // The C library's arguments are in the ANSI code page, which cannot name
