@@ -4,6 +4,7 @@
 #include "folder/file_list.h"
 #include "gui_fixture.h"
 #include "texts/texts.h"
+#include "ui/help_form.h"
 #include "ui/shortcut_keys.h"
 
 #include <QAction>
@@ -13,6 +14,9 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QSettings>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextTable>
 #include <QUrl>
 
 namespace {
@@ -404,6 +408,83 @@ TEST_F(ShellTest, SwitchingLanguageAndBackRestoresEveryCaption)
     Form->NEn->trigger();
     EXPECT_EQ(Captions(), English);
     EXPECT_EQ(sOpenFilter, "Windows Bitmap (*.bmp)|*.bmp|All Files (*.*)|*.*");
+}
+
+// The help is a window of the program, in the interface language: F1 and the
+// menu's item open it (one window, brought back when opened again), and
+// nothing is handed to the desktop; a switch of language shows in it at
+// once; Esc closes it and leaves the picture's window open.
+TEST_F(ShellTest, HelpIsAWindowOfTheProgramInTheInterfaceLanguage)
+{
+    std::vector<QUrl> Handed;
+    SetOpenUrlHook([&](const QUrl& Url) { Handed.push_back(Url); });
+    auto Help = [&] { return Form->findChild<THelpForm*>(); };
+    auto Text = [&] { return Help()->findChild<QTextBrowser*>()->toPlainText(); };
+    ASSERT_EQ(Help(), nullptr);
+
+    QTest::keyClick(Form.get(), Qt::Key_F1);
+    ASSERT_NE(Help(), nullptr);
+    EXPECT_TRUE(Help()->isVisible());
+    EXPECT_FALSE(Help()->isModal());
+    EXPECT_EQ(Help()->windowTitle(), "Kavelin Help");
+    // What the keys, the mouse and the wheel do, and the files it reads.
+    for (const char* Phrase : {"Keys", "open the first BMP file of a folder", "F3", "file information", "Mouse",
+                             "zoom in or out about the pointer", "Middle button, drag", "RLE8 and RLE4",
+                             "124 bytes", "Exploring a picture", "kavelin-render --view"})
+        EXPECT_TRUE(Text().contains(Phrase)) << Phrase;
+
+    Form->NRu->trigger();
+    EXPECT_EQ(Help()->windowTitle(), "Справка Kavelin");
+    for (const char* Phrase : {"Клавиши", "открыть первый BMP файл папки", "Мышь", "Колесо", "RLE8 и RLE4"})
+        EXPECT_TRUE(Text().contains(QString::fromUtf8(Phrase))) << Phrase;
+    EXPECT_FALSE(Text().contains("Mouse"));
+
+    // Esc reaches the window through its text, which has the focus.
+    QTest::keyClick(Help()->findChild<QTextBrowser*>(), Qt::Key_Escape);
+    EXPECT_FALSE(Help()->isVisible());
+    EXPECT_TRUE(Form->isVisible());
+
+    Form->NEn->trigger();
+    Form->NHelp->trigger();
+    EXPECT_TRUE(Help()->isVisible());
+    EXPECT_EQ(Help()->windowTitle(), "Kavelin Help");
+    EXPECT_TRUE(Text().contains("Keys"));
+    QTest::keyClick(Form.get(), Qt::Key_F1);
+    EXPECT_EQ(Form->findChildren<THelpForm*>().size(), 1);
+    EXPECT_TRUE(Handed.empty());
+    EXPECT_TRUE(Messages.empty());
+    EXPECT_TRUE(Errors.empty());
+    SetOpenUrlHook(nullptr);
+}
+
+// The help's text is built from the table: lines with a tab are the rows of
+// a table, the others paragraphs, and every text shows as it is written.
+TEST_F(ShellTest, HelpShowsItsEntriesAsWritten)
+{
+    sHelpIntro = "1 < 2 & <b>not bold</b>";
+    sHelpKeys = "K1\tone\n\rK2\ttwo & more\n\rafter the table";
+    QTextDocument Document;
+    Document.setHtml(HelpHtml());
+    const QString Plain = Document.toPlainText();
+    EXPECT_TRUE(Plain.contains("1 < 2 & <b>not bold</b>"));
+    EXPECT_TRUE(Plain.contains("after the table"));
+    std::vector<QTextTable*> Tables;
+    for (QTextFrame* Frame : Document.rootFrame()->childFrames())
+        if (auto* Table = qobject_cast<QTextTable*>(Frame))
+            Tables.push_back(Table);
+    ASSERT_EQ(Tables.size(), 3u); // the files it reads, the keys, the mouse
+    QTextTable* Keys = Tables[1];
+    EXPECT_EQ(Keys->rows(), 2);
+    EXPECT_EQ(Keys->columns(), 2);
+    auto Cell = [&](int Row, int Column) {
+        const QTextTableCell Found = Keys->cellAt(Row, Column);
+        QTextCursor From = Found.firstCursorPosition();
+        From.setPosition(Found.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+        return From.selectedText();
+    };
+    EXPECT_EQ(Cell(1, 0), "K2");
+    EXPECT_EQ(Cell(1, 1), "two & more");
+    SetEnglishTexts();
 }
 
 // The settings file as the window leaves it.

@@ -18,6 +18,7 @@
 #include <optional>
 
 class ImageView;
+class THelpForm;
 class QAction;
 class QActionGroup;
 class QMenu;
@@ -254,6 +255,7 @@ private:
     QPoint FPanFrom;           // where the last move of that drag ended
     ViewStep FLastViewStep;
     std::optional<QSize> FFrame; // the frame the window was last fitted to
+    THelpForm* FHelp = nullptr;  // the help window, made when it is first opened
 };
 
 // Every modal dialog of the window goes through here.

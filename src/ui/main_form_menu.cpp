@@ -4,6 +4,7 @@
 #include "folder/paths.h"
 #include "texts/texts.h"
 #include "ui/guard.h"
+#include "ui/help_form.h"
 #include "ui/image_view.h"
 #include "ui/main_form.h"
 #include "ui/memory.h"
@@ -14,7 +15,6 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
-#include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMenu>
@@ -212,7 +212,10 @@ void TKavelin10_MainForm::ApplyLanguage()
     NLang->setTitle(sLanguage);
     NRu->setText(sRussian);
     NEn->setText(sEnglish);
-    // The dialog filters are read from the table when a dialog opens.
+    // The dialog filters are read from the table when a dialog opens; an open
+    // help window follows at once.
+    if (FHelp)
+        FHelp->ApplyLanguage();
 }
 
 void TKavelin10_MainForm::NRuClick()
@@ -286,7 +289,12 @@ void TKavelin10_MainForm::NExitClick() { close(); }
 
 void TKavelin10_MainForm::NHelpClick()
 {
-    // Nothing is reported when the help file is missing.
-    const QUrl Help = QUrl::fromLocalFile(QDir::current().absoluteFilePath(sHelpFileName));
-    RunModal([&] { OpenWithDesktop(Help); });
+    // One help window, beside the picture: opened again, it comes to the
+    // front in the language of the moment.
+    if (!FHelp)
+        FHelp = new THelpForm(this);
+    FHelp->ApplyLanguage();
+    FHelp->show();
+    FHelp->raise();
+    FHelp->activateWindow();
 }
