@@ -283,6 +283,45 @@ const std::vector<Entry>& Expected()
          "Настройки (поверх всех окон, автоконтраст, сглаживание, оптимизация памяти, язык) и размер окна "
          "сохраняются для каждого пользователя.\n\r"
          "Страницы руководства kavelin(1) и kavelin-render(1) описывают обе программы."},
+        {&sFileManagerThumbnails, "sFileManagerThumbnails",
+         "File Manager Thumbnails",
+         "Эскизы в файловом менеджере"},
+        {&sThumbnailsOn, "sThumbnailsOn",
+         "File managers now make the thumbnails of BMP files with Kavelin for your account: the entry \"%S\" "
+         "runs \"%S\".",
+         "Теперь файловые менеджеры делают эскизы BMP файлов для вашей учётной записи с помощью Kavelin: запись "
+         "\"%S\" запускает \"%S\"."},
+        {&sThumbnailsOff, "sThumbnailsOff",
+         "The entry \"%S\" was removed: file managers make the thumbnails of BMP files with the thumbnailers "
+         "installed for all users.",
+         "Запись \"%S\" удалена: эскизы BMP файлов делают программы эскизов, установленные для всех "
+         "пользователей."},
+        {&sThumbnailsWereOff, "sThumbnailsWereOff",
+         "There was no entry \"%S\" to remove: file managers make the thumbnails of BMP files with the "
+         "thumbnailers installed for all users.",
+         "Записи \"%S\" не было: эскизы BMP файлов делают программы эскизов, установленные для всех "
+         "пользователей."},
+        {&sThumbnailFailuresCleared, "sThumbnailFailuresCleared",
+         "Failures remembered for BMP files cleared: %S. New thumbnails appear when the file manager starts "
+         "again.",
+         "Очищено запомненных неудач для BMP файлов: %S. Новые эскизы появятся при следующем запуске файлового "
+         "менеджера."},
+        {&sRenderNotFound, "sRenderNotFound",
+         "kavelin-render is not beside the program: \"%S\" is missing, so no thumbnailer entry was written.",
+         "Программы kavelin-render нет рядом с программой: файл \"%S\" отсутствует, поэтому запись для эскизов "
+         "не создана."},
+        {&sPathNotText, "sPathNotText",
+         "The path \"%S\" is not valid text, which a thumbnailer entry cannot hold.",
+         "Путь \"%S\" не является допустимым текстом, а запись для эскизов может содержать только текст."},
+        {&sHomeUnknown, "sHomeUnknown",
+         "The home folder is not known: HOME is not an absolute path.",
+         "Домашняя папка неизвестна: HOME не является абсолютным путём."},
+        {&sCannotRemove, "sCannotRemove",
+         "Cannot remove \"%S\". %S",
+         "Невозможно удалить \"%S\". %S"},
+        {&sCannotMakeFolder, "sCannotMakeFolder",
+         "Cannot make the folder \"%S\". %S",
+         "Невозможно создать папку \"%S\". %S"},
     };
     return Table;
 }
