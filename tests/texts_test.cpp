@@ -275,6 +275,8 @@ const std::vector<Entry>& Expected()
          "its command line to the running window and ends.\n\r"
          "The options (always on top, autocontrast, antialiasing, memory optimization, the language) and the "
          "window size are kept per user.\n\r"
+         "File Manager Thumbnails, in the options, makes kavelin-render the thumbnailer of BMP files in file "
+         "managers for your account (kavelin --thumbnails on or off does the same from a terminal).\n\r"
          "The manual pages kavelin(1) and kavelin-render(1) describe both programs.",
          "→, ←, Home и End переходят по BMP файлам папки показанного файла в порядке файлового менеджера: по "
          "имени, числа по значению.\n\r"
@@ -282,6 +284,9 @@ const std::vector<Entry>& Expected()
          "передаёт свою командную строку работающему окну и завершается.\n\r"
          "Настройки (поверх всех окон, автоконтраст, сглаживание, оптимизация памяти, язык) и размер окна "
          "сохраняются для каждого пользователя.\n\r"
+         "Пункт «Эскизы в файловом менеджере» в настройках делает kavelin-render программой эскизов BMP "
+         "файлов в файловых менеджерах для вашей учётной записи (из терминала то же делает kavelin "
+         "--thumbnails on или off).\n\r"
          "Страницы руководства kavelin(1) и kavelin-render(1) описывают обе программы."},
         {&sFileManagerThumbnails, "sFileManagerThumbnails",
          "File Manager Thumbnails",

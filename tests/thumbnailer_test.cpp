@@ -1,6 +1,10 @@
 // Kavelin's thumbnailer for the user's account: the entry as file managers
-// read and run it, and the failure records it clears and those it leaves.
+// read and run it, the failure records it clears and those it leaves, and
+// kavelin --thumbnails on|off as scripts run it, with the user's folders in a
+// temporary home and no display.
 
+#include "app/command_line.h"
+#include "app/single_instance.h"
 #include "bmp_fixture.h"
 #include "folder/paths.h"
 #include "texts/texts.h"
@@ -118,6 +122,206 @@ TEST(ThumbnailerEntry, RunsTheRenderAtItsPathWhateverThePathHolds)
     // The types are those of the package's entry.
     EXPECT_EQ(EntryValue(ThumbnailerEntryText(Render), "MimeType"),
               EntryValue(ReadText(KAVELIN_THUMBNAILER), "MimeType"));
+}
+
+// Runs the real program with the user's folders where Home says, no display
+// and a running instance beside it (this process), which must hear nothing.
+class ThumbnailsOption : public ::testing::Test
+{
+protected:
+    struct Ran
+    {
+        int Status = -1;
+        QString Out, Err;
+    };
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        ASSERT_TRUE(QDir().mkpath(Home()));
+        ASSERT_EQ(Channel.Start({}), TInstanceChannel::TStart::First);
+        Channel.SetHandler([this](const QStringList& Pieces) { Told << Pieces; });
+        SetEnglishTexts();
+    }
+
+    QString Home() const { return Dir.filePath("home"); }
+
+    // Variables: set to a value, or removed (none); XDG_DATA_HOME and
+    // XDG_CACHE_HOME are removed unless given.
+    Ran Run(const QStringList& Params, const QMap<QString, std::optional<QString>>& Variables = {},
+            const QString& Program = KAVELIN_VIEWER)
+    {
+        QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+        for (const char* Name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+            Environment.remove(Name);
+        Environment.insert("HOME", Home());
+        Environment.insert("XDG_RUNTIME_DIR", Runtime.path());
+        // With the X platform and no display, making the window's
+        // application object would end the program.
+        Environment.insert("QT_QPA_PLATFORM", "xcb");
+        for (auto It = Variables.begin(); It != Variables.end(); ++It)
+            It.value() ? Environment.insert(It.key(), *It.value()) : Environment.remove(It.key());
+        QProcess Viewer;
+        Viewer.setProcessEnvironment(Environment);
+        Viewer.setWorkingDirectory(Dir.path()); // where a relative folder would land
+        Viewer.start(Program, Params);
+        EXPECT_TRUE(Viewer.waitForStarted());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Viewer.state() == QProcess::NotRunning; }, 20000));
+        EXPECT_EQ(Viewer.exitStatus(), QProcess::NormalExit);
+        return {Viewer.exitCode(), QString::fromLocal8Bit(Viewer.readAllStandardOutput()),
+                QString::fromLocal8Bit(Viewer.readAllStandardError())};
+    }
+
+    QTemporaryDir Dir;
+    QTemporaryDir Runtime;
+    TInstanceChannel Channel{Runtime.path()};
+    QList<QStringList> Told;
+};
+
+TEST_F(ThumbnailsOption, PutsAndRemovesTheUserEntryInTheUsersFolders)
+{
+    const QString Elsewhere = Dir.filePath("elsewhere");
+    const struct
+    {
+        std::optional<QString> DataHome, CacheHome;
+        QString Data, Cache; // where they are then
+    } Cases[] = {
+        {std::nullopt, std::nullopt, Home() + "/.local/share", Home() + "/.cache"},
+        {Elsewhere + "/data", Elsewhere + "/cache", Elsewhere + "/data", Elsewhere + "/cache"},
+        // Relative and empty values are ignored.
+        {QString("data"), QString("cache"), Home() + "/.local/share", Home() + "/.cache"},
+        {QString(""), QString(""), Home() + "/.local/share", Home() + "/.cache"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE((Case.Data + " " + Case.Cache).toStdString());
+        QMap<QString, std::optional<QString>> Variables;
+        if (Case.DataHome)
+            Variables["XDG_DATA_HOME"] = Case.DataHome;
+        if (Case.CacheHome)
+            Variables["XDG_CACHE_HOME"] = Case.CacheHome;
+        const QString Entry = Case.Data + "/thumbnailers/kavelin.thumbnailer";
+        const QString Bmp = fixture::WriteFailureRecord(Case.Cache, "1.png", "file:///scans/sky.bmp");
+        const QString Png = fixture::WriteFailureRecord(Case.Cache, "2.png", "file:///scans/sky.png");
+
+        Ran On = Run({"--thumbnails", "on"}, Variables);
+        EXPECT_EQ(On.Status, 0) << On.Err.toStdString();
+        EXPECT_EQ(On.Out, ThumbnailerReport({true, Entry, Render, false, 1}) + "\n");
+        EXPECT_EQ(ReadText(Entry), ThumbnailerEntryText(Render));
+        EXPECT_FALSE(QFile::exists(Bmp));
+        EXPECT_TRUE(QFile::exists(Png));
+        struct stat Made;
+        ASSERT_EQ(::stat(QFile::encodeName(Case.Data + "/thumbnailers").constData(), &Made), 0);
+        EXPECT_EQ(Made.st_mode & 0777, 0700u) << "for the user alone";
+
+        Ran Off = Run({"--thumbnails=off"}, Variables);
+        EXPECT_EQ(Off.Status, 0) << Off.Err.toStdString();
+        EXPECT_EQ(Off.Out, ThumbnailerReport({false, Entry, {}, true, 0}) + "\n");
+        EXPECT_FALSE(QFileInfo::exists(Entry));
+        Ran Again = Run({"--thumbnails", "off"}, Variables);
+        EXPECT_EQ(Again.Status, 0);
+        EXPECT_EQ(Again.Out, ThumbnailerReport({false, Entry, {}, false, 0}) + "\n");
+        EXPECT_TRUE(QFile::exists(Png));
+    }
+    EXPECT_FALSE(QFileInfo::exists(Dir.filePath("data")));
+    EXPECT_FALSE(QFileInfo::exists(Dir.filePath("cache")));
+    QTest::qWait(50);
+    EXPECT_TRUE(Told.isEmpty()) << "the running instance was told";
+}
+
+TEST_F(ThumbnailsOption, ChangesNothingWhenItCannotDoItsJob)
+{
+    const QString Entry = Home() + "/.local/share/thumbnailers/kavelin.thumbnailer";
+    const QString Record = fixture::WriteFailureRecord(Home() + "/.cache", "1.png", "file:///scans/sky.bmp");
+
+    // What is no "on" or "off" is a usage error.
+    const QStringList Wrong[] = {
+        {"--thumbnails"}, {"--thumbnails", "maybe"}, {"--thumbnails", "ON"}, {"--thumbnails="},
+        {"--thumbnails", "on", "off"}, {"--thumbnails", "on", "a.bmp"},
+    };
+    for (const QStringList& Params : Wrong) {
+        SCOPED_TRACE(Params.join(' ').toStdString());
+        const Ran Refused = Run(Params);
+        EXPECT_EQ(Refused.Status, 2);
+        EXPECT_TRUE(Refused.Out.isEmpty());
+        EXPECT_TRUE(Refused.Err.contains("Usage: kavelin --thumbnails on|off")) << Refused.Err.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(Home() + "/.local"));
+
+    // No home folder to find the user's folders in.
+    Ran NoHome = Run({"--thumbnails", "on"}, {{"HOME", QString("home")}});
+    EXPECT_EQ(NoHome.Status, 1);
+    EXPECT_EQ(NoHome.Err, "kavelin: " + sHomeUnknown + "\n");
+
+    // No kavelin-render beside the program.
+    const QString Alone = Dir.filePath("alone/kavelin");
+    ASSERT_TRUE(QDir().mkpath(Dir.filePath("alone")));
+    ASSERT_TRUE(QFile::copy(KAVELIN_VIEWER, Alone));
+    Ran NoRender = Run({"--thumbnails", "on"}, {}, Alone);
+    EXPECT_EQ(NoRender.Status, 1);
+    EXPECT_EQ(NoRender.Err, "kavelin: " + FormatText(sRenderNotFound, Dir.filePath("alone/kavelin-render")) + "\n");
+
+    // A folder in the entry's place.
+    ASSERT_TRUE(QDir().mkpath(Entry));
+    for (const char* Value : {"on", "off"}) {
+        Ran Folder = Run({"--thumbnails", Value});
+        EXPECT_EQ(Folder.Status, 1);
+        EXPECT_EQ(Folder.Err, "kavelin: " + FormatText(sIsFolder, Entry) + "\n");
+        EXPECT_TRUE(QFileInfo(Entry).isDir());
+    }
+    EXPECT_TRUE(QFile::exists(Record)) << "failures are cleared only with the entry";
+}
+
+// The entry written by a kavelin installed in a folder whose name holds what
+// a command line treats specially, run as a file manager runs it: the
+// thumbnail is made.
+TEST_F(ThumbnailsOption, TheEntryRunsTheRenderBesideTheProgram)
+{
+    const QString Folder = Dir.filePath("My $HOME \"100%\" `x` it's\\n");
+    ASSERT_TRUE(QDir().mkpath(Folder));
+    for (const QString& Program : {QString(KAVELIN_VIEWER), Render})
+        ASSERT_TRUE(QFile::copy(Program, Folder + "/" + QFileInfo(Program).fileName()));
+    const Ran On = Run({"--thumbnails", "on"}, {}, Folder + "/kavelin");
+    ASSERT_EQ(On.Status, 0) << On.Err.toStdString();
+    const QString Entry = ReadText(Home() + "/.local/share/thumbnailers/kavelin.thumbnailer");
+
+    fixture::Bmp Scan;
+    Scan.Width = 300;
+    Scan.Height = 200;
+    Scan.Pixel = [](int X, int Y) { return static_cast<std::uint32_t>(X * 0x010203 + Y * 0x030201); };
+    const QString Picture = Dir.filePath("picture 1.bmp");
+    fixture::WriteFile(Picture.toStdString(), fixture::Encode(Scan));
+    const QString Thumbnail = Dir.filePath("thumbnail.png");
+    const QString Uri = QUrl::fromLocalFile(Picture).toString(QUrl::FullyEncoded);
+    const QStringList Arguments = ExecArguments(EntryValue(Entry, "Exec"), {{'s', "64"}, {'u', Uri}, {'o', Thumbnail}});
+    ASSERT_EQ(Arguments.size(), 5);
+    EXPECT_EQ(Arguments[0], Folder + "/kavelin-render");
+    EXPECT_EQ(EntryValue(Entry, "TryExec"), Folder + "/kavelin-render");
+    QProcess Thumbnailer;
+    Thumbnailer.start(Arguments[0], Arguments.mid(1));
+    ASSERT_TRUE(Thumbnailer.waitForFinished());
+    EXPECT_EQ(Thumbnailer.exitCode(), 0) << Thumbnailer.readAllStandardError().toStdString();
+    const QImage Made(Thumbnail);
+    EXPECT_EQ(std::max(Made.width(), Made.height()), 64);
+}
+
+TEST(ThumbnailsRequest, OnlyTheOptionWithOnOrOffAsksIt)
+{
+    using enum ThumbnailsRequest;
+    const struct
+    {
+        QStringList Params;
+        ThumbnailsRequest Expected;
+    } Cases[] = {
+        {{"--thumbnails", "on"}, On},      {{"--thumbnails=on"}, On},          {{"--thumbnails", "off"}, Off},
+        {{"--thumbnails=off"}, Off},       {{"--thumbnails"}, Invalid},        {{"--thumbnails="}, Invalid},
+        {{"--thumbnails", "1"}, Invalid},  {{"--thumbnails", "on", "x"}, Invalid},
+        {{"--thumbnails=on", "x"}, Invalid},
+        // Names to open, as always.
+        {{}, None},                        {{"a.bmp"}, None},                  {{"a.bmp", "--thumbnails", "on"}, None},
+        {{"--thumbnailsx"}, None},         {{"--help"}, None},                 {{"-thumbnails", "on"}, None},
+    };
+    for (const auto& Case : Cases)
+        EXPECT_EQ(ThumbnailsRequestOf(Case.Params), Case.Expected) << Case.Params.join(' ').toStdString();
 }
 
 // The failure records of BMP files go, whoever made them; everything else

@@ -21,6 +21,12 @@ int main(int argc, char* argv[])
         std::fputs(Text->toLocal8Bit().constData(), stdout);
         return 0;
     }
+    // So is --thumbnails on|off, which only needs to know where the program
+    // is (kavelin-render is beside it); that takes no display either.
+    if (const ThumbnailsRequest Request = ThumbnailsRequestOf(Args); Request != ThumbnailsRequest::None) {
+        QCoreApplication Core(argc, argv);
+        return AnswerThumbnails(Request, QCoreApplication::applicationDirPath());
+    }
 
     QApplication App(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kavelin"));

@@ -112,6 +112,7 @@ public:
     QAction *NOpen, *NSave, *NCopy, *NClose, *NRefresh, *NInfo, *NFit, *NActual, *NFolder, *NNext, *NPrev;
     QMenu *NFilter, *NTools, *NLang;
     QAction *NAuto, *NInc, *NDec, *NTop, *NDoAuto, *NAnti, *NRam, *NRu, *NEn, *NHelp, *NAbout, *NExit;
+    QAction* NThumbnails; // the user's own thumbnailer entry for file managers
 
     // Recomputes the enabled state, images and option captions of the menu.
     void UpdateMenus();
@@ -222,6 +223,9 @@ private:
     void NInfoClick();
     void NRamClick();
     void NAboutClick();
+    // Puts the user's thumbnailer entry in place or removes it, as the
+    // item's check mark asks, and says what it did.
+    void NThumbnailsClick();
 
     BitmapFileHeader FFileHeader;
     BitmapInfoHeader FInfoHeader;

@@ -9,6 +9,7 @@
 #include "ui/main_form.h"
 #include "ui/memory.h"
 #include "ui/shortcut_keys.h"
+#include "ui/user_thumbnailer.h"
 #include "viewer/picture_file.h"
 
 #include <QAction>
@@ -18,6 +19,7 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QUrl>
 
 namespace {
@@ -95,6 +97,10 @@ void TKavelin10_MainForm::CreateMenu()
     NDoAuto = Option(NTools, 20, &TKavelin10_MainForm::NDoAutoClick);
     NAnti = Option(NTools, 17, nullptr);
     NRam = Option(NTools, 18, &TKavelin10_MainForm::NRamClick);
+    NThumbnails = Option(NTools, 24, &TKavelin10_MainForm::NThumbnailsClick);
+#ifdef Q_OS_WIN
+    NThumbnails->setVisible(false); // no file manager there reads thumbnailer entries
+#endif
     NLang = Submenu(NTools, 21);
     NRu = Option(NLang, 23, &TKavelin10_MainForm::NRuClick);
     NEn = Option(NLang, 22, &TKavelin10_MainForm::NEnClick);
@@ -182,6 +188,10 @@ void TKavelin10_MainForm::UpdateMenus()
     Option(NDoAuto, sAutocontrast);
     Option(NAnti, sAntialiasing);
     Option(NRam, sOptimizeRam);
+    // Whether the user's entry is there: it may have been put or removed
+    // from a terminal meanwhile.
+    NThumbnails->setChecked(UserThumbnailerPresent());
+    Option(NThumbnails, sFileManagerThumbnails);
 }
 
 void TKavelin10_MainForm::ApplyLanguage()
@@ -190,6 +200,7 @@ void TKavelin10_MainForm::ApplyLanguage()
     NPrev->setText(sPreviousImage);
     NFolder->setText(sBrowseFolder);
     NRam->setText(sOptimizeRam);
+    NThumbnails->setText(sFileManagerThumbnails);
     NAuto->setText(sHistogramEqualization);
     NSave->setText(sSaveAs);
     NInfo->setText(sFileInfo);
@@ -297,4 +308,16 @@ void TKavelin10_MainForm::NHelpClick()
     FHelp->show();
     FHelp->raise();
     FHelp->activateWindow();
+}
+
+void TKavelin10_MainForm::NThumbnailsClick()
+{
+    // The click has changed the check mark: the user's entry follows it.
+    // Whatever happens, the mark then shows whether the entry is there.
+    ThumbnailerChange Change;
+    {
+        const auto ShowWhatIsThere = qScopeGuard([this] { NThumbnails->setChecked(UserThumbnailerPresent()); });
+        Change = ChooseThumbnailer(NThumbnails->isChecked(), QCoreApplication::applicationDirPath());
+    }
+    ShowMessageBox(ThumbnailerReport(Change), QMessageBox::Information);
 }
