@@ -556,6 +556,8 @@ TEST(RealWindow, ASelectionAtScaleOneAndAHalfIsWhereThePointerIs)
     }
     PressKeys(Found, {"Escape"});
     ASSERT_TRUE(Viewer.waitForFinished(10000));
+}
+
 // One window per display, whoever starts it: a start on another display (a
 // second seat, a nested or remote session; named by DISPLAY or by Qt's
 // -display option) gets a window of its own there; a start on the display of

@@ -2,7 +2,8 @@
 # The Debian package of this build: CPack makes it, dpkg -x installs it into a
 # scratch root, and the installed programs run there: kavelin-render on a
 # generated file, directly and through the installed thumbnailer entry's
-# Exec line, and both programs' --version.
+# Exec line, both programs' --version, and the user's own entry that the
+# installed viewer makes.
 #   package_test.sh BUILD-FOLDER VERSION KAVELIN-MAKE-BMP
 set -euo pipefail
 build="$1"
@@ -56,4 +57,15 @@ exec_line="${exec_line//%o/$scratch/thumbnail.png}"
 read -r -a command <<<"$exec_line"
 PATH="$root/usr/bin:$PATH" "${command[@]}"
 [ "$(head -c 4 "$scratch/thumbnail.png" | tail -c 3)" = PNG ] || fail "the thumbnailer wrote no PNG"
+
+# The user's own entry, made by the installed viewer without a display, runs
+# the kavelin-render installed beside it; off removes it.
+viewer() { env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_DATA_HOME -u XDG_CACHE_HOME HOME="$scratch/home" \
+  QT_QPA_PLATFORM=xcb "$root/usr/bin/kavelin" "$@" >/dev/null; }
+entry="$scratch/home/.local/share/thumbnailers/kavelin.thumbnailer"
+mkdir "$scratch/home"
+viewer --thumbnails on || fail "kavelin --thumbnails on"
+grep -qxF "TryExec=$root/usr/bin/kavelin-render" "$entry" || fail "the user's entry runs no installed kavelin-render"
+viewer --thumbnails off || fail "kavelin --thumbnails off"
+[ ! -e "$entry" ] || fail "kavelin --thumbnails off left the user's entry"
 echo "package test: $(basename "$deb") installs and its programs run"

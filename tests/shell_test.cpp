@@ -3,16 +3,23 @@
 
 #include "folder/file_list.h"
 #include "gui_fixture.h"
+#include "thumbnail_fixture.h"
 #include "texts/texts.h"
+#include "ui/help_form.h"
 #include "ui/shortcut_keys.h"
+#include "ui/user_thumbnailer.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
 #include <QSettings>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextTable>
 #include <QUrl>
 
 namespace {
@@ -404,6 +411,140 @@ TEST_F(ShellTest, SwitchingLanguageAndBackRestoresEveryCaption)
     Form->NEn->trigger();
     EXPECT_EQ(Captions(), English);
     EXPECT_EQ(sOpenFilter, "Windows Bitmap (*.bmp)|*.bmp|All Files (*.*)|*.*");
+}
+
+// The help is a window of the program, in the interface language: F1 and the
+// menu's item open it (one window, brought back when opened again), and
+// nothing is handed to the desktop; a switch of language shows in it at
+// once; Esc closes it and leaves the picture's window open.
+TEST_F(ShellTest, HelpIsAWindowOfTheProgramInTheInterfaceLanguage)
+{
+    std::vector<QUrl> Handed;
+    SetOpenUrlHook([&](const QUrl& Url) { Handed.push_back(Url); });
+    auto Help = [&] { return Form->findChild<THelpForm*>(); };
+    auto Text = [&] { return Help()->findChild<QTextBrowser*>()->toPlainText(); };
+    ASSERT_EQ(Help(), nullptr);
+
+    QTest::keyClick(Form.get(), Qt::Key_F1);
+    ASSERT_NE(Help(), nullptr);
+    EXPECT_TRUE(Help()->isVisible());
+    EXPECT_FALSE(Help()->isModal());
+    EXPECT_EQ(Help()->windowTitle(), "Kavelin Help");
+    // What the keys, the mouse and the wheel do, and the files it reads.
+    for (const char* Phrase : {"Keys", "open the first BMP file of a folder", "F3", "file information", "Mouse",
+                             "zoom in or out about the pointer", "Middle button, drag", "RLE8 and RLE4",
+                             "124 bytes", "Exploring a picture", "kavelin-render --view"})
+        EXPECT_TRUE(Text().contains(Phrase)) << Phrase;
+
+    Form->NRu->trigger();
+    EXPECT_EQ(Help()->windowTitle(), "Справка Kavelin");
+    for (const char* Phrase : {"Клавиши", "открыть первый BMP файл папки", "Мышь", "Колесо", "RLE8 и RLE4"})
+        EXPECT_TRUE(Text().contains(QString::fromUtf8(Phrase))) << Phrase;
+    EXPECT_FALSE(Text().contains("Mouse"));
+
+    // Esc reaches the window through its text, which has the focus.
+    QTest::keyClick(Help()->findChild<QTextBrowser*>(), Qt::Key_Escape);
+    EXPECT_FALSE(Help()->isVisible());
+    EXPECT_TRUE(Form->isVisible());
+
+    Form->NEn->trigger();
+    Form->NHelp->trigger();
+    EXPECT_TRUE(Help()->isVisible());
+    EXPECT_EQ(Help()->windowTitle(), "Kavelin Help");
+    EXPECT_TRUE(Text().contains("Keys"));
+    QTest::keyClick(Form.get(), Qt::Key_F1);
+    EXPECT_EQ(Form->findChildren<THelpForm*>().size(), 1);
+    EXPECT_TRUE(Handed.empty());
+    EXPECT_TRUE(Messages.empty());
+    EXPECT_TRUE(Errors.empty());
+    SetOpenUrlHook(nullptr);
+}
+
+// The help's text is built from the table: lines with a tab are the rows of
+// a table, the others paragraphs, and every text shows as it is written.
+TEST_F(ShellTest, HelpShowsItsEntriesAsWritten)
+{
+    sHelpIntro = "1 < 2 & <b>not bold</b>";
+    sHelpKeys = "K1\tone\n\rK2\ttwo & more\n\rafter the table";
+    QTextDocument Document;
+    Document.setHtml(HelpHtml());
+    const QString Plain = Document.toPlainText();
+    EXPECT_TRUE(Plain.contains("1 < 2 & <b>not bold</b>"));
+    EXPECT_TRUE(Plain.contains("after the table"));
+    std::vector<QTextTable*> Tables;
+    for (QTextFrame* Frame : Document.rootFrame()->childFrames())
+        if (auto* Table = qobject_cast<QTextTable*>(Frame))
+            Tables.push_back(Table);
+    ASSERT_EQ(Tables.size(), 3u); // the files it reads, the keys, the mouse
+    QTextTable* Keys = Tables[1];
+    EXPECT_EQ(Keys->rows(), 2);
+    EXPECT_EQ(Keys->columns(), 2);
+    auto Cell = [&](int Row, int Column) {
+        const QTextTableCell Found = Keys->cellAt(Row, Column);
+        QTextCursor From = Found.firstCursorPosition();
+        From.setPosition(Found.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+        return From.selectedText();
+    };
+    EXPECT_EQ(Cell(1, 0), "K2");
+    EXPECT_EQ(Cell(1, 1), "two & more");
+    SetEnglishTexts();
+}
+
+// The options' item for file-manager thumbnails puts the user's own
+// thumbnailer entry in place or removes it, clears the failures remembered
+// for BMP files, and says so; its check mark shows whether the entry is there.
+TEST_F(ShellTest, FileManagerThumbnailsItemPutsOrRemovesTheUsersEntry)
+{
+    fixture::ScopedEnvironment Environment;
+    Environment.Set("XDG_DATA_HOME", Dir.filePath("data"));
+    Environment.Set("XDG_CACHE_HOME", Dir.filePath("cache"));
+    const QString Entry = Dir.filePath("data/thumbnailers/kavelin.thumbnailer");
+    const QString Render = QCoreApplication::applicationDirPath() + "/kavelin-render";
+    const QString Record = fixture::WriteFailureRecord(Dir.filePath("cache"), "1.png", "file:///scans/sky.bmp");
+
+    // Among the options, after memory optimization and before the language.
+    const QList<QAction*> Options = Form->NTools->actions();
+    const qsizetype At = Options.indexOf(Form->NThumbnails);
+    ASSERT_GT(At, 0);
+    EXPECT_EQ(Options[At - 1], Form->NRam);
+    EXPECT_EQ(Options[At + 1], Form->NLang->menuAction());
+    EXPECT_TRUE(Form->NThumbnails->isCheckable());
+    Form->UpdateMenus();
+    EXPECT_FALSE(Form->NThumbnails->isChecked());
+    EXPECT_EQ(Form->NThumbnails->text(), "File Manager Thumbnails: OFF");
+
+    Form->NThumbnails->trigger();
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0].Text, ThumbnailerReport({true, Entry, Render, false, 1}));
+    EXPECT_TRUE(Messages[0].Text.startsWith("File managers now make the thumbnails of BMP files with Kavelin"));
+    EXPECT_EQ(Messages[0].Kind, QMessageBox::Information);
+    QFile Written(Entry);
+    ASSERT_TRUE(Written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(Written.readAll()), ThumbnailerEntryText(Render));
+    EXPECT_FALSE(QFile::exists(Record));
+    Form->UpdateMenus();
+    EXPECT_TRUE(Form->NThumbnails->isChecked());
+    EXPECT_EQ(Form->NThumbnails->text(), "File Manager Thumbnails: ON");
+
+    // In the interface language.
+    Form->NRu->trigger();
+    Form->UpdateMenus();
+    EXPECT_EQ(Form->NThumbnails->text(), "Эскизы в файловом менеджере: Вкл.");
+    Form->NThumbnails->trigger();
+    ASSERT_EQ(Messages.size(), 2u);
+    EXPECT_EQ(Messages[1].Text, ThumbnailerReport({false, Entry, {}, true, 0}));
+    EXPECT_TRUE(Messages[1].Text.startsWith("Запись"));
+    EXPECT_FALSE(QFileInfo::exists(Entry));
+    EXPECT_FALSE(Form->NThumbnails->isChecked());
+
+    // What cannot be done is an error, and the mark shows what is there.
+    QDir().mkpath(Entry);
+    Form->NEn->trigger();
+    Form->NThumbnails->trigger();
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(Errors[0], "\"" + Entry + "\" is a folder, not a file.");
+    EXPECT_FALSE(Form->NThumbnails->isChecked());
+    EXPECT_EQ(Messages.size(), 2u);
 }
 
 // The settings file as the window leaves it.

@@ -3,6 +3,8 @@
 
 #include "texts/texts.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -143,6 +145,201 @@ const std::vector<Entry>& Expected()
          "Kavelin запущен, но не ответил за %S с: файлы ему не переданы."},
         {&sHandOverRefused, "sHandOverRefused", "Kavelin runs but did not take the command line.",
          "Kavelin запущен, но не принял командную строку."},
+        {&sHelpTitle, "sHelpTitle",
+         "Kavelin Help",
+         "Справка Kavelin"},
+        {&sHelpIntro, "sHelpIntro",
+         "Kavelin shows BMP pictures of any size, far larger than the screen and larger than memory. It reads "
+         "from the file only the rows and columns it shows, so even a picture of gigabytes appears fitted to the "
+         "window at once.\n\r"
+         "The window has no menu bar: every command is in the menu of the right mouse button, and most have keys.",
+         "Kavelin показывает BMP изображения любого размера, намного больше экрана и больше памяти. Из файла "
+         "читаются только показываемые строки и столбцы, поэтому даже изображение в гигабайты сразу появляется "
+         "вписанным в окно.\n\r"
+         "У окна нет строки меню: все команды находятся в меню правой кнопки мыши, у большинства есть клавиши."},
+        {&sHelpKindsHeading, "sHelpKindsHeading",
+         "BMP files",
+         "BMP файлы"},
+        {&sHelpKinds, "sHelpKinds",
+         "Headers\tinfo headers of 12 bytes (OS/2 1.x), 16 to 64 bytes (OS/2 2.x), 40, 52, 56, 108 and 124 bytes\n\r"
+         "Colors\t1, 2, 4 and 8 bits per pixel through the file's palette, uncompressed or RLE8 and RLE4 (a 1-bit "
+         "picture in its own two colors); 16 and 32 bits, plain or with bit masks, with the alpha channel where a "
+         "mask gives one (shown over a checkerboard); 24 bits\n\r"
+         "Files\tbottom-up and top-down, of any width, beyond 4 GiB; a file that ends early shows the rows it holds "
+         "and one background color for the rest, and the caption says how many rows are missing\n\r"
+         "Refused\tRLE24, Huffman 1D, JPEG or PNG inside a BMP file, and 64-bit files, each with its own message",
+         "Заголовки\tинформационные заголовки размером 12 байт (OS/2 1.x), от 16 до 64 байт (OS/2 2.x), 40, 52, "
+         "56, 108 и 124 байта\n\r"
+         "Цвета\t1, 2, 4 и 8 бит на пиксель через палитру файла, без сжатия или RLE8 и RLE4 (1-битное изображение "
+         "в двух своих цветах); 16 и 32 бита, простые или с битовыми масками, с альфа-каналом, если его задаёт "
+         "маска (показывается поверх шахматной доски); 24 бита\n\r"
+         "Файлы\tснизу вверх и сверху вниз, любой ширины, больше 4 ГиБ; у оборванного файла показываются "
+         "имеющиеся строки, остальное одним цветом фона, а заголовок окна говорит, скольких строк нет\n\r"
+         "Не читаются\tRLE24, Huffman 1D, JPEG или PNG внутри BMP файла и 64-битные файлы, каждый со своим "
+         "сообщением"},
+        {&sHelpKeysHeading, "sHelpKeysHeading",
+         "Keys",
+         "Клавиши"},
+        {&sHelpKeys, "sHelpKeys",
+         "Enter\topen a file\n\r"
+         "F\topen the first BMP file of a folder\n\r"
+         "Right, Space, Down\tnext BMP file of the folder\n\r"
+         "Left, Up\tprevious BMP file\n\r"
+         "Home, End\tfirst, last BMP file\n\r"
+         "Backspace\treload the shown file: the whole picture fitted, without fragment, zoom or filter; a file "
+         "changed on disk is opened anew\n\r"
+         "Delete\tclose the shown file\n\r"
+         "S\tsave the shown picture as a BMP file\n\r"
+         "Ctrl+C\tcopy the shown picture (one of more than 100 megapixels as it is shown)\n\r"
+         "F3\tfile information, with the zoom level\n\r"
+         "E\thistogram equalization: stretch the levels of the shown picture\n\r"
+         "=, keypad +\tincrease the contrast\n\r"
+         "-\tdecrease the contrast\n\r"
+         "0\tfit the whole picture into the window\n\r"
+         "1\tfile pixels 1:1, around the middle of the view\n\r"
+         "A\tantialiasing on or off: smooth a picture that is shrunk; the shown view is read again at once\n\r"
+         "D\tautocontrast on or off: equalize every picture after it is loaded\n\r"
+         "T\talways on top on or off\n\r"
+         "R\tmemory optimization on or off: give memory back to the system before each load\n\r"
+         "F1\tthis help\n\r"
+         "Esc\texit (in this window: close it)\n\r"
+         "Letter keys work in the Russian keyboard layout too. The filters (E, =, +, -) work on every picture "
+         "but a 1-bit one.",
+         "Enter\tоткрыть файл\n\r"
+         "F\tоткрыть первый BMP файл папки\n\r"
+         "→, Пробел, ↓\tследующий BMP файл папки\n\r"
+         "←, ↑\tпредыдущий BMP файл\n\r"
+         "Home, End\tпервый, последний BMP файл\n\r"
+         "Backspace\tобновить показанный файл: всё изображение по размеру окна, без фрагмента, увеличения и "
+         "фильтров; файл, изменённый на диске, открывается заново\n\r"
+         "Delete\tзакрыть показанный файл\n\r"
+         "S\tсохранить показанное изображение как BMP файл\n\r"
+         "Ctrl+C\tкопировать показанное изображение (больше 100 мегапикселей — в том виде, как показано)\n\r"
+         "F3\tсвойства файла, с масштабом\n\r"
+         "E\tэквализация гистограммы: растянуть уровни показанного изображения\n\r"
+         "=, серый +\tувеличить контраст\n\r"
+         "-\tуменьшить контраст\n\r"
+         "0\tвсё изображение по размеру окна\n\r"
+         "1\tпиксели файла 1:1 вокруг середины видимой части\n\r"
+         "A\tсглаживание вкл. или выкл.: сглаживать уменьшенное изображение; показанный вид сразу читается заново\n\r"
+         "D\tавтоконтраст вкл. или выкл.: эквализация каждого изображения после загрузки\n\r"
+         "T\tповерх всех окон вкл. или выкл.\n\r"
+         "R\tоптимизация памяти вкл. или выкл.: возвращать память системе перед каждой загрузкой\n\r"
+         "F1\tэта справка\n\r"
+         "Esc\tвыход (в этом окне: закрыть его)\n\r"
+         "Буквенные клавиши действуют и в русской раскладке клавиатуры. Фильтры (E, =, +, -) работают с любым "
+         "изображением, кроме 1-битного."},
+        {&sHelpMouseHeading, "sHelpMouseHeading",
+         "Mouse",
+         "Мышь"},
+        {&sHelpMouse, "sHelpMouse",
+         "Right button\tthe menu of every command, with the options and the language\n\r"
+         "Left button, drag\tselect a rectangle of the picture: on release exactly the file pixels under it are read "
+         "from the file again and shown as large as the window allows, never smaller than they were shown (up to 8 "
+         "screen pixels per file pixel); this works at any zoom\n\r"
+         "Wheel\tzoom in or out about the pointer, about 1.25 times a notch, from the whole picture fitted in the "
+         "window up to 8 screen pixels per file pixel; the zoom level shows for a moment over the picture, and notches "
+         "turned while a file opens apply to it once it shows\n\r"
+         "Middle button, drag\tmove the picture with the pointer\n\r"
+         "Touchpad\ttwo fingers move the picture; a pinch zooms\n\r"
+         "Drop\ta file or folder dropped on the window opens (a folder by its first BMP file)",
+         "Правая кнопка\tменю всех команд, с настройками и языком\n\r"
+         "Левая кнопка, протянуть\tвыделить прямоугольник изображения: после отпускания именно пиксели файла под "
+         "ним заново читаются из файла и показываются так крупно, как позволяет окно, но не мельче, чем были "
+         "показаны (до 8 экранных пикселей на пиксель файла); это действует при любом увеличении\n\r"
+         "Колесо\tувеличить или уменьшить вокруг указателя, примерно в 1,25 раза за щелчок, от всего изображения "
+         "в окне до 8 экранных пикселей на пиксель файла; масштаб на мгновение показывается поверх изображения, а "
+         "щелчки, сделанные во время открытия файла, применяются, когда он показан\n\r"
+         "Средняя кнопка, протянуть\tсдвигать изображение вслед за указателем\n\r"
+         "Сенсорная панель\tдвумя пальцами изображение сдвигается, щипком увеличивается\n\r"
+         "Перетаскивание\tфайл или папка, перетащенные на окно, открываются (папка своим первым BMP файлом)"},
+        {&sHelpExploreHeading, "sHelpExploreHeading",
+         "Exploring a picture",
+         "Просмотр изображения"},
+        {&sHelpExplore, "sHelpExplore",
+         "Every view is read from the file, at once: a move reads only the strips it brings in, and while a new "
+         "zoom is read the picture shown so far stays in place, scaled. Beyond 1:1 file pixels are shown as "
+         "squares. While the whole picture is shown fitted, it is fitted again when the window changes size; a "
+         "zoomed view keeps its centre and scale.\n\r"
+         "A selected fragment is read from the file in detail. Backspace shows the whole picture again and drops "
+         "the filters; 0 fits the whole picture into the window and keeps them.\n\r"
+         "The tone filters stay on the zooms, moves, 0 and 1 that follow; a reload or a selected fragment drops "
+         "them. The file information (F3) gives a view's parameters for kavelin-render --view.\n\r"
+         "The caption shows the file's name; a + after it marks a fragment or a zoomed view, a * a picture "
+         "changed by a filter.",
+         "Каждый вид читается из файла сразу: при сдвиге читаются только открывающиеся полосы, а пока читается "
+         "новое увеличение, уже показанное изображение остаётся на месте, масштабированным. Крупнее 1:1 пиксели "
+         "файла показываются квадратами. Пока всё изображение вписано в окно, оно вписывается заново при "
+         "изменении размера окна; увеличенный вид сохраняет центр и масштаб.\n\r"
+         "Выделенный фрагмент читается из файла в деталях. Backspace снова показывает всё изображение и "
+         "отменяет фильтры; 0 вписывает всё изображение в окно и сохраняет их.\n\r"
+         "Фильтры тона остаются при следующих увеличениях, сдвигах, 0 и 1; обновление или выделенный фрагмент "
+         "их отменяют. Свойства файла (F3) дают параметры вида для kavelin-render --view.\n\r"
+         "Заголовок окна показывает имя файла; + после него означает фрагмент или увеличенный вид, * — "
+         "изображение, изменённое фильтром."},
+        {&sHelpFilesHeading, "sHelpFilesHeading",
+         "Files and settings",
+         "Файлы и настройки"},
+        {&sHelpFiles, "sHelpFiles",
+         "Right, Left, Home and End step through the BMP files of the shown file's folder, in the order of a "
+         "file manager: by name, digits as numbers.\n\r"
+         "A file or folder named on the command line opens when the window first shows; a second start on the "
+         "same display hands "
+         "its command line to the running window and ends.\n\r"
+         "The options (always on top, autocontrast, antialiasing, memory optimization, the language) and the "
+         "window size are kept per user.\n\r"
+         "File Manager Thumbnails, in the options, makes kavelin-render the thumbnailer of BMP files in file "
+         "managers for your account (kavelin --thumbnails on or off does the same from a terminal).\n\r"
+         "The manual pages kavelin(1) and kavelin-render(1) describe both programs.",
+         "→, ←, Home и End переходят по BMP файлам папки показанного файла в порядке файлового менеджера: по "
+         "имени, числа по значению.\n\r"
+         "Файл или папка, указанные в командной строке, открываются при первом показе окна; второй запуск "
+         "на том же дисплее передаёт свою командную строку работающему окну и завершается.\n\r"
+         "Настройки (поверх всех окон, автоконтраст, сглаживание, оптимизация памяти, язык) и размер окна "
+         "сохраняются для каждого пользователя.\n\r"
+         "Пункт «Эскизы в файловом менеджере» в настройках делает kavelin-render программой эскизов BMP "
+         "файлов в файловых менеджерах для вашей учётной записи (из терминала то же делает kavelin "
+         "--thumbnails on или off).\n\r"
+         "Страницы руководства kavelin(1) и kavelin-render(1) описывают обе программы."},
+        {&sFileManagerThumbnails, "sFileManagerThumbnails",
+         "File Manager Thumbnails",
+         "Эскизы в файловом менеджере"},
+        {&sThumbnailsOn, "sThumbnailsOn",
+         "File managers now make the thumbnails of BMP files with Kavelin for your account: the entry \"%S\" "
+         "runs \"%S\".",
+         "Теперь файловые менеджеры делают эскизы BMP файлов для вашей учётной записи с помощью Kavelin: запись "
+         "\"%S\" запускает \"%S\"."},
+        {&sThumbnailsOff, "sThumbnailsOff",
+         "The entry \"%S\" was removed: file managers make the thumbnails of BMP files with the thumbnailers "
+         "installed for all users.",
+         "Запись \"%S\" удалена: эскизы BMP файлов делают программы эскизов, установленные для всех "
+         "пользователей."},
+        {&sThumbnailsWereOff, "sThumbnailsWereOff",
+         "There was no entry \"%S\" to remove: file managers make the thumbnails of BMP files with the "
+         "thumbnailers installed for all users.",
+         "Записи \"%S\" не было: эскизы BMP файлов делают программы эскизов, установленные для всех "
+         "пользователей."},
+        {&sThumbnailFailuresCleared, "sThumbnailFailuresCleared",
+         "Failures remembered for BMP files cleared: %S. New thumbnails appear when the file manager starts "
+         "again.",
+         "Очищено запомненных неудач для BMP файлов: %S. Новые эскизы появятся при следующем запуске файлового "
+         "менеджера."},
+        {&sRenderNotFound, "sRenderNotFound",
+         "kavelin-render is not beside the program: \"%S\" is missing, so no thumbnailer entry was written.",
+         "Программы kavelin-render нет рядом с программой: файл \"%S\" отсутствует, поэтому запись для эскизов "
+         "не создана."},
+        {&sPathNotText, "sPathNotText",
+         "The path \"%S\" is not valid text, which a thumbnailer entry cannot hold.",
+         "Путь \"%S\" не является допустимым текстом, а запись для эскизов может содержать только текст."},
+        {&sHomeUnknown, "sHomeUnknown",
+         "The home folder is not known: HOME is not an absolute path.",
+         "Домашняя папка неизвестна: HOME не является абсолютным путём."},
+        {&sCannotRemove, "sCannotRemove",
+         "Cannot remove \"%S\". %S",
+         "Невозможно удалить \"%S\". %S"},
+        {&sCannotMakeFolder, "sCannotMakeFolder",
+         "Cannot make the folder \"%S\". %S",
+         "Невозможно создать папку \"%S\". %S"},
     };
     return Table;
 }
@@ -226,6 +423,16 @@ TEST(TextTable, DetailsThatAreEasyToMiss)
         // Captions carry no key names or state words; the caller adds them.
         for (const QString* Caption : {&sOpenImage, &sNextImage, &sIncreaseContrast, &sAntialiasing})
             EXPECT_FALSE(Caption->contains(QLatin1Char('\t')));
+        // The help's texts break lines with LF then CR only; a line is a
+        // paragraph or one "term<tab>meaning" row, never empty.
+        for (const QString* Help : {&sHelpIntro, &sHelpKinds, &sHelpKeys, &sHelpMouse, &sHelpExplore, &sHelpFiles}) {
+            EXPECT_FALSE(Help->contains(CrLf));
+            for (const QString& Line : Help->split(LfCr)) {
+                EXPECT_FALSE(Line.trimmed().isEmpty());
+                EXPECT_FALSE(Line.contains(QLatin1Char('\r')) || Line.contains(QLatin1Char('\n'))) << Line.toStdString();
+                EXPECT_LE(Line.count(QLatin1Char('\t')), 1) << Line.toStdString();
+            }
+        }
     }
     // The Russian "not valid" message names the format in Cyrillic letters
     // (Ve, Em, Er); the two read errors write BMP in Latin letters.
@@ -240,6 +447,33 @@ TEST(TextTable, DetailsThatAreEasyToMiss)
     SetEnglishTexts();
     EXPECT_FALSE(sPix.endsWith(QLatin1Char('.')));
     EXPECT_FALSE(sSec.endsWith(QLatin1Char('.')));
+}
+
+// Both versions of the help have the same paragraphs and table rows, in the
+// same order, so that neither misses a key.
+TEST(TextTable, HelpHasTheSameShapeInBothLanguages)
+{
+    const QString* Entries[] = {&sHelpIntro, &sHelpKinds, &sHelpKeys, &sHelpMouse, &sHelpExplore, &sHelpFiles};
+    auto Shape = [&] {
+        std::vector<std::vector<bool>> Rows; // per entry, per line: a table row
+        for (const QString* Entry : Entries) {
+            Rows.emplace_back();
+            for (const QString& Line : Entry->split(QStringLiteral("\n\r")))
+                Rows.back().push_back(Line.contains(QLatin1Char('\t')));
+        }
+        return Rows;
+    };
+    SetEnglishTexts();
+    const auto English = Shape();
+    SetRussianTexts();
+    EXPECT_EQ(Shape(), English);
+    // The keys that need no translation are written alike.
+    const QStringList Keys = {"Enter\t", "F\t", "Home, End\t", "Backspace\t", "Delete\t", "Ctrl+C\t", "F3\t", "F1\t", "Esc\t"};
+    for (const QString& Key : Keys)
+        EXPECT_TRUE(sHelpKeys.contains(Key)) << Key.toStdString();
+    SetEnglishTexts();
+    for (const QString& Key : Keys)
+        EXPECT_TRUE(sHelpKeys.contains(Key)) << Key.toStdString();
 }
 
 TEST(TextTable, RussianThenEnglishLeavesNoRussianText)

@@ -39,6 +39,12 @@ int main(int argc, char* argv[])
         std::fputs(Text->toLocal8Bit().constData(), stdout);
         return 0;
     }
+    // So is --thumbnails on|off, which only needs to know where the program
+    // is (kavelin-render is beside it); that takes no display either.
+    if (const ThumbnailsRequest Request = ThumbnailsRequestOf(Args); Request != ThumbnailsRequest::None) {
+        QCoreApplication Core(argc, argv);
+        return AnswerThumbnails(Request, QCoreApplication::applicationDirPath());
+    }
 
     const QByteArray DisplayOption = XDisplayOption(argc, argv);
     QApplication App(argc, argv);

@@ -18,6 +18,7 @@
 #include <optional>
 
 class ImageView;
+class THelpForm;
 class QAction;
 class QActionGroup;
 class QMenu;
@@ -115,6 +116,7 @@ public:
     QAction *NOpen, *NSave, *NCopy, *NClose, *NRefresh, *NInfo, *NFit, *NActual, *NFolder, *NNext, *NPrev;
     QMenu *NFilter, *NTools, *NLang;
     QAction *NAuto, *NInc, *NDec, *NTop, *NDoAuto, *NAnti, *NRam, *NRu, *NEn, *NHelp, *NAbout, *NExit;
+    QAction* NThumbnails; // the user's own thumbnailer entry for file managers
 
     // Recomputes the enabled state, images and option captions of the menu.
     void UpdateMenus();
@@ -238,6 +240,9 @@ private:
     void NInfoClick();
     void NRamClick();
     void NAboutClick();
+    // Puts the user's thumbnailer entry in place or removes it, as the
+    // item's check mark asks, and says what it did.
+    void NThumbnailsClick();
 
     BitmapFileHeader FFileHeader;
     BitmapInfoHeader FInfoHeader;
@@ -279,6 +284,7 @@ private:
         double Factor;
     };
     std::optional<PendingZoom> FPendingZoom; // wheel notches that came while a picture was loaded
+    THelpForm* FHelp = nullptr;  // the help window, made when it is first opened
 };
 
 // Every modal dialog of the window goes through here.

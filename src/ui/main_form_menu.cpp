@@ -4,20 +4,22 @@
 #include "folder/paths.h"
 #include "texts/texts.h"
 #include "ui/guard.h"
+#include "ui/help_form.h"
 #include "ui/image_view.h"
 #include "ui/main_form.h"
 #include "ui/memory.h"
 #include "ui/shortcut_keys.h"
+#include "ui/user_thumbnailer.h"
 #include "viewer/picture_file.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
-#include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QUrl>
 
 namespace {
@@ -95,6 +97,10 @@ void TKavelin10_MainForm::CreateMenu()
     NDoAuto = Option(NTools, 20, &TKavelin10_MainForm::NDoAutoClick);
     NAnti = Option(NTools, 17, &TKavelin10_MainForm::NAntiClick);
     NRam = Option(NTools, 18, &TKavelin10_MainForm::NRamClick);
+    NThumbnails = Option(NTools, 24, &TKavelin10_MainForm::NThumbnailsClick);
+#ifdef Q_OS_WIN
+    NThumbnails->setVisible(false); // no file manager there reads thumbnailer entries
+#endif
     NLang = Submenu(NTools, 21);
     NRu = Option(NLang, 23, &TKavelin10_MainForm::NRuClick);
     NEn = Option(NLang, 22, &TKavelin10_MainForm::NEnClick);
@@ -182,6 +188,10 @@ void TKavelin10_MainForm::UpdateMenus()
     Option(NDoAuto, sAutocontrast);
     Option(NAnti, sAntialiasing);
     Option(NRam, sOptimizeRam);
+    // Whether the user's entry is there: it may have been put or removed
+    // from a terminal meanwhile.
+    NThumbnails->setChecked(UserThumbnailerPresent());
+    Option(NThumbnails, sFileManagerThumbnails);
 }
 
 void TKavelin10_MainForm::ApplyLanguage()
@@ -190,6 +200,7 @@ void TKavelin10_MainForm::ApplyLanguage()
     NPrev->setText(sPreviousImage);
     NFolder->setText(sBrowseFolder);
     NRam->setText(sOptimizeRam);
+    NThumbnails->setText(sFileManagerThumbnails);
     NAuto->setText(sHistogramEqualization);
     NSave->setText(sSaveAs);
     NInfo->setText(sFileInfo);
@@ -212,7 +223,10 @@ void TKavelin10_MainForm::ApplyLanguage()
     NLang->setTitle(sLanguage);
     NRu->setText(sRussian);
     NEn->setText(sEnglish);
-    // The dialog filters are read from the table when a dialog opens.
+    // The dialog filters are read from the table when a dialog opens; an open
+    // help window follows at once.
+    if (FHelp)
+        FHelp->ApplyLanguage();
 }
 
 void TKavelin10_MainForm::NRuClick()
@@ -286,7 +300,24 @@ void TKavelin10_MainForm::NExitClick() { close(); }
 
 void TKavelin10_MainForm::NHelpClick()
 {
-    // Nothing is reported when the help file is missing.
-    const QUrl Help = QUrl::fromLocalFile(QDir::current().absoluteFilePath(sHelpFileName));
-    RunModal([&] { OpenWithDesktop(Help); });
+    // One help window, beside the picture: opened again, it comes to the
+    // front in the language of the moment.
+    if (!FHelp)
+        FHelp = new THelpForm(this);
+    FHelp->ApplyLanguage();
+    FHelp->show();
+    FHelp->raise();
+    FHelp->activateWindow();
+}
+
+void TKavelin10_MainForm::NThumbnailsClick()
+{
+    // The click has changed the check mark: the user's entry follows it.
+    // Whatever happens, the mark then shows whether the entry is there.
+    ThumbnailerChange Change;
+    {
+        const auto ShowWhatIsThere = qScopeGuard([this] { NThumbnails->setChecked(UserThumbnailerPresent()); });
+        Change = ChooseThumbnailer(NThumbnails->isChecked(), QCoreApplication::applicationDirPath());
+    }
+    ShowMessageBox(ThumbnailerReport(Change), QMessageBox::Information);
 }
