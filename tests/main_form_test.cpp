@@ -234,6 +234,8 @@ TEST_F(MainFormTest, ANameThatIsNoValidTextOpensFromEverySource)
     EXPECT_TRUE(Errors.empty());
     EXPECT_EQ(::access((NativePath(Dir.path()) + "/saved\xFE.bmp").c_str(), F_OK), 0);
     EXPECT_EQ(ListBmpFiles(Dir.path()), QStringList({"a-good.bmp", NamePart(BadPath), NamePart(Saved)}));
+    // The temporary folder cannot remove a name it cannot spell.
+    ::unlink((NativePath(Dir.path()) + "/saved\xFE.bmp").c_str());
 }
 
 // A name that reached the window through something that read its bytes as
