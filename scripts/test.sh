@@ -54,9 +54,11 @@ if [ ! -f "$root/build-asan/build.ninja" ]; then
     -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 fi
 cmake --build "$root/build-asan"
-# Leaks in system libraries are named in scripts/lsan.supp.
+# Leaks in system libraries are named in scripts/lsan.supp; the ones matched
+# are not listed, so that a program whose standard error a test reads says
+# only what it says itself.
 ASAN_OPTIONS="allocator_may_return_null=1:detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1" \
-LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp" \
+LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0" \
   ctest --test-dir "$root/build-asan" --output-on-failure
 
 "$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-60}"
