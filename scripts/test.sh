@@ -41,7 +41,10 @@ cmake --build "$root/build-mingw"
   trap 'wineserver -k 2>/dev/null || true' EXIT
   wineserver -p || true
   wine cmd /c exit
-  ctest --test-dir "$root/build-mingw" --output-on-failure
+  # Now and then (about once in a thousand starts here) wine fails to start
+  # a program, which then ends at once without a word; a test is run once
+  # more when it fails, so a test that fails twice fails.
+  ctest --test-dir "$root/build-mingw" --output-on-failure --repeat until-pass:2
   "$root/tests/windows/compare_render.sh" \
     "$root/build/bin/kavelin-make-bmp" "$root/build/bin/kavelin-render" "$root/build-mingw/bin/kavelin-render.exe"
 )
