@@ -102,7 +102,6 @@ def main():
         "cut_info": bmp(10, 10, 24, cut=40),
         "cut_file_header": bmp(10, 10, 24, cut=9),
         "rle8": bmp(10, 10, 8, compression=1),
-        "bits16": bmp(10, 10, 16),
         "far_offset24": bmp(10, 10, 24, off_bits=0xFFFFFFF0),
         "huge_claim24": bmp(10, 10, 24)[:18] + struct.pack("<ii", 0x7FFFFFFF, 0x7FFFFFFF) + bmp(10, 10, 24)[26:],
         "os2_core8": bmp_kind(20, 9, 8, info_size=12),

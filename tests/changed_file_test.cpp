@@ -20,21 +20,6 @@ namespace {
 class ChangedFileTest : public WindowTest
 {
 protected:
-    void Wheel(QPoint At, int Delta)
-    {
-        QWheelEvent Event(At, Form->View()->mapToGlobal(At), QPoint(), QPoint(0, Delta), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
-        QApplication::sendEvent(Form->View(), &Event);
-    }
-
-    void Drag(QPoint From, QPoint To)
-    {
-        QWidget* View = Form->View();
-        QTest::mousePress(View, Qt::LeftButton, Qt::NoModifier, From);
-        QTest::mouseMove(View, To);
-        QTest::mouseRelease(View, Qt::LeftButton, Qt::NoModifier, To);
-    }
-
     int ChangedMessages() const
     {
         int Count = 0;

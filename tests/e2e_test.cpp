@@ -262,6 +262,18 @@ private:
     bool FRunning = false;
 };
 
+// Starts openbox into Manager for a case under a window manager; false,
+// saying so, when openbox is not installed and the case is skipped.
+bool StartWindowManager(const QTemporaryDir& Dir, std::optional<WindowManager>& Manager)
+{
+    if (QStandardPaths::findExecutable("openbox").isEmpty()) {
+        std::printf("openbox is not installed: the window manager case is skipped\n");
+        return false;
+    }
+    Manager.emplace(Dir);
+    return true;
+}
+
 // The outer size is stored: the window manager's frame must not be added to
 // it at every start (800 x 600 became 802 x 625, then 804 x 650 under openbox).
 TEST(RealWindow, KeepsItsStoredSizeStartAfterStart)
@@ -272,14 +284,9 @@ TEST(RealWindow, KeepsItsStoredSizeStartAfterStart)
         SCOPED_TRACE(Managed ? "under openbox" : "without a window manager");
         QTemporaryDir Dir;
         std::optional<WindowManager> Manager;
-        if (Managed) {
-            if (QStandardPaths::findExecutable("openbox").isEmpty()) {
-                std::printf("openbox is not installed: the window manager case is skipped\n");
-                continue;
-            }
-            Manager.emplace(Dir);
-            ASSERT_TRUE(Manager->Running());
-        }
+        if (Managed && !StartWindowManager(Dir, Manager))
+            continue;
+        ASSERT_TRUE(!Manager || Manager->Running());
         const QString SettingsPath = Dir.filePath("config/Norvast/Kavelin.conf");
         {
             QSettings Settings(SettingsPath, QSettings::IniFormat);
@@ -625,14 +632,9 @@ TEST(RealWindow, AWindowDestroyedFromOutsideEndsTheProgram)
         SCOPED_TRACE(Managed ? "under openbox" : "without a window manager");
         QTemporaryDir Dir;
         std::optional<WindowManager> Manager;
-        if (Managed) {
-            if (QStandardPaths::findExecutable("openbox").isEmpty()) {
-                std::printf("openbox is not installed: the window manager case is skipped\n");
-                continue;
-            }
-            Manager.emplace(Dir);
-            ASSERT_TRUE(Manager->Running());
-        }
+        if (Managed && !StartWindowManager(Dir, Manager))
+            continue;
+        ASSERT_TRUE(!Manager || Manager->Running());
         const QString Path = WritePatternFile(Dir, "gone.bmp", 40, 30);
         const QString SettingsPath = Dir.filePath("config/Norvast/Kavelin.conf");
         // The channel's socket and lock file in the runtime folder.

@@ -23,24 +23,7 @@ constexpr std::uint64_t One = std::uint64_t{1} << 16;
 class ExploreTest : public WindowTest
 {
 protected:
-    // A picture of 1200 x 800 pixels, each of its own colour, fitted into the
-    // 300 x 200 client at a quarter.
-    QString Open()
-    {
-        const QString Path = Write("map.bmp", Picture(1200, 800));
-        Form->OpenImage(Path);
-        EXPECT_EQ(Form->Picture().size(), QSize(300, 200));
-        return Path;
-    }
-
     ImageGeometry Geometry() const { return Form->Geometry(); }
-
-    void Wheel(QPoint At, int Delta)
-    {
-        QWheelEvent Event(At, Form->View()->mapToGlobal(At), QPoint(), QPoint(0, Delta), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
-        QApplication::sendEvent(Form->View(), &Event);
-    }
 
     void Key(Qt::Key Code, const QString& Text)
     {
@@ -66,7 +49,7 @@ protected:
 
 TEST_F(ExploreTest, TheWheelZoomsAboutThePointerAndTheFileIsReadForEveryView)
 {
-    Open();
+    OpenMap();
     const View Fitted = Form->ShownView();
     const QPoint At(100, 70);
     const FilePoint Under = PositionAt(Fitted, {At.x(), At.y()});
@@ -92,7 +75,7 @@ TEST_F(ExploreTest, TheWheelZoomsAboutThePointerAndTheFileIsReadForEveryView)
 
 TEST_F(ExploreTest, TheMiddleButtonMovesThePictureByTheDrag)
 {
-    Open();
+    OpenMap();
     Key(Qt::Key_1, "1");
     const View Before = Form->ShownView();
     ASSERT_EQ(Before.StepX, One);
@@ -141,7 +124,7 @@ TEST_F(ExploreTest, ARunLengthFileIsExploredAsAnyOther)
 
 TEST_F(ExploreTest, ZeroFitsAndOneShowsFilePixelsAtTheCentre)
 {
-    Open();
+    OpenMap();
     Key(Qt::Key_1, "1");
     const View Real = Form->ShownView();
     EXPECT_EQ(Real.StepX, One);
@@ -167,7 +150,7 @@ TEST_F(ExploreTest, ZeroFitsAndOneShowsFilePixelsAtTheCentre)
 
 TEST_F(ExploreTest, FiltersFollowTheViewsUntilAReload)
 {
-    Open();
+    OpenMap();
     Key(Qt::Key_Equal, "=");
     EXPECT_EQ(Form->windowTitle(), "Kavelin - [map.bmp*]");
     Wheel({150, 100}, 240);
@@ -192,7 +175,7 @@ TEST_F(ExploreTest, FiltersFollowTheViewsUntilAReload)
 
 TEST_F(ExploreTest, ASelectionOnAZoomedViewZoomsToWhatWasSelected)
 {
-    Open();
+    OpenMap();
     Key(Qt::Key_1, "1");
     const Fragment Area = FileRectOf(Form->ShownView(), Geometry());
     QWidget* View = Form->View();
@@ -209,7 +192,7 @@ TEST_F(ExploreTest, ASelectionOnAZoomedViewZoomsToWhatWasSelected)
 
 TEST_F(ExploreTest, AResizeKeepsTheViewsCentreAndScaleAndTheInformationBoxShowsIt)
 {
-    Open();
+    OpenMap();
     Wheel({150, 100}, 360);
     const View Before = Form->ShownView();
     const FilePoint Centre = PositionAt(Before, {150, 100});
@@ -236,7 +219,7 @@ TEST_F(ExploreTest, AResizeKeepsTheViewsCentreAndScaleAndTheInformationBoxShowsI
 
 TEST_F(ExploreTest, KavelinRenderReproducesAViewFromItsParameters)
 {
-    const QString Path = Open();
+    const QString Path = OpenMap();
     // Zoomed and moved; or a tall fragment selected, fitted to the
     // selection, then moved.
     const std::function<void()> Ways[] = {[&] {
@@ -277,7 +260,7 @@ TEST_F(ExploreTest, KavelinRenderReproducesAViewFromItsParameters)
 
 TEST_F(ExploreTest, ZoomsWaitForWhatReplacesOrIsDrawnOverThePicture)
 {
-    Open();
+    OpenMap();
     const QString Second = Write("second.bmp", Picture(900, 600));
     Form->Frame = std::chrono::milliseconds(0);
     // A wheel that arrives while another file is being opened does not stop
@@ -308,7 +291,7 @@ TEST_F(ExploreTest, ZoomsWaitForWhatReplacesOrIsDrawnOverThePicture)
 
 TEST_F(ExploreTest, AViewReadStoppedByAnotherRequestLeavesThePictureAsItWas)
 {
-    Open();
+    OpenMap();
     Key(Qt::Key_1, "1");
     const View OneToOne = Form->ShownView();
     const QImage Drawn = Form->View()->grab().toImage();

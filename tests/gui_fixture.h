@@ -5,9 +5,12 @@
 
 #include "qt_fixture.h"
 #include "ui/guard.h"
+#include "ui/image_view.h"
 #include "ui/main_form.h"
 
+#include <QApplication>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -66,6 +69,34 @@ protected:
         else
             Spec.Pixel = [Bits](int X, int Y) { return static_cast<std::uint32_t>((X + Y) % (Bits == 8 ? 256 : 2)); };
         return Spec;
+    }
+
+    // A wheel turn of Delta (120 a notch) over the image view at At.
+    void Wheel(QPoint At, int Delta)
+    {
+        QWheelEvent Event(At, Form->View()->mapToGlobal(At), QPoint(), QPoint(0, Delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Form->View(), &Event);
+    }
+
+    // A drag from From to To on the image view, with the left button.
+    void Drag(QPoint From, QPoint To)
+    {
+        QWidget* View = Form->View();
+        QTest::mousePress(View, Qt::LeftButton, Qt::NoModifier, From);
+        QTest::mouseMove(View, (From + To) / 2);
+        QTest::mouseMove(View, To);
+        QTest::mouseRelease(View, Qt::LeftButton, Qt::NoModifier, To);
+    }
+
+    // A picture of 1200 x 800 pixels, each of its own colour, opened and
+    // fitted into the 300 x 200 client at a quarter.
+    QString OpenMap()
+    {
+        const QString Path = Write("map.bmp", Picture(1200, 800));
+        Form->OpenImage(Path);
+        EXPECT_EQ(Form->Picture().size(), QSize(300, 200));
+        return Path;
     }
 
     QTemporaryDir Dir;

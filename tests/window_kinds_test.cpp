@@ -18,19 +18,27 @@ namespace {
 class WindowKindsTest : public WindowTest
 {
 protected:
+    // Saves the shown picture as saved.bmp; its path.
+    QString SaveShown()
+    {
+        const QString Saved = Dir.filePath("saved.bmp");
+        Form->SaveDialogHook = [Saved] { return Saved; };
+        Form->NSave->trigger();
+        return Saved;
+    }
+
+    static HeaderCheck HeaderOf(const QString& Path)
+    {
+        FileSource Source(NativePath(Path));
+        return CheckHeader(Source);
+    }
+
     // The text of the file information box.
     QString Information()
     {
         Messages.clear();
         Form->NInfo->trigger();
         return Messages.empty() ? QString() : Messages.back().Text;
-    }
-
-    void Wheel(QPoint At, int Delta)
-    {
-        QWheelEvent Event(At, Form->View()->mapToGlobal(At), QPoint(), QPoint(0, Delta), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
-        QApplication::sendEvent(Form->View(), &Event);
     }
 
     // A 32-bit picture whose alpha runs from transparent (left) to opaque,
@@ -135,11 +143,8 @@ TEST_F(WindowKindsTest, AlphaShowsOverACheckerboardAndIsKept)
         EXPECT_EQ(qAlpha(Form->Picture().pixel(X, 3)), X * 255 / 63) << X;
 
     // Save writes it with its alpha; Copy puts it on the clipboard so.
-    const QString Saved = Dir.filePath("saved.bmp");
-    Form->SaveDialogHook = [&] { return Saved; };
-    Form->NSave->trigger();
-    FileSource Source(NativePath(Saved));
-    const HeaderCheck Check = CheckHeader(Source);
+    const QString Saved = SaveShown();
+    const HeaderCheck Check = HeaderOf(Saved);
     ASSERT_EQ(Check.Refusal, HeaderRefusal::None);
     EXPECT_EQ(Check.Info.biBitCount, 32);
     EXPECT_TRUE(Check.Layout.Alpha);
@@ -162,11 +167,8 @@ TEST_F(WindowKindsTest, AOneBitPictureShowsItsOwnTwoColours)
     EXPECT_EQ(Form->Picture().pixel(0, 0), qRgb(255, 255, 240)); // (0 + 0) % 2: the first colour
     EXPECT_EQ(Form->Picture().pixel(1, 0), qRgb(0, 0, 128));
     // Saved as it is held: 1 bit with those two colours.
-    const QString Saved = Dir.filePath("saved.bmp");
-    Form->SaveDialogHook = [&] { return Saved; };
-    Form->NSave->trigger();
-    FileSource Source(NativePath(Saved));
-    const HeaderCheck Check = CheckHeader(Source);
+    const QString Saved = SaveShown();
+    const HeaderCheck Check = HeaderOf(Saved);
     ASSERT_EQ(Check.Refusal, HeaderRefusal::None);
     EXPECT_EQ(Check.Info.biBitCount, 1);
     EXPECT_EQ(Check.Layout.Palette, (std::vector<Rgb>{qRgb(255, 255, 240), qRgb(0, 0, 128)}));

@@ -18,32 +18,6 @@ namespace {
 class WindowViewTest : public WindowTest
 {
 protected:
-    // A picture of 1200 x 800 pixels, each of its own colour, fitted into the
-    // 300 x 200 client at a quarter.
-    QString Open()
-    {
-        const QString Path = Write("map.bmp", Picture(1200, 800));
-        Form->OpenImage(Path);
-        EXPECT_EQ(Form->Picture().size(), QSize(300, 200));
-        return Path;
-    }
-
-    void Wheel(QPoint At, int Delta)
-    {
-        QWheelEvent Event(At, Form->View()->mapToGlobal(At), QPoint(), QPoint(0, Delta), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
-        QApplication::sendEvent(Form->View(), &Event);
-    }
-
-    void Drag(QPoint From, QPoint To)
-    {
-        QWidget* View = Form->View();
-        QTest::mousePress(View, Qt::LeftButton, Qt::NoModifier, From);
-        QTest::mouseMove(View, (From + To) / 2);
-        QTest::mouseMove(View, To);
-        QTest::mouseRelease(View, Qt::LeftButton, Qt::NoModifier, To);
-    }
-
     // The file pixel whose colour the shown picture has at client point At
     // (fixture::Pattern tells each pixel of a picture up to 4096 wide).
     QPoint FilePixelAt(QPoint At) const
@@ -75,7 +49,7 @@ TEST_F(WindowViewTest, ASelectionOnAZoomedViewIsTheFilePixelsUnderIt)
 {
     for (const int Notches : {9, 13, 20}) { // about 1.6x, 3.8x and the largest zoom, 8x
         SCOPED_TRACE(Notches);
-        Open();
+        OpenMap();
         for (int I = 0; I < Notches; ++I)
             Wheel({137, 91}, 120);
         ASSERT_GT(Form->ShownView().Scale(), 1.5);
@@ -96,7 +70,7 @@ TEST_F(WindowViewTest, ASelectionOnAZoomedViewIsTheFilePixelsUnderIt)
 // zoom limit allows: never smaller than it was shown.
 TEST_F(WindowViewTest, AFragmentSelectedOnAnEnlargedViewIsShownNoSmaller)
 {
-    Open();
+    OpenMap();
     for (int I = 0; I < 20; ++I)
         Wheel({150, 100}, 120);
     ASSERT_EQ(Form->ShownView().Scale(), 8.0);
@@ -139,7 +113,7 @@ TEST_F(WindowViewTest, AFragmentSelectedOnAnEnlargedViewIsShownNoSmaller)
 // the window made larger, it fits again. A zoomed view keeps its scale.
 TEST_F(WindowViewTest, TheFittedPictureFollowsTheWindow)
 {
-    Open();
+    OpenMap();
     Form->resize(600, 400);
     QApplication::processEvents();
     EXPECT_EQ(Form->Picture().size(), QSize(600, 400));
@@ -160,7 +134,7 @@ TEST_F(WindowViewTest, TheFittedPictureFollowsTheWindow)
 // method, its area and scale as they were.
 TEST_F(WindowViewTest, AntialiasingReadsTheViewAgainAtOnce)
 {
-    Open();
+    OpenMap();
     ASSERT_FALSE(Form->NAnti->isChecked());
     Wheel({150, 100}, 120);
     const View Sampled = Form->ShownView();
@@ -190,7 +164,7 @@ TEST_F(WindowViewTest, AntialiasingReadsTheViewAgainAtOnce)
 // information.
 TEST_F(WindowViewTest, TheZoomLevelIsShown)
 {
-    Open();
+    OpenMap();
     Wheel({150, 100}, 120);
     EXPECT_EQ(Form->View()->Note(), "31%");
     Messages.clear();

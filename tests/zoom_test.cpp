@@ -12,16 +12,6 @@ namespace {
 
 class ZoomTest : public WindowTest
 {
-protected:
-    // A drag from From to To on the image view, with the left button.
-    void Drag(QPoint From, QPoint To)
-    {
-        QWidget* View = Form->View();
-        QTest::mousePress(View, Qt::LeftButton, Qt::NoModifier, From);
-        QTest::mouseMove(View, (From + To) / 2);
-        QTest::mouseMove(View, To);
-        QTest::mouseRelease(View, Qt::LeftButton, Qt::NoModifier, To);
-    }
 };
 
 TEST_F(ZoomTest, ADragShowsTheFragmentUnderIt)
