@@ -413,6 +413,7 @@ TEST_F(InstanceChannel, AWellFramedMessageOfBrokenTextArrivesAsItsBytes)
     ASSERT_TRUE(QTest::qWaitFor([&] { return Socket->bytesAvailable() > 0; }, TimeoutMs));
     EXPECT_EQ(Socket->readAll().size(), 1);
     EXPECT_TRUE(Closed(*Socket));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Received.empty(); }, TimeoutMs));
     EXPECT_EQ(Received, (std::vector<QStringList>{{QString(QChar(0xDCFF)) + QChar(0xDCFE), ""}}));
 }
 
@@ -420,6 +421,8 @@ TEST_F(InstanceChannel, AStartWhileItListensHandsOver)
 {
     EXPECT_EQ(OnOtherThread([this] { return TInstanceChannel(Dir.path(), Name).Start({"b.bmp", "c.bmp"}); }),
               TStart::HandedOver);
+    // The answer comes before the handler runs: the start ends first.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Received.empty(); }, TimeoutMs));
     EXPECT_EQ(Received, (std::vector<QStringList>{{"b.bmp", "c.bmp"}}));
 }
 
