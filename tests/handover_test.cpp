@@ -209,6 +209,8 @@ TEST_F(HandOverTest, GarbageFromTheSocketOpensNothing)
     auto Sent = std::async(std::launch::async, [&] { return TInstanceChannel(Runtime.path()).HandOver({Next}, 5000); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return Sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000));
     EXPECT_TRUE(Sent.get());
+    // Answered first, then opened.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Opened.isEmpty(); }, 10000));
     EXPECT_EQ(Opened, QStringList{Next});
     EXPECT_EQ(Form->FileName(), Next);
     EXPECT_TRUE(Messages.empty());
