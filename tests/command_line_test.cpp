@@ -3,7 +3,7 @@
 // instance; every other parameter is still a name to open.
 
 #include "app/command_line.h"
-#include "app/single_instance.h"
+#include "app/single_instance_posix.h"
 #include "folder/paths.h"
 
 #include <QDir>
@@ -109,7 +109,7 @@ TEST(CommandLine, TheProgramAnswersWithoutADisplayOrTheRunningInstance)
 {
     QTemporaryDir Runtime;
     ASSERT_TRUE(Runtime.isValid());
-    TInstanceChannel Channel(Runtime.path());
+    TLocalChannel Channel(Runtime.path());
     ASSERT_EQ(Channel.Start({}), TInstanceChannel::TStart::First);
     QList<QStringList> Messages;
     Channel.SetHandler([&](const QStringList& Pieces) { Messages << Pieces; });

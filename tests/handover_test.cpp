@@ -2,7 +2,7 @@
 // window, which opens them in order: each name as it means in the folder the
 // second start was made in, not in the window's own.
 
-#include "app/single_instance.h"
+#include "app/single_instance_posix.h"
 #include "folder/paths.h"
 #include "gui_fixture.h"
 #include "odd_files.h"
@@ -32,7 +32,7 @@ TEST_F(HandOverTest, ASecondStartHandsOverAndEnds)
     // own, with the test's folder as its current folder.
     QTemporaryDir Runtime;
     ASSERT_TRUE(Runtime.isValid());
-    TInstanceChannel Channel(Runtime.path());
+    TLocalChannel Channel(Runtime.path());
     ASSERT_EQ(Channel.Start({}), TInstanceChannel::TStart::First);
     Channel.SetHandler([this](const QStringList& Pieces) { Form->OpenHandedOver(Pieces); });
     QStringList Opened;
@@ -77,7 +77,7 @@ TEST_F(HandOverTest, ASecondStartEndsWithoutWaitingForTheWindowsMessage)
 {
     QTemporaryDir Runtime;
     ASSERT_TRUE(Runtime.isValid());
-    TInstanceChannel Channel(Runtime.path());
+    TLocalChannel Channel(Runtime.path());
     ASSERT_EQ(Channel.Start({}), TInstanceChannel::TStart::First);
     Channel.SetHandler([this](const QStringList& Pieces) { Form->OpenHandedOver(Pieces); });
     QProcess Second;
@@ -109,7 +109,7 @@ TEST_F(HandOverTest, ASecondStartHandsOverNamesThatAreNoValidTextByteForByte)
 {
     QTemporaryDir Runtime;
     ASSERT_TRUE(Runtime.isValid());
-    TInstanceChannel Channel(Runtime.path());
+    TLocalChannel Channel(Runtime.path());
     ASSERT_EQ(Channel.Start({}), TInstanceChannel::TStart::First);
     Channel.SetHandler([this](const QStringList& Pieces) { Form->OpenHandedOver(Pieces); });
     QStringList Opened;
@@ -159,7 +159,7 @@ TEST_F(HandOverTest, GarbageFromTheSocketOpensNothing)
 {
     QTemporaryDir Runtime;
     ASSERT_TRUE(Runtime.isValid());
-    TInstanceChannel Channel(Runtime.path());
+    TLocalChannel Channel(Runtime.path());
     Channel.SetStallTimeout(300);
     ASSERT_EQ(Channel.Start({}), TInstanceChannel::TStart::First);
     Channel.SetHandler([this](const QStringList& Pieces) { Form->OpenHandedOver(Pieces); });
@@ -204,9 +204,9 @@ TEST_F(HandOverTest, GarbageFromTheSocketOpensNothing)
 
     // The window still answers a sender that keeps the rules, given the
     // program's own time to deliver: the short stall was for the garbage.
-    Channel.SetStallTimeout(TInstanceChannel::DefaultStallMs);
+    Channel.SetStallTimeout(TLocalChannel::DefaultStallMs);
     const QString Next = Write("next.bmp", Picture(6, 6));
-    auto Sent = std::async(std::launch::async, [&] { return TInstanceChannel(Runtime.path()).HandOver({Next}, 5000); });
+    auto Sent = std::async(std::launch::async, [&] { return TLocalChannel(Runtime.path()).HandOver({Next}, 5000); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return Sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000));
     EXPECT_TRUE(Sent.get());
     // Answered first, then opened.

@@ -9,7 +9,7 @@
 // the start ended: "handed over" (status 0), "refused" (1), "alone" (2) or
 // "no answer" (3).
 
-#include "app/single_instance.h"
+#include "app/single_instance_posix.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -36,7 +36,7 @@ int main(int argc, char* argv[])
         std::fputs("usage: kavelin_instance_peer FOLDER NAME [PARAMS...]\n", stderr);
         return 2;
     }
-    TInstanceChannel Channel(Args[1], Args[2]);
+    TLocalChannel Channel(Args[1], Args[2]);
     switch (Channel.Start(Args.mid(3))) {
     case TInstanceChannel::TStart::HandedOver:
         Print("handed over");

@@ -7,7 +7,7 @@
 #include "texts/texts.h"
 #include "ui/help_form.h"
 #include "ui/shortcut_keys.h"
-#include "ui/user_thumbnailer.h"
+#include "ui/user_thumbnailer_freedesktop.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -3,7 +3,7 @@
 // its rules, and real starts of the program as separate processes
 // (kavelin_instance_peer).
 
-#include "app/single_instance.h"
+#include "app/single_instance_posix.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -195,9 +195,9 @@ TEST(InstanceDisplay, NamesTheChannelSafelyAndApartForEachDisplay)
     // Each makes a socket of its own in the same folder.
     QTemporaryDir Dir;
     ASSERT_TRUE(Dir.isValid());
-    std::vector<std::unique_ptr<TInstanceChannel>> Channels;
+    std::vector<std::unique_ptr<TLocalChannel>> Channels;
     for (const QByteArray& Display : Displays) {
-        Channels.push_back(std::make_unique<TInstanceChannel>(Dir.path(), InstanceName(Display)));
+        Channels.push_back(std::make_unique<TLocalChannel>(Dir.path(), InstanceName(Display)));
         EXPECT_EQ(Channels.back()->Start({}), TStart::First) << Display.left(40).toStdString();
         EXPECT_EQ(QFileInfo(Channels.back()->SocketPath()).absolutePath(), QFileInfo(Dir.path()).absoluteFilePath());
     }
@@ -221,7 +221,7 @@ protected:
     // Hands Params over from another thread; true once they are answered.
     bool Answered(const QStringList& Params)
     {
-        return OnOtherThread([this, Params] { return TInstanceChannel(Dir.path(), Name).HandOver(Params, TimeoutMs); });
+        return OnOtherThread([this, Params] { return TLocalChannel(Dir.path(), Name).HandOver(Params, TimeoutMs); });
     }
     // True once Params are answered and handled (the answer comes first).
     bool HandOver(const QStringList& Params)
@@ -245,7 +245,7 @@ protected:
     }
 
     QTemporaryDir Dir;
-    TInstanceChannel Channel{Dir.path(), Name};
+    TLocalChannel Channel{Dir.path(), Name};
     std::vector<QStringList> Received;
 };
 
@@ -286,11 +286,11 @@ TEST_F(InstanceChannel, AnswersBeforeTheHandlerRunsAlsoWhenMessagesNest)
             return;
         EXPECT_TRUE(QTest::qWaitFor([&] { return Ready(Outer); }, TimeoutMs)) << "the sender waits for the handler";
         Inner = std::async(std::launch::async,
-                           [this] { return TInstanceChannel(Dir.path(), Name).HandOver({"inner"}, TimeoutMs); });
+                           [this] { return TLocalChannel(Dir.path(), Name).HandOver({"inner"}, TimeoutMs); });
         EXPECT_TRUE(QTest::qWaitFor([&] { return Received.size() == 2 && Ready(Inner); }, TimeoutMs));
     });
     Outer = std::async(std::launch::async,
-                       [this] { return TInstanceChannel(Dir.path(), Name).HandOver({"outer"}, TimeoutMs); });
+                       [this] { return TLocalChannel(Dir.path(), Name).HandOver({"outer"}, TimeoutMs); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return Received.size() == 2 && Ready(Outer) && Ready(Inner); }, 2 * TimeoutMs));
     EXPECT_TRUE(Outer.get());
     EXPECT_TRUE(Inner.get());
@@ -419,7 +419,7 @@ TEST_F(InstanceChannel, AWellFramedMessageOfBrokenTextArrivesAsItsBytes)
 
 TEST_F(InstanceChannel, AStartWhileItListensHandsOver)
 {
-    EXPECT_EQ(OnOtherThread([this] { return TInstanceChannel(Dir.path(), Name).Start({"b.bmp", "c.bmp"}); }),
+    EXPECT_EQ(OnOtherThread([this] { return TLocalChannel(Dir.path(), Name).Start({"b.bmp", "c.bmp"}); }),
               TStart::HandedOver);
     // The answer comes before the handler runs: the start ends first.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !Received.empty(); }, TimeoutMs));
@@ -429,7 +429,7 @@ TEST_F(InstanceChannel, AStartWhileItListensHandsOver)
 TEST_F(InstanceChannel, AStartWhoseParametersDoNotFitIsRefused)
 {
     const QString TooLong(TInstanceChannel::MaxPayload, 'a');
-    EXPECT_EQ(OnOtherThread([&] { return TInstanceChannel(Dir.path(), Name).Start({TooLong}, TimeoutMs); }),
+    EXPECT_EQ(OnOtherThread([&] { return TLocalChannel(Dir.path(), Name).Start({TooLong}, TimeoutMs); }),
               TStart::Refused);
     EXPECT_TRUE(HandOver({"next.bmp"}));
     EXPECT_EQ(Received, std::vector<QStringList>{{"next.bmp"}});
@@ -444,8 +444,8 @@ TEST(InstanceSilence, AStartThatGetsNoAnswerEndsWithoutTakingTheSocket)
     ASSERT_TRUE(Dir.isValid());
     QLocalServer Silent;
     Silent.setSocketOptions(QLocalServer::UserAccessOption);
-    ASSERT_TRUE(Silent.listen(TInstanceChannel(Dir.path(), Name).SocketPath()));
-    TInstanceChannel Sender(Dir.path(), Name);
+    ASSERT_TRUE(Silent.listen(TLocalChannel(Dir.path(), Name).SocketPath()));
+    TLocalChannel Sender(Dir.path(), Name);
     EXPECT_EQ(Sender.Start({"x.bmp"}, ShortStallMs), TStart::NoAnswer);
     EXPECT_FALSE(Sender.IsListening());
     EXPECT_TRUE(Silent.isListening());
@@ -458,7 +458,7 @@ TEST_F(InstanceChannel, OnlyTheUserReachesTheSocketAndClosingRemovesIt)
     EXPECT_FALSE(Socket.permissions() & GroupOrOthers);
     EXPECT_FALSE(QFileInfo(Dir.path()).permissions() & GroupOrOthers);
 
-    auto Closing = std::make_unique<TInstanceChannel>(Dir.path(), QStringLiteral("other"));
+    auto Closing = std::make_unique<TLocalChannel>(Dir.path(), QStringLiteral("other"));
     ASSERT_EQ(Closing->Start({}), TStart::First);
     const QString Path = Closing->SocketPath();
     ASSERT_TRUE(QFileInfo::exists(Path));
@@ -471,13 +471,13 @@ TEST(InstanceFolder, AMissingFolderIsCreatedPrivateAndAnOpenOneIsNotUsed)
     QTemporaryDir Dir;
     ASSERT_TRUE(Dir.isValid());
     const QString Missing = Dir.filePath("run/user");
-    TInstanceChannel Created(Missing, Name);
+    TLocalChannel Created(Missing, Name);
     EXPECT_EQ(Created.Start({}), TStart::First);
     EXPECT_TRUE(Created.IsListening());
     EXPECT_FALSE(QFileInfo(Missing).permissions() & GroupOrOthers);
 
     ASSERT_TRUE(QFile::setPermissions(Dir.path(), QFile::permissions(Dir.path()) | QFile::ReadOther | QFile::ExeOther));
-    TInstanceChannel Open(Dir.path(), Name);
+    TLocalChannel Open(Dir.path(), Name);
     EXPECT_EQ(Open.Start({}), TStart::Alone);
     EXPECT_FALSE(Open.IsListening());
     EXPECT_FALSE(QFileInfo::exists(Open.SocketPath()));
@@ -524,11 +524,11 @@ class InstancePeers : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE(Dir.isValid()); }
 
-    QString SocketPath() const { return TInstanceChannel(Dir.path(), Name).SocketPath(); }
+    QString SocketPath() const { return TLocalChannel(Dir.path(), Name).SocketPath(); }
     // Ends a first instance the way the tests ask it to.
     void Quit(TPeer& First)
     {
-        EXPECT_TRUE(TInstanceChannel(Dir.path(), Name).HandOver({"quit"}, TimeoutMs));
+        EXPECT_TRUE(TLocalChannel(Dir.path(), Name).HandOver({"quit"}, TimeoutMs));
         EXPECT_EQ(First.NextLine(), "message [\"quit\"]");
         EXPECT_EQ(First.Finish(), 0);
     }
@@ -577,7 +577,7 @@ TEST_F(InstancePeers, TheProgramSaysSoWhenTheRunningInstanceDoesNotTakeItsComman
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.What);
         std::vector<QStringList> Received;
-        std::optional<TInstanceChannel> Running;
+        std::optional<TLocalChannel> Running;
         QLocalServer Silent;
         if (C.Answers) {
             Running.emplace(Dir.path(), Name);

@@ -283,24 +283,37 @@ const std::vector<Entry>& Expected()
         {&sHelpFiles, "sHelpFiles",
          "Right, Left, Home and End step through the BMP files of the shown file's folder, in the order of a "
          "file manager: by name, digits as numbers.\n\r"
-         "A file or folder named on the command line opens when the window first shows; a second start on the "
-         "same display hands "
-         "its command line to the running window and ends.\n\r"
          "The options (always on top, autocontrast, antialiasing, memory optimization, the language) and the "
-         "window size are kept per user.\n\r"
+         "window size are kept per user.",
+         "→, ←, Home и End переходят по BMP файлам папки показанного файла в порядке файлового менеджера: по "
+         "имени, числа по значению.\n\r"
+         "Настройки (поверх всех окон, автоконтраст, сглаживание, оптимизация памяти, язык) и размер окна "
+         "сохраняются для каждого пользователя."},
+        {&sHelpFreedesktop, "sHelpFreedesktop",
+         "A file or folder named on the command line opens when the window first shows; a second start on the "
+         "same display hands its command line to the running window and ends.\n\r"
          "File Manager Thumbnails, in the options, makes kavelin-render the thumbnailer of BMP files in file "
          "managers for your account (kavelin --thumbnails on or off does the same from a terminal).\n\r"
          "The manual pages kavelin(1) and kavelin-render(1) describe both programs.",
-         "→, ←, Home и End переходят по BMP файлам папки показанного файла в порядке файлового менеджера: по "
-         "имени, числа по значению.\n\r"
          "Файл или папка, указанные в командной строке, открываются при первом показе окна; второй запуск "
          "на том же дисплее передаёт свою командную строку работающему окну и завершается.\n\r"
-         "Настройки (поверх всех окон, автоконтраст, сглаживание, оптимизация памяти, язык) и размер окна "
-         "сохраняются для каждого пользователя.\n\r"
          "Пункт «Эскизы в файловом менеджере» в настройках делает kavelin-render программой эскизов BMP "
          "файлов в файловых менеджерах для вашей учётной записи (из терминала то же делает kavelin "
          "--thumbnails on или off).\n\r"
          "Страницы руководства kavelin(1) и kavelin-render(1) описывают обе программы."},
+        {&sHelpWindows, "sHelpWindows",
+         "A file or folder named on the command line, or opened with Kavelin from Explorer, opens when the window "
+         "first shows; while Kavelin runs, another start hands its command line to the running window and "
+         "ends.\n\r"
+         "The settings are kept in the registry, under HKEY_CURRENT_USER\\Software\\Norvast\\Kavelin; "
+         "uninstalling Kavelin leaves them.\n\r"
+         "kavelin.txt and kavelin-render.txt in the program's folder describe both programs.",
+         "Файл или папка, указанные в командной строке или открытые в Kavelin из Проводника, открываются при "
+         "первом показе окна; пока Kavelin работает, следующий запуск передаёт свою командную строку работающему "
+         "окну и завершается.\n\r"
+         "Настройки хранятся в реестре, в HKEY_CURRENT_USER\\Software\\Norvast\\Kavelin; при удалении "
+         "Kavelin они остаются.\n\r"
+         "kavelin.txt и kavelin-render.txt в папке программы описывают обе программы."},
         {&sFileManagerThumbnails, "sFileManagerThumbnails",
          "File Manager Thumbnails",
          "Эскизы в файловом менеджере"},
@@ -425,7 +438,8 @@ TEST(TextTable, DetailsThatAreEasyToMiss)
             EXPECT_FALSE(Caption->contains(QLatin1Char('\t')));
         // The help's texts break lines with LF then CR only; a line is a
         // paragraph or one "term<tab>meaning" row, never empty.
-        for (const QString* Help : {&sHelpIntro, &sHelpKinds, &sHelpKeys, &sHelpMouse, &sHelpExplore, &sHelpFiles}) {
+        for (const QString* Help : {&sHelpIntro, &sHelpKinds, &sHelpKeys, &sHelpMouse, &sHelpExplore, &sHelpFiles,
+                                   &sHelpFreedesktop, &sHelpWindows}) {
             EXPECT_FALSE(Help->contains(CrLf));
             for (const QString& Line : Help->split(LfCr)) {
                 EXPECT_FALSE(Line.trimmed().isEmpty());
@@ -453,7 +467,8 @@ TEST(TextTable, DetailsThatAreEasyToMiss)
 // same order, so that neither misses a key.
 TEST(TextTable, HelpHasTheSameShapeInBothLanguages)
 {
-    const QString* Entries[] = {&sHelpIntro, &sHelpKinds, &sHelpKeys, &sHelpMouse, &sHelpExplore, &sHelpFiles};
+    const QString* Entries[] = {&sHelpIntro, &sHelpKinds, &sHelpKeys, &sHelpMouse, &sHelpExplore, &sHelpFiles,
+                                &sHelpFreedesktop, &sHelpWindows};
     auto Shape = [&] {
         std::vector<std::vector<bool>> Rows; // per entry, per line: a table row
         for (const QString* Entry : Entries) {

@@ -4,12 +4,13 @@
 // temporary home and no display.
 
 #include "app/command_line.h"
-#include "app/single_instance.h"
+#include "app/command_line_posix.h"
+#include "app/single_instance_posix.h"
 #include "bmp_fixture.h"
 #include "folder/paths.h"
 #include "texts/texts.h"
 #include "thumbnail_fixture.h"
-#include "ui/user_thumbnailer.h"
+#include "ui/user_thumbnailer_freedesktop.h"
 #include "viewer/kavelin_error.h"
 
 #include <QFile>
@@ -174,7 +175,7 @@ protected:
 
     QTemporaryDir Dir;
     QTemporaryDir Runtime;
-    TInstanceChannel Channel{Runtime.path()};
+    TLocalChannel Channel{Runtime.path()};
     QList<QStringList> Told;
 };
 

@@ -16,3 +16,8 @@ class QWidget;
 // system reports while it lies within a logical pixel of the event's
 // position, else the event's position scaled.
 QPoint DevicePointOf(const QWidget* Widget, const QMouseEvent* Event);
+
+// The platform's part (device_pointer_x11.cpp, device_pointer_windows.cpp):
+// the pointer in device pixels of Widget as the window system tells it; none
+// when it cannot tell, or when the pointer is on another screen.
+std::optional<QPoint> PointerFromWindowSystem(const QWidget* Widget);

@@ -1,6 +1,7 @@
 #include "ui/help_form.h"
 
 #include "texts/texts.h"
+#include "ui/desktop.h"
 
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -23,6 +24,7 @@ const HelpSection Sections[] = {
     {&sHelpMouseHeading, &sHelpMouse},
     {&sHelpExploreHeading, &sHelpExplore},
     {&sHelpFilesHeading, &sHelpFiles},
+    {nullptr, &DesktopHelp()},
 };
 
 QString Escaped(const QString& Text) { return Text.toHtmlEscaped(); }

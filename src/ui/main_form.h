@@ -116,7 +116,7 @@ public:
     QAction *NOpen, *NSave, *NCopy, *NClose, *NRefresh, *NInfo, *NFit, *NActual, *NFolder, *NNext, *NPrev;
     QMenu *NFilter, *NTools, *NLang;
     QAction *NAuto, *NInc, *NDec, *NTop, *NDoAuto, *NAnti, *NRam, *NRu, *NEn, *NHelp, *NAbout, *NExit;
-    QAction* NThumbnails; // the user's own thumbnailer entry for file managers
+    QAction* NThumbnails = nullptr; // freedesktop: the user's own thumbnailer entry for file managers
 
     // Recomputes the enabled state, images and option captions of the menu.
     void UpdateMenus();
@@ -168,6 +168,17 @@ private:
 
     void FormCreate();
     void CreateMenu();
+    // A menu item of Menu with the menu image Image that runs Handler; an
+    // option's item has a check mark. ShowOptionState captions an option
+    // "Caption: ON" or "Caption: OFF".
+    QAction* Command(QMenu* Menu, int Image, void (TKavelin10_MainForm::*Handler)());
+    QAction* Option(QMenu* Menu, int Image, void (TKavelin10_MainForm::*Handler)());
+    static void ShowOptionState(QAction* Item, const QString& Caption);
+    // The desktop's own items in the options menu (ui/desktop.h), made with
+    // the menu, updated with it, captioned in the interface language.
+    void CreateDesktopItems(QMenu* Options);
+    void UpdateDesktopItems();
+    void ApplyDesktopLanguage();
     void SaveSettings();
     void FitToFrame();
     void FormActivate();
@@ -240,8 +251,8 @@ private:
     void NInfoClick();
     void NRamClick();
     void NAboutClick();
-    // Puts the user's thumbnailer entry in place or removes it, as the
-    // item's check mark asks, and says what it did.
+    // Freedesktop: puts the user's thumbnailer entry in place or removes it,
+    // as the item's check mark asks, and says what it did.
     void NThumbnailsClick();
 
     BitmapFileHeader FFileHeader;

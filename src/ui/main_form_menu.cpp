@@ -9,7 +9,6 @@
 #include "ui/main_form.h"
 #include "ui/memory.h"
 #include "ui/shortcut_keys.h"
-#include "ui/user_thumbnailer.h"
 #include "viewer/picture_file.h"
 
 #include <QAction>
@@ -19,7 +18,6 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QScopeGuard>
 #include <QUrl>
 
 namespace {
@@ -56,20 +54,29 @@ struct StateImage
 
 } // namespace
 
+QAction* TKavelin10_MainForm::Command(QMenu* Menu, int Image, void (TKavelin10_MainForm::*Handler)())
+{
+    QAction* Item = Menu->addAction(MenuImage(Image), QString());
+    if (Handler)
+        connect(Item, &QAction::triggered, this, [this, Handler] { Guarded(this, [&] { (this->*Handler)(); }); });
+    return Item;
+}
+
+QAction* TKavelin10_MainForm::Option(QMenu* Menu, int Image, void (TKavelin10_MainForm::*Handler)())
+{
+    QAction* Item = Command(Menu, Image, Handler);
+    Item->setCheckable(true);
+    return Item;
+}
+
+void TKavelin10_MainForm::ShowOptionState(QAction* Item, const QString& Caption)
+{
+    Item->setText(Caption + QStringLiteral(": ") + (Item->isChecked() ? sOn : sOff));
+}
+
 void TKavelin10_MainForm::CreateMenu()
 {
     PopupMenu1 = new QMenu(this);
-    auto Command = [this](QMenu* Menu, int Image, void (TKavelin10_MainForm::*Handler)()) {
-        QAction* Item = Menu->addAction(MenuImage(Image), QString());
-        if (Handler)
-            connect(Item, &QAction::triggered, this, [this, Handler] { Guarded(this, [&] { (this->*Handler)(); }); });
-        return Item;
-    };
-    auto Option = [&](QMenu* Menu, int Image, void (TKavelin10_MainForm::*Handler)()) {
-        QAction* Item = Command(Menu, Image, Handler);
-        Item->setCheckable(true);
-        return Item;
-    };
     auto Submenu = [](QMenu* Parent, int Image) { return Parent->addMenu(MenuImage(Image), QString()); };
 
     NOpen = Command(PopupMenu1, 15, &TKavelin10_MainForm::NOpenClick);
@@ -97,10 +104,7 @@ void TKavelin10_MainForm::CreateMenu()
     NDoAuto = Option(NTools, 20, &TKavelin10_MainForm::NDoAutoClick);
     NAnti = Option(NTools, 17, &TKavelin10_MainForm::NAntiClick);
     NRam = Option(NTools, 18, &TKavelin10_MainForm::NRamClick);
-    NThumbnails = Option(NTools, 24, &TKavelin10_MainForm::NThumbnailsClick);
-#ifdef Q_OS_WIN
-    NThumbnails->setVisible(false); // no file manager there reads thumbnailer entries
-#endif
+    CreateDesktopItems(NTools);
     NLang = Submenu(NTools, 21);
     NRu = Option(NLang, 23, &TKavelin10_MainForm::NRuClick);
     NEn = Option(NLang, 22, &TKavelin10_MainForm::NEnClick);
@@ -181,17 +185,11 @@ void TKavelin10_MainForm::UpdateMenus()
         Item->setIcon(Item->isEnabled() ? MenuImage(Image.Image) : QIcon());
     }
 
-    auto Option = [](QAction* Item, const QString& Caption) {
-        Item->setText(Caption + QStringLiteral(": ") + (Item->isChecked() ? sOn : sOff));
-    };
-    Option(NTop, sAlwaysOnTop);
-    Option(NDoAuto, sAutocontrast);
-    Option(NAnti, sAntialiasing);
-    Option(NRam, sOptimizeRam);
-    // Whether the user's entry is there: it may have been put or removed
-    // from a terminal meanwhile.
-    NThumbnails->setChecked(UserThumbnailerPresent());
-    Option(NThumbnails, sFileManagerThumbnails);
+    ShowOptionState(NTop, sAlwaysOnTop);
+    ShowOptionState(NDoAuto, sAutocontrast);
+    ShowOptionState(NAnti, sAntialiasing);
+    ShowOptionState(NRam, sOptimizeRam);
+    UpdateDesktopItems();
 }
 
 void TKavelin10_MainForm::ApplyLanguage()
@@ -200,7 +198,7 @@ void TKavelin10_MainForm::ApplyLanguage()
     NPrev->setText(sPreviousImage);
     NFolder->setText(sBrowseFolder);
     NRam->setText(sOptimizeRam);
-    NThumbnails->setText(sFileManagerThumbnails);
+    ApplyDesktopLanguage();
     NAuto->setText(sHistogramEqualization);
     NSave->setText(sSaveAs);
     NInfo->setText(sFileInfo);
@@ -308,16 +306,4 @@ void TKavelin10_MainForm::NHelpClick()
     FHelp->show();
     FHelp->raise();
     FHelp->activateWindow();
-}
-
-void TKavelin10_MainForm::NThumbnailsClick()
-{
-    // The click has changed the check mark: the user's entry follows it.
-    // Whatever happens, the mark then shows whether the entry is there.
-    ThumbnailerChange Change;
-    {
-        const auto ShowWhatIsThere = qScopeGuard([this] { NThumbnails->setChecked(UserThumbnailerPresent()); });
-        Change = ChooseThumbnailer(NThumbnails->isChecked(), QCoreApplication::applicationDirPath());
-    }
-    ShowMessageBox(ThumbnailerReport(Change), QMessageBox::Information);
 }

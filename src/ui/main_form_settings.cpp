@@ -1,75 +1,19 @@
 // The main window's creation and its settings: twelve values per user, read
 // once at creation and written once at close.
 
-#include "folder/paths.h"
-#include "platform/platform.h"
-#include "texts/messages.h"
 #include "texts/texts.h"
 #include "ui/main_form.h"
+#include "ui/settings_store.h"
 #include "ui/window_place.h"
 
 #include <QAction>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
-#include <QStandardPaths>
-#include <cstdio>
 #include <memory>
 #include <optional>
 
 namespace {
-
-QString& SettingsFile()
-{
-    static QString Path;
-    return Path;
-}
-
-// The file of the per-user store: the one tests name, else the INI file in
-// the user's configuration folder where Qt keeps the settings of Norvast's
-// Kavelin. None on Windows, where the store is the registry.
-QString SettingsPath()
-{
-    if (!SettingsFile().isEmpty())
-        return SettingsFile();
-#ifdef Q_OS_WIN
-    return {};
-#else
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/Norvast/Kavelin.conf");
-#endif
-}
-
-// The file of the store at Path, or the lock file that the store writes
-// beside it, that is there and is no regular file; empty when there is none.
-// The store waits on the files it opens: a FIFO there would hang the window
-// for good, and every later start with it, the single-instance channel being
-// claimed. One look at each never waits.
-QString NotRegularStoreFile(const QString& Path)
-{
-    for (const QString& Name : {Path, Path + QStringLiteral(".lock")}) {
-        const platform::PathKind Kind = platform::KindOf(NativePath(Name));
-        if (Kind != platform::PathKind::Missing && Kind != platform::PathKind::RegularFile)
-            return Name;
-    }
-    return {};
-}
-
-// The per-user store: the registry on Windows, an INI file elsewhere; none
-// when one of its files is no regular file, and then the text Refusal says
-// so on standard error (in English until the window has chosen its
-// language): the settings are neither read nor written.
-std::unique_ptr<QSettings> OpenSettings(TextId Refusal)
-{
-    const QString Path = SettingsPath();
-    if (Path.isEmpty())
-        return std::make_unique<QSettings>(QStringLiteral("Norvast"), QStringLiteral("Kavelin"));
-    if (const QString Odd = NotRegularStoreFile(Path); !Odd.isEmpty()) {
-        std::fprintf(stderr, "kavelin: %s\n", FormatText(Message(Refusal), NativePath(Odd)).c_str());
-        return nullptr;
-    }
-    return std::make_unique<QSettings>(Path, QSettings::IniFormat);
-}
 
 // A whole number stored under Name; absent, or of another type, gives nothing.
 std::optional<int> ReadInt(const QSettings& Settings, const QString& Name)
@@ -103,7 +47,7 @@ QString WithoutFinalDelimiter(QString Folder)
 
 } // namespace
 
-void TKavelin10_MainForm::SetSettingsFile(const QString& Path) { SettingsFile() = Path; }
+void TKavelin10_MainForm::SetSettingsFile(const QString& Path) { UseSettingsFile(Path); }
 
 void TKavelin10_MainForm::FormCreate()
 {

@@ -6,17 +6,6 @@
 #include <cmath>
 #include <cstdio>
 
-#if defined(Q_OS_LINUX)
-#include <fstream>
-#include <unistd.h>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-#elif defined(Q_OS_WIN)
-#include <windows.h>
-#include <psapi.h>
-#endif
-
 QString FormatRounded(double Value, int Decimals)
 {
     // The step is held as a double, as 0.1 and 0.01 are written; dividing by
@@ -44,44 +33,4 @@ QString FormatByteSize(qint64 Size)
     if (Size / Kb > 0)
         return FormatRounded(double(Size) / double(Kb), 1) + QLatin1Char(' ') + sKb;
     return QString::number(Size) + QLatin1Char(' ') + sBytes;
-}
-
-bool MemoryReportAvailable()
-{
-#if defined(Q_OS_LINUX) || defined(Q_OS_WIN)
-    return true;
-#else
-    return false;
-#endif
-}
-
-qint64 ProcessMemoryUsage()
-{
-#if defined(Q_OS_LINUX)
-    // statm: total program size, then the resident part, in pages.
-    std::ifstream Statm("/proc/self/statm");
-    long long Size = 0;
-    long long Resident = 0;
-    const long PageSize = sysconf(_SC_PAGESIZE);
-    if (!(Statm >> Size >> Resident) || PageSize <= 0)
-        return 0;
-    return Resident * PageSize;
-#elif defined(Q_OS_WIN)
-    PROCESS_MEMORY_COUNTERS Counters{};
-    Counters.cb = sizeof Counters;
-    if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &Counters, sizeof Counters))
-        return 0;
-    return qint64(Counters.WorkingSetSize);
-#else
-    return 0;
-#endif
-}
-
-void TrimWorkingSet()
-{
-#if defined(Q_OS_LINUX) && defined(__GLIBC__)
-    malloc_trim(0);
-#elif defined(Q_OS_WIN)
-    SetProcessWorkingSetSize(GetCurrentProcess(), SIZE_T(-1), SIZE_T(-1));
-#endif
 }

@@ -13,7 +13,8 @@ QString FormatRounded(double Value, int Decimals);
 // The unit is chosen before rounding, so 1048575 bytes give "1024 Kb".
 QString FormatByteSize(qint64 Size);
 
-// Whether the platform reports the program's memory use (Linux, Windows).
+// The platform's part (memory_linux.cpp, memory_windows.cpp): whether it
+// reports the program's memory use.
 bool MemoryReportAvailable();
 
 // The program's resident memory in bytes; 0 when it cannot be had.

@@ -1,11 +1,9 @@
-#include "app/window_watch.h"
+#include "app/window_watch_x11.h"
 
 #include <QCoreApplication>
 #include <QWindow>
 
-#ifdef KAVELIN_XCB
 #include <xcb/xcb.h>
-#endif
 
 TWindowWatch::TWindowWatch(QWidget& Window, std::function<void()> Gone)
     : FWindow(&Window)
@@ -29,9 +27,8 @@ WId TWindowWatch::NativeWindow() const
     return Window && Window->handle() ? Window->winId() : 0;
 }
 
-bool TWindowWatch::nativeEventFilter(const QByteArray& EventType, [[maybe_unused]] void* Message, qintptr*)
+bool TWindowWatch::nativeEventFilter(const QByteArray& EventType, void* Message, qintptr*)
 {
-#ifdef KAVELIN_XCB
     if (EventType != "xcb_generic_event_t")
         return false;
     const auto* Event = static_cast<const xcb_generic_event_t*>(Message);
@@ -53,8 +50,5 @@ bool TWindowWatch::nativeEventFilter(const QByteArray& EventType, [[maybe_unused
             }
         },
         Qt::QueuedConnection);
-#else
-    Q_UNUSED(EventType);
-#endif
     return false; // Qt sees every event as before
 }

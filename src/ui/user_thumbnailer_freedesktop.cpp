@@ -1,4 +1,4 @@
-#include "ui/user_thumbnailer.h"
+#include "ui/user_thumbnailer_freedesktop.h"
 
 #include "folder/paths.h"
 #include "platform/platform.h"
@@ -15,13 +15,11 @@
 #include <string_view>
 #include <vector>
 
-#ifdef Q_OS_UNIX
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 namespace {
 
@@ -85,8 +83,6 @@ QString ExecArgument(const QString& Path)
     }
     return Quoted + QLatin1Char('"');
 }
-
-#ifdef Q_OS_UNIX
 
 // A compressed text of a PNG file (a zlib stream), inflated; empty when it
 // is too long to be a record's text or broken.
@@ -272,7 +268,6 @@ std::optional<QByteArray> OwnRecord(int Folder, const std::string& Name)
     return Bytes;
 }
 
-#endif
 
 } // namespace
 
@@ -301,8 +296,6 @@ QString ThumbnailerReport(const ThumbnailerChange& Change)
                                            : FormatText(sThumbnailsWereOff, Entry);
     return Done + QLatin1Char('\n') + FormatText(sThumbnailFailuresCleared, QString::number(Change.FailuresCleared));
 }
-
-#ifdef Q_OS_UNIX
 
 bool UserThumbnailerPresent()
 {
@@ -371,17 +364,3 @@ int ClearBmpThumbnailFailures(const QString& CacheHome)
     return Cleared;
 }
 
-#else
-
-// Thumbnailer entries are read by the file managers of Linux and other
-// freedesktop systems only; the window offers none elsewhere.
-bool UserThumbnailerPresent() { return false; }
-
-ThumbnailerChange ChooseThumbnailer(bool, const QString&)
-{
-    throw KavelinError("Thumbnailer entries are read by the file managers of Linux desktops only.");
-}
-
-int ClearBmpThumbnailFailures(const QString&) { return 0; }
-
-#endif
