@@ -20,9 +20,10 @@ packages=(
   dpkg-dev file                    # the Debian package (scripts/package.sh): CPack's dpkg-shlibdeps ...
   lintian appstream groff-base     # ... its checks, and the manual pages' (groff)
 
-  g++-mingw-w64-x86-64-posix       # the Windows cross-build (cmake/mingw-w64.cmake) ...
+  g++-mingw-w64-x86-64-posix       # the Windows build (scripts/windows.sh) ...
   googletest                       # ... its GoogleTest, built from these sources
   wine wine64                      # ... and its tests run under wine
+  nsis                             # ... and its installer
 )
 
 missing=()

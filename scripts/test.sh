@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds Kavelin into build/ and runs every test through CTest; then builds
 # the Debian package and checks it with lintian and appstreamcli
-# (scripts/package.sh); then cross-builds the core, kavelin-render.exe and the core's tests for Windows
-# into build-mingw/ and runs them under wine, and requires kavelin-render.exe
-# to write what kavelin-render writes; then builds it again into build-asan/
+# (scripts/package.sh); then, where Qt for Windows is there, builds Kavelin
+# for Windows and its packages (scripts/windows.sh, build-windows/) and runs
+# its tests under wine, and requires kavelin-render.exe to write what
+# kavelin-render writes; then builds it again into build-asan/
 # with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test
 # there; then runs the BMP fuzzer for a short while (scripts/fuzz.sh,
 # FUZZ_SECONDS, default 60). Exits with the first failure.
@@ -18,36 +19,37 @@ cmake --build "$root/build"
 ctest --test-dir "$root/build" --output-on-failure
 "$root/scripts/package.sh"
 
-# Windows: the same core cross-built with mingw-w64, run under wine.
-if [ ! -f "$root/build-mingw/build.ninja" ]; then
-  cmake -G Ninja -S "$root" -B "$root/build-mingw" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DKAVELIN_CORE_ONLY=ON
+# Windows: the same sources built with mingw-w64 against Qt for Windows, the
+# tests run under wine.
+if "$root/scripts/windows.sh" --qt-archive >/dev/null; then
+  "$root/scripts/windows.sh"
+  (
+    # A wine prefix of the build's own, made without a display (so nothing
+    # pops up), without Mono and Gecko and without menu entries on the desktop.
+    export WINEPREFIX="$root/build-windows/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=d"
+    unset DISPLAY WAYLAND_DISPLAY
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+      wineboot -i
+      wineserver -w
+    fi
+    # One wine server for every run, with its services started here, kept until
+    # the last program has run. (Started by a test, the server would be started
+    # again for each test and hold CTest's output open until it ended; one that
+    # ends when idle for a few seconds can end just as the next program starts,
+    # which then fails.) One that still runs is kept, and stopped at the end.
+    trap 'wineserver -k 2>/dev/null || true' EXIT
+    wineserver -p || true
+    wine cmd /c exit
+    # Now and then (about once in a thousand starts here) wine fails to start
+    # a program, which then ends at once without a word; a test is run once
+    # more when it fails, so a test that fails twice fails.
+    ctest --test-dir "$root/build-windows" --output-on-failure --repeat until-pass:2
+    "$root/tests/windows/compare_render.sh" \
+      "$root/build/bin/kavelin-make-bmp" "$root/build/bin/kavelin-render" "$root/build-windows/bin/kavelin-render.exe"
+  )
+else
+  echo "Qt for Windows is not there: the Windows build and its tests are left out." >&2
 fi
-cmake --build "$root/build-mingw"
-(
-  # A wine prefix of the build's own, made without a display (so nothing
-  # pops up), without Mono and Gecko and without menu entries on the desktop.
-  export WINEPREFIX="$root/build-mingw/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=d"
-  unset DISPLAY WAYLAND_DISPLAY
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    wineboot -i
-    wineserver -w
-  fi
-  # One wine server for every run, with its services started here, kept until
-  # the last program has run. (Started by a test, the server would be started
-  # again for each test and hold CTest's output open until it ended; one that
-  # ends when idle for a few seconds can end just as the next program starts,
-  # which then fails.) One that still runs is kept, and stopped at the end.
-  trap 'wineserver -k 2>/dev/null || true' EXIT
-  wineserver -p || true
-  wine cmd /c exit
-  # Now and then (about once in a thousand starts here) wine fails to start
-  # a program, which then ends at once without a word; a test is run once
-  # more when it fails, so a test that fails twice fails.
-  ctest --test-dir "$root/build-mingw" --output-on-failure --repeat until-pass:2
-  "$root/tests/windows/compare_render.sh" \
-    "$root/build/bin/kavelin-make-bmp" "$root/build/bin/kavelin-render" "$root/build-mingw/bin/kavelin-render.exe"
-)
 
 # The sanitizers: any undefined behaviour, bad access or leak fails the test.
 # A picture too large to hold is an error the program reports, so an
