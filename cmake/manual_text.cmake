@@ -5,7 +5,7 @@
 #   cmake -DGROFF=groff -DPAGE=kavelin.1 -DTEXT=kavelin.txt -P manual_text.cmake
 
 execute_process(
-  COMMAND ${GROFF} -man -Tutf8 -rwindows=1 -ww -P-cbou ${PAGE}
+  COMMAND ${GROFF} -man -Tutf8 -rwindows=1 -rHY=0 -ww -P-cbou ${PAGE}
   OUTPUT_VARIABLE Text
   ERROR_VARIABLE Warnings
   RESULT_VARIABLE Status)
