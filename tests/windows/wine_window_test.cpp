@@ -103,7 +103,10 @@ struct RegValue
     bool operator==(const RegValue&) const = default;
 };
 
-void PrintTo(const RegValue& Value, std::ostream* Out) { *Out << Value.Type.toStdString() << " " << Value.Data.toStdString(); }
+void PrintTo(const RegValue& Value, std::ostream* Out)
+{
+    *Out << Value.Type.toStdString() << " " << Value.Data.toStdString();
+}
 
 // What a program run to its end under wine did.
 struct Ended
@@ -345,12 +348,11 @@ TEST_F(WindowsPackagesUnderWine, TheUnpackedProgramShowsZoomsTakesOtherStartsCop
     std::map<QString, QString> Types;
     for (const auto& [Name, Value] : *Settings)
         Types[Name] = Value.Type;
-    const std::map<QString, QString> Expected{
-        {"doauto", "REG_DWORD"},     {"en", "REG_DWORD"},        {"height", "REG_DWORD"},
-        {"initialdir", "REG_SZ"},    {"left", "REG_DWORD"},      {"maximazed", "REG_DWORD"},
-        {"optimize", "REG_DWORD"},   {"ru", "REG_DWORD"},        {"smooth", "REG_DWORD"},
-        {"stayontop", "REG_DWORD"},  {"top", "REG_DWORD"},       {"width", "REG_DWORD"},
-    };
+    // Eleven integers as REG_DWORD, the open dialog's folder as REG_SZ.
+    std::map<QString, QString> Expected{{"initialdir", "REG_SZ"}};
+    for (const char* Name :
+         {"doauto", "en", "height", "left", "maximazed", "optimize", "ru", "smooth", "stayontop", "top", "width"})
+        Expected[Name] = "REG_DWORD";
     EXPECT_EQ(Types, Expected);
 }
 
@@ -393,7 +395,8 @@ TEST_F(WindowsPackagesUnderWine, TheInstallerInstallsRefusesWhileKavelinRunsAndT
     const QString Shortcut =
         Session->UnixPath(Session->Expand("%APPDATA%") + "\\Microsoft\\Windows\\Start Menu\\Programs\\Kavelin.lnk");
     ASSERT_TRUE(QFileInfo(Shortcut).isFile()) << Shortcut.toStdString();
-    EXPECT_TRUE(Contents(Shortcut).contains(Program.toLatin1())) << "the shortcut does not lead to " << Program.toStdString();
+    EXPECT_TRUE(Contents(Shortcut).contains(Program.toLatin1()))
+        << "the shortcut does not lead to " << Program.toStdString();
 
     // "Open with" and the uninstaller's entry.
     const QString Open = "\"" + Program + "\" \"%1\"";
@@ -411,6 +414,7 @@ TEST_F(WindowsPackagesUnderWine, TheInstallerInstallsRefusesWhileKavelinRunsAndT
         {Applications, "FriendlyAppName", {"REG_SZ", "Kavelin"}},
         {Applications + "\\shell\\open\\command", "(Default)", {"REG_SZ", Open}},
         {Applications + "\\SupportedTypes", ".bmp", {"REG_SZ", ""}},
+        {ProgId, "(Default)", {"REG_SZ", "BMP picture"}},
         {ProgId + "\\shell\\open\\command", "(Default)", {"REG_SZ", Open}},
         {OpenWith, "Kavelin.bmp", {"REG_NONE", ""}},
         {Uninstall, "DisplayName", {"REG_SZ", "Kavelin"}},
@@ -442,8 +446,10 @@ TEST_F(WindowsPackagesUnderWine, TheInstallerInstallsRefusesWhileKavelinRunsAndT
     const QString Settings = "HKCU\\Software\\Norvast\\Kavelin";
     ASSERT_TRUE(Session->Registry(Settings)) << "no settings in the registry";
 
-    // The uninstaller runs a copy of itself and ends at once; the copy
-    // removes the entry of "Apps & features" last but for the shell's word.
+    // The uninstaller runs a copy of itself and ends at once. The copy
+    // removes the uninstaller's entry after everything else (but the note to
+    // the shell that file types changed): the rest is looked at once it is
+    // gone.
     ASSERT_EQ(Session->RunToEnd(InstalledHere + "/uninstall.exe", {"/S"}).Status, 0);
     EXPECT_TRUE(WaitFor([&] { return !Session->Registry(Uninstall); })) << "the uninstaller's entry stays";
     EXPECT_FALSE(QFileInfo::exists(InstalledHere)) << "the program folder stays";
