@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds Kavelin into build/ and runs every test through CTest; then builds
-# the Debian package and checks it with lintian and appstreamcli
-# (scripts/package.sh); then, where Qt for Windows is there, builds Kavelin
-# for Windows and its packages (scripts/windows.sh, build-windows/) and runs
-# its tests under wine, and requires kavelin-render.exe to write what
-# kavelin-render writes; then builds it again into build-asan/
+# Builds Kavelin into build/ and runs every test through CTest but those of
+# the Windows packages; then builds the Debian package and checks it with
+# lintian and appstreamcli (scripts/package.sh); then, where Qt for Windows
+# is there, builds Kavelin for Windows and its packages (scripts/windows.sh,
+# build-windows/) and runs its tests under wine, requires kavelin-render.exe
+# to write what kavelin-render writes, and runs the tests of the packages
+# (build/'s, label "windows": the zip's program in a real window, the
+# installer, the program folder); then builds it again into build-asan/
 # with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test
 # there; then runs the BMP fuzzer for a short while (scripts/fuzz.sh,
 # FUZZ_SECONDS, default 60). Exits with the first failure.
@@ -16,7 +18,8 @@ if [ ! -f "$root/build/build.ninja" ]; then
   cmake -G Ninja -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
 cmake --build "$root/build"
-ctest --test-dir "$root/build" --output-on-failure
+# The tests of the Windows packages (label "windows") run once they are made.
+ctest --test-dir "$root/build" --output-on-failure -LE windows
 "$root/scripts/package.sh"
 
 # Windows: the same sources built with mingw-w64 against Qt for Windows, the
@@ -47,6 +50,12 @@ if "$root/scripts/windows.sh" --qt-archive >/dev/null; then
     "$root/tests/windows/compare_render.sh" \
       "$root/build/bin/kavelin-make-bmp" "$root/build/bin/kavelin-render" "$root/build-windows/bin/kavelin-render.exe"
   )
+  # The packages as a user gets them: the zip's program in a real window and
+  # the installer, under wine on an X server of their own, run by the Linux
+  # build's tests (each with a wine prefix of its own), once more when they
+  # fail, as above.
+  KAVELIN_WINDOWS_BUILD="$root/build-windows" \
+    ctest --test-dir "$root/build" -L windows --output-on-failure --repeat until-pass:2
 else
   echo "Qt for Windows is not there: the Windows build and its tests are left out." >&2
 fi
@@ -64,6 +73,6 @@ cmake --build "$root/build-asan"
 # only what it says itself.
 ASAN_OPTIONS="allocator_may_return_null=1:detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1" \
 LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0" \
-  ctest --test-dir "$root/build-asan" --output-on-failure
+  ctest --test-dir "$root/build-asan" --output-on-failure -LE windows
 
 "$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-60}"

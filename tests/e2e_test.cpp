@@ -6,22 +6,15 @@
 // xdotool is missing (and the parts that need them where openbox or
 // setxkbmap is).
 
-#include "folder/paths.h"
-#include "qt_fixture.h"
-#include "ui/qt_core.h"
-#include "viewer/loaders.h"
-#include "viewer/row_source.h"
-#include "viewer/view_geometry.h"
+#include "x_window_fixture.h"
 
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
-#include <QPixmap>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -30,61 +23,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <optional>
 
 namespace {
 
-bool HaveDisplay = false;
+using namespace fixture;
 
 // Started with this option, the program prints the size of the picture on
 // the clipboard and ends.
 const char ClipboardOption[] = "--print-clipboard-image-size";
-
-// A virtual X server of its own, on a display it picks itself, while it lives.
-class VirtualDisplay
-{
-public:
-    VirtualDisplay()
-    {
-        FServer.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-        if (FServer.waitForStarted() && FServer.waitForReadyRead(10000))
-            FName = ":" + QString::fromLatin1(FServer.readLine().trimmed());
-    }
-    ~VirtualDisplay()
-    {
-        FServer.terminate();
-        FServer.waitForFinished(5000);
-    }
-    VirtualDisplay(const VirtualDisplay&) = delete;
-    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
-    // ":N", or empty when no server runs.
-    const QString& Name() const { return FName; }
-
-private:
-    QProcess FServer;
-    QString FName;
-};
-
-// The environment of this process, on Display when one is given.
-QProcessEnvironment OnDisplay(const QString& Display)
-{
-    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
-    if (!Display.isEmpty())
-        Environment.insert("DISPLAY", Display);
-    return Environment;
-}
-
-// Runs xdotool with Args (on Display, else on the test's display) and gives
-// what it printed.
-QString XDoTool(const QStringList& Args, int TimeoutMs = 10000, const QString& Display = {})
-{
-    QProcess Tool;
-    Tool.setProcessEnvironment(OnDisplay(Display));
-    Tool.start("xdotool", Args);
-    Tool.waitForFinished(TimeoutMs);
-    return QString::fromLocal8Bit(Tool.readAllStandardOutput()).trimmed();
-}
 
 // Runs a program to its end; false when it could not run or failed.
 bool RunTool(const QString& Program, const QStringList& Args)
@@ -92,17 +39,6 @@ bool RunTool(const QString& Program, const QStringList& Args)
     QProcess Tool;
     Tool.start(Program, Args);
     return Tool.waitForFinished(10000) && Tool.exitStatus() == QProcess::NormalExit && Tool.exitCode() == 0;
-}
-
-// Tries Done every 100 ms until it holds or about 10 s have passed.
-bool WaitFor(const std::function<bool()>& Done)
-{
-    for (int Try = 0; Try < 100; ++Try) {
-        if (Done())
-            return true;
-        QThread::msleep(100);
-    }
-    return Done();
 }
 
 // Starts the viewer with its settings and runtime files in Dir (on Display,
@@ -119,12 +55,6 @@ void StartViewer(QProcess& Viewer, const QTemporaryDir& Dir, const QStringList& 
     Viewer.start(KAVELIN_VIEWER, Args);
 }
 
-// The first shown window whose name matches Pattern, or an empty text.
-QString ShownWindow(const QString& Pattern, const QString& Display = {})
-{
-    return XDoTool({"search", "--sync", "--onlyvisible", "--name", Pattern}, 20000, Display).split('\n').first();
-}
-
 // Focuses Window and presses Keys (xdotool key names) there.
 void PressKeys(const QString& Window, const QStringList& Keys, const QString& Display = {})
 {
@@ -132,25 +62,9 @@ void PressKeys(const QString& Window, const QStringList& Keys, const QString& Di
     XDoTool(QStringList{"key"} + Keys, 10000, Display);
 }
 
-QImage Grab(WId Window)
-{
-    QCoreApplication::processEvents();
-    return QGuiApplication::primaryScreen()->grabWindow(Window).toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-// Writes a Width x Height picture of fixture::Pattern into Dir as Name; its path.
-QString WritePatternFile(const QTemporaryDir& Dir, const QString& Name, int Width, int Height)
-{
-    fixture::Bmp Spec;
-    Spec.Width = Width;
-    Spec.Height = Height;
-    Spec.Pixel = [](int X, int Y) { return fixture::Pattern(X, Y); };
-    return fixture::WriteFile(Dir.filePath(Name), fixture::Encode(Spec));
-}
-
 TEST(RealWindow, ShowsTheFittedPictureAndClosesIt)
 {
-    if (!HaveDisplay)
+    if (!HaveVirtualDisplay())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     QTemporaryDir Dir;
     const QString Path = WritePatternFile(Dir, "e2e.bmp", 900, 600);
@@ -158,17 +72,8 @@ TEST(RealWindow, ShowsTheFittedPictureAndClosesIt)
     // The picture the window must show: the file fitted into the designed
     // client area of 336 x 265 pixels, placed as the image view places it.
     const QSize Client(336, 265);
-    FileSource Source(NativePath(Path));
-    const HeaderCheck Check = CheckHeader(Source);
-    const ImageGeometry Geometry = GeometryOf(Check);
-    ::Picture Expected;
-    struct : LoadProgress
-    {
-        bool RowDone(std::int64_t, std::int64_t, bool) override { return true; }
-    } Quiet;
-    ASSERT_EQ(LoadScaled24({Geometry, WholeImage(Geometry), ToSize(Client)}, Source, Expected, Quiet),
-              LoadResult::Done);
-    const ClientRect Place = PictureAreaIn(Expected.Size(), ToSize(Client)).Rect;
+    const FittedView Expected = FitInto(Path, Client);
+    ASSERT_FALSE(Expected.Picture.IsNull());
 
     QProcess Viewer;
     StartViewer(Viewer, Dir, {Path});
@@ -177,15 +82,8 @@ TEST(RealWindow, ShowsTheFittedPictureAndClosesIt)
     ASSERT_FALSE(Found.isEmpty()) << "no window showed the file";
     const WId Window = Found.toULongLong();
 
-    // Pixels that differ from the fitted picture, and from plain grey; the
-    // window is looked at until it shows what it must (or 10 s have passed).
-    auto Differences = [&](const QImage& Screen) {
-        int Wrong = 0;
-        for (int Y = 0; Y < Expected.Height(); Y += 7)
-            for (int X = 0; X < Expected.Width(); X += 5)
-                Wrong += Screen.pixel(Place.Left + X, Place.Top + Y) != Expected.Pixel(X, Y);
-        return Wrong;
-    };
+    // Pixels that are not plain grey; the window is looked at until it shows
+    // what it must (or 10 s have passed).
     auto NotGrey = [](const QImage& Screen) {
         int Count = 0;
         for (int Y = 0; Y < Screen.height(); Y += 3)
@@ -193,25 +91,15 @@ TEST(RealWindow, ShowsTheFittedPictureAndClosesIt)
                 Count += Screen.pixel(X, Y) != qRgb(128, 128, 128);
         return Count;
     };
-    auto Settle = [&](const std::function<bool(const QImage&)>& Done) {
-        QImage Screen;
-        for (int Try = 0; Try < 100; ++Try) {
-            Screen = Grab(Window);
-            if (Screen.size() == Client && Done(Screen))
-                break;
-            QThread::msleep(100);
-        }
-        return Screen;
-    };
 
-    QImage Screen = Settle([&](const QImage& S) { return Differences(S) == 0; });
+    QImage Screen = SettledGrab(Window, Client, [&](const QImage& S) { return Differences(S, Expected) == 0; });
     ASSERT_EQ(Screen.size(), Client);
-    EXPECT_EQ(Differences(Screen), 0) << "pixels that differ from the fitted picture";
+    EXPECT_EQ(Differences(Screen, Expected), 0) << "pixels that differ from the fitted picture";
     EXPECT_EQ(qRed(Screen.pixel(2, 2)), 128) << "grey above the picture";
 
     // Delete closes the file: the window is grey again.
     PressKeys(Found, {"Delete"});
-    Screen = Settle([&](const QImage& S) { return NotGrey(S) == 0; });
+    Screen = SettledGrab(Window, Client, [&](const QImage& S) { return NotGrey(S) == 0; });
     EXPECT_EQ(NotGrey(Screen), 0);
     EXPECT_EQ(XDoTool({"getwindowname", Found}), "Kavelin");
 
@@ -232,53 +120,11 @@ QString ClipboardImageSize()
     return QString::fromLocal8Bit(Reader.readAllStandardOutput()).trimmed();
 }
 
-// A window manager on the test's X server while it lives.
-class WindowManager
-{
-public:
-    explicit WindowManager(const QTemporaryDir& Dir)
-    {
-        QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
-        Environment.insert("HOME", Dir.path());
-        Environment.insert("XDG_CONFIG_HOME", Dir.filePath("wm-config"));
-        Environment.insert("XDG_CACHE_HOME", Dir.filePath("wm-cache"));
-        FProcess.setProcessEnvironment(Environment);
-        // openbox runs its start-up command once it manages the screen.
-        const QString Started = Dir.filePath("wm-started");
-        FProcess.start("openbox", {"--startup", "touch " + Started});
-        FRunning = FProcess.waitForStarted() && WaitFor([&] { return QFile::exists(Started); });
-    }
-    ~WindowManager()
-    {
-        FProcess.terminate();
-        if (!FProcess.waitForFinished(5000))
-            FProcess.kill();
-        FProcess.waitForFinished(5000);
-    }
-    bool Running() const { return FRunning; }
-
-private:
-    QProcess FProcess;
-    bool FRunning = false;
-};
-
-// Starts openbox into Manager for a case under a window manager; false,
-// saying so, when openbox is not installed and the case is skipped.
-bool StartWindowManager(const QTemporaryDir& Dir, std::optional<WindowManager>& Manager)
-{
-    if (QStandardPaths::findExecutable("openbox").isEmpty()) {
-        std::printf("openbox is not installed: the window manager case is skipped\n");
-        return false;
-    }
-    Manager.emplace(Dir);
-    return true;
-}
-
 // The outer size is stored: the window manager's frame must not be added to
 // it at every start (800 x 600 became 802 x 625, then 804 x 650 under openbox).
 TEST(RealWindow, KeepsItsStoredSizeStartAfterStart)
 {
-    if (!HaveDisplay)
+    if (!HaveVirtualDisplay())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     for (const bool Managed : {false, true}) {
         SCOPED_TRACE(Managed ? "under openbox" : "without a window manager");
@@ -322,7 +168,7 @@ TEST(RealWindow, KeepsItsStoredSizeStartAfterStart)
 // every window shows centred on it.
 TEST(RealWindow, ComesBackAsStoredAtAnyScaleAndInsideTheScreen)
 {
-    if (!HaveDisplay)
+    if (!HaveVirtualDisplay())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     const struct
     {
@@ -384,7 +230,7 @@ TEST(RealWindow, ComesBackAsStoredAtAnyScaleAndInsideTheScreen)
 // is no contrast step.
 TEST(RealWindow, ShortcutsActInTheRussianLayout)
 {
-    if (!HaveDisplay)
+    if (!HaveVirtualDisplay())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     if (QStandardPaths::findExecutable("setxkbmap").isEmpty())
         GTEST_SKIP() << "setxkbmap is not installed";
@@ -423,15 +269,9 @@ TEST(RealWindow, ShortcutsActInTheRussianLayout)
     EXPECT_EQ(Viewer.exitCode(), 0);
 }
 
-// The file pixel whose colour fixture::Pattern gives (unique below 4096 x 4096).
-QPoint PatternPixel(QRgb Colour)
-{
-    return {(qBlue(Colour) >> 4) << 8 | qRed(Colour), (qBlue(Colour) & 15) << 8 | qGreen(Colour)};
-}
-
 TEST(RealWindow, TheWheelZoomsAboutThePointerTheMiddleButtonMovesThePictureAndZeroAndOneFitAndShowPixels)
 {
-    if (!HaveDisplay)
+    if (!HaveVirtualDisplay())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     QTemporaryDir Dir;
     const QString Path = WritePatternFile(Dir, "map.bmp", 1200, 900);
@@ -495,7 +335,7 @@ TEST(RealWindow, TheWheelZoomsAboutThePointerTheMiddleButtonMovesThePictureAndZe
 // file pixels that were under the rectangle.
 TEST(RealWindow, ASelectionAtScaleOneAndAHalfIsWhereThePointerIs)
 {
-    if (!HaveDisplay)
+    if (!HaveVirtualDisplay())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     QTemporaryDir Dir;
     const QString Path = WritePatternFile(Dir, "map.bmp", 1200, 900);
@@ -571,7 +411,7 @@ TEST(RealWindow, ASelectionAtScaleOneAndAHalfIsWhereThePointerIs)
 // a running window hands its file over to it.
 TEST(RealWindow, EachDisplayHasAWindowOfItsOwn)
 {
-    if (!HaveDisplay)
+    if (!HaveVirtualDisplay())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     const VirtualDisplay Other;
     ASSERT_FALSE(Other.Name().isEmpty()) << "no second X server";
@@ -626,7 +466,7 @@ TEST(RealWindow, EachDisplayHasAWindowOfItsOwn)
 // replaces (T, always on top, makes a new one) ends nothing.
 TEST(RealWindow, AWindowDestroyedFromOutsideEndsTheProgram)
 {
-    if (!HaveDisplay)
+    if (!HaveVirtualDisplay())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     for (const bool Managed : {false, true}) {
         SCOPED_TRACE(Managed ? "under openbox" : "without a window manager");
@@ -696,21 +536,5 @@ int main(int argc, char* argv[])
         std::printf("%dx%d\n", Size.width(), Size.height());
         return 0;
     }
-    ::testing::InitGoogleTest(&argc, argv);
-    // Listing the tests (as CTest does to find them) starts no server.
-    if (GTEST_FLAG_GET(list_tests))
-        return RUN_ALL_TESTS();
-    std::optional<VirtualDisplay> Server;
-    if (!QStandardPaths::findExecutable("Xvfb").isEmpty() && !QStandardPaths::findExecutable("xdotool").isEmpty()) {
-        Server.emplace();
-        if (!Server->Name().isEmpty()) {
-            qputenv("DISPLAY", Server->Name().toLatin1());
-            qputenv("QT_QPA_PLATFORM", "xcb");
-            HaveDisplay = true;
-        }
-    }
-    if (!HaveDisplay)
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication App(argc, argv);
-    return RUN_ALL_TESTS();
+    return fixture::RunTestsOnVirtualDisplay(argc, argv);
 }
