@@ -61,9 +61,13 @@ public:
     const QString& OverlayText() const { return FOverlay; }
 
     // A note drawn there for Milliseconds, where no overlay text is (the
-    // zoom level after a zoom step).
+    // zoom level after a zoom step): white on a dark plate, so that it reads
+    // over any picture, sized in logical pixels, so that it grows with the
+    // screen's scale.
     void ShowNote(const QString& Text, int Milliseconds);
     const QString& Note() const { return FNote; }
+    // The note's plate in logical pixels; empty without a note.
+    QRect NoteRect() const;
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
@@ -71,6 +75,9 @@ protected:
 private:
     QSize DeviceSize() const;
     void PaintOverlay(QPainter& Painter);
+    void PaintNote(QPainter& Painter) const;
+    // What the overlay text and the note may cover, in logical pixels.
+    QRect OverlayArea() const;
 
     ::Picture FPicture;
     QImage FImage;  // FPicture, for Qt
