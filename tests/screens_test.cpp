@@ -1,10 +1,12 @@
-// What the window draws on screens of different scale: the zoom level over
-// the picture. The offscreen platform has two
+// What the window draws and opens on screens of different scale: the zoom
+// level over the picture and the help window. The offscreen platform has two
 // screens here (offscreen_screens.json): Plain, 1920 x 1080 pixels at 1 device
 // pixel per logical pixel, and Double, of the same 1920 x 1080 device pixels
 // at 2.
 
 #include "gui_fixture.h"
+#include "ui/help_form.h"
+#include "ui/window_place.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -149,6 +151,54 @@ TEST_F(ScreensTest, TheZoomLevelReadsOverAnyPictureAndGrowsWithTheScreen)
     EXPECT_NEAR(Double.InkHeight, 2 * Plain.InkHeight, 2);
     // Large enough to read: its text at least 9 logical pixels high.
     EXPECT_GE(Plain.InkHeight, 9);
+}
+
+// The help window shows inside the screen's available area at any scale:
+// its own size where the screen has room for it, smaller where it has not.
+TEST_F(ScreensTest, TheHelpWindowStaysInsideTheScreen)
+{
+    for (const char* Name : {"Plain", "Double"}) {
+        SCOPED_TRACE(Name);
+        NewForm(); // a help window of its own, placed at its first show
+        QScreen* On = Screen(Name);
+        ShowOn(On);
+        Form->NHelp->trigger();
+        auto* Help = Form->findChild<THelpForm*>();
+        ASSERT_NE(Help, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Help));
+        EXPECT_EQ(Help->screen(), On);
+        const QRect Area = On->availableGeometry();
+        EXPECT_TRUE(Area.contains(Help->frameGeometry()))
+            << Help->frameGeometry().x() << "," << Help->frameGeometry().y() << " "
+            << Help->frameGeometry().width() << " x " << Help->frameGeometry().height() << " in "
+            << Area.width() << " x " << Area.height();
+        if (On->devicePixelRatio() == 1) {
+            EXPECT_EQ(Help->size(), QSize(560, 600));
+        } else {
+            // As tall as the screen allows.
+            EXPECT_GE(Help->frameGeometry().height(), Area.height() - 2);
+            EXPECT_EQ(Help->width(), 560);
+        }
+    }
+}
+
+// A window kept inside an area moves in where it reaches out, and is made
+// smaller where it is larger; one inside stays as it is.
+TEST(KeptInside, MovesAndShrinksAWindowIntoTheArea)
+{
+    const QRect Area(1920, 0, 960, 540);
+    const struct
+    {
+        QRect Outer, Kept;
+    } Cases[] = {
+        {{2000, 100, 300, 200}, {2000, 100, 300, 200}}, // inside
+        {{1800, -50, 300, 200}, {1920, 0, 300, 200}},   // above and left of it
+        {{2800, 500, 300, 200}, {2580, 340, 300, 200}}, // below and right of it
+        {{2200, -30, 564, 604}, {2200, 0, 564, 540}},   // taller than the area
+        {{1000, 10, 1200, 300}, {1920, 10, 960, 300}},  // wider, and left of it
+    };
+    for (const auto& C : Cases)
+        EXPECT_EQ(KeptInside(C.Outer, Area), C.Kept) << C.Outer.x() << "," << C.Outer.y();
 }
 
 } // namespace
