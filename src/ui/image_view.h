@@ -66,8 +66,6 @@ public:
     // screen's scale.
     void ShowNote(const QString& Text, int Milliseconds);
     const QString& Note() const { return FNote; }
-    // The note's plate in logical pixels; empty without a note.
-    QRect NoteRect() const;
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
@@ -76,6 +74,8 @@ private:
     QSize DeviceSize() const;
     void PaintOverlay(QPainter& Painter);
     void PaintNote(QPainter& Painter) const;
+    // The note's plate in logical pixels; empty without a note.
+    QRect NoteRect() const;
     // What the overlay text and the note may cover, in logical pixels.
     QRect OverlayArea() const;
 
