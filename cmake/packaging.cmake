@@ -43,6 +43,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${KAVELIN_WEB_SITE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt's own texts (message box buttons, the file dialogs) in the Russian
+# interface; without them they stay English.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "viewer for very large uncompressed BMP pictures
 Kavelin shows uncompressed BMP pictures of 1, 8 and 24 bits per pixel of any
 size, larger than the screen and larger than memory, fitted to the window at

@@ -1,7 +1,7 @@
 # Kavelin's program folder on Windows, as `cmake --install` writes it and the
 # two packages hold it (scripts/windows.sh): the two programs, the Qt DLLs and
-# plugins they load, the compiler's runtime DLLs, the licence texts of what
-# is shipped, and the manuals as text. The build's own bin/ is made a folder
+# plugins they load, Qt's Russian texts, the compiler's runtime DLLs, the
+# licence texts of what is shipped, and the manuals as text. The build's own bin/ is made a folder
 # that runs as well, with the offscreen plugin and QtTest for the tests.
 
 # The plugins the window loads from the folders beside it: the platform, the
@@ -12,6 +12,14 @@ set(KavelinPlugins
   Qt6::QSvgIconPlugin iconengines
   Qt6::QSvgPlugin imageformats
 )
+
+# Qt's own texts in Russian (the buttons of message boxes, the file dialogs),
+# which the window loads from translations/ beside it while its interface is
+# Russian. Qt for Windows comes without translations: these are Debian's of
+# the same Qt, 6.4.2 (qt6-translations-l10n).
+find_file(KAVELIN_QTBASE_RU qtbase_ru.qm PATHS /usr/share/qt6/translations NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH
+          REQUIRED)
+set(KavelinQtTranslationsCopyright /usr/share/doc/qt6-translations-l10n/copyright)
 
 # Where the DLLs come from: Qt's own folder, and the compiler's runtime.
 get_target_property(KavelinQtCore Qt6::Core IMPORTED_LOCATION_RELEASE)
@@ -52,6 +60,8 @@ endif()
 foreach(Dll IN LISTS KavelinRuntimeDlls)
   list(APPEND KavelinCopies COMMAND ${CMAKE_COMMAND} -E copy_if_different ${Dll} ${KavelinBin})
 endforeach()
+list(APPEND KavelinCopies COMMAND ${CMAKE_COMMAND} -E make_directory ${KavelinBin}/translations
+     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${KAVELIN_QTBASE_RU} ${KavelinBin}/translations)
 set(Plugins ${KavelinPlugins})
 while(Plugins)
   list(POP_FRONT Plugins Plugin Folder)
@@ -87,7 +97,9 @@ while(Plugins)
   list(APPEND KavelinInstalledPlugins "\${CMAKE_INSTALL_PREFIX}/${Folder}/$<TARGET_FILE_NAME:${Plugin}>")
 endwhile()
 install(FILES ${KavelinManuals} DESTINATION .)
+install(FILES ${KAVELIN_QTBASE_RU} DESTINATION translations)
 install(DIRECTORY ${KavelinQtRoot}/LICENSES/ DESTINATION LICENSES/qt)
+install(FILES ${KavelinQtTranslationsCopyright} DESTINATION LICENSES/qt-translations RENAME copyright.txt)
 install(FILES /usr/share/doc/mingw-w64-x86-64-dev/copyright DESTINATION LICENSES/mingw-w64 RENAME copyright.txt)
 install(FILES /usr/share/doc/gcc-mingw-w64-base/copyright DESTINATION LICENSES/gcc RENAME copyright.txt)
 # The DLLs the programs and plugins import, read from their import tables:

@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-14-dev         # the fuzzer: libFuzzer and the sanitizers
 
   qt6-qpa-plugins libqt6svg6       # platform plugins (offscreen, xcb) and the SVG icons at run time
+  qt6-translations-l10n            # Qt's own texts in Russian (qtbase_ru.qm), on Linux and shipped for Windows
   xvfb x11-apps xauth xdotool      # the end-to-end test under a virtual X server
   openbox x11-xkb-utils            # ... with a window manager, and setxkbmap for other layouts
   fonts-dejavu-core                # a font for the offscreen and Xvfb runs

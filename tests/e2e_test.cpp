@@ -384,10 +384,13 @@ TEST(RealWindow, ASelectionAtScaleOneAndAHalfIsWhereThePointerIs)
         const QPoint First = PatternPixel(Before.pixel(From)), Last = PatternPixel(Before.pixel(To - QPoint(1, 1)));
         // Wider than the window, it leaves grey above and below it.
         ASSERT_TRUE(WaitFor([&] { return Grab(Window).pixel(250, 5) == qRgb(128, 128, 128); })) << "no fragment shown";
+        // The zoom level's note, over the grey above the fragment, goes a
+        // moment after the wheel's last notch.
+        ASSERT_TRUE(WaitFor([&] { return Grab(Window).pixel(12, 12) == qRgb(128, 128, 128); })) << "the note stays";
         ASSERT_TRUE(WaitFor(Settled));
         const QImage Shown = Grab(Window);
-        QRect Picture; // below the zoom level's note
-        for (int Y = 20; Y < Shown.height(); ++Y)
+        QRect Picture;
+        for (int Y = 0; Y < Shown.height(); ++Y)
             for (int X = 0; X < Shown.width(); ++X)
                 if (Shown.pixel(X, Y) != qRgb(128, 128, 128))
                     Picture |= QRect(X, Y, 1, 1);

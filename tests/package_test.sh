@@ -26,6 +26,9 @@ depends="$(dpkg-deb -f "$deb" Depends)"
 for library in libc6 libqt6widgets6 libqt6network6 libqt6svg6; do
   grep -q "\b$library\b" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
+# Qt's own texts of the Russian interface.
+recommends="$(dpkg-deb -f "$deb" Recommends)"
+grep -q "\bqt6-translations-l10n\b" <<<"$recommends" || fail "Recommends lacks qt6-translations-l10n: $recommends"
 
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"

@@ -13,8 +13,11 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QMimeData>
 #include <QSettings>
 #include <QTextBrowser>
@@ -411,6 +414,41 @@ TEST_F(ShellTest, SwitchingLanguageAndBackRestoresEveryCaption)
     Form->NEn->trigger();
     EXPECT_EQ(Captions(), English);
     EXPECT_EQ(sOpenFilter, "Windows Bitmap (*.bmp)|*.bmp|All Files (*.*)|*.*");
+}
+
+// Qt's own texts follow the interface language: in Russian the buttons of
+// a message box and the labels of a file dialog are Russian, back in
+// English they are English again; a window that starts in Russian has them
+// at once.
+TEST_F(ShellTest, QtsOwnTextsFollowTheInterfaceLanguage)
+{
+    auto QtTexts = [] {
+        QMessageBox Box(QMessageBox::Question, "Kavelin", "?", QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        QFileDialog Dialog;
+        Dialog.setOption(QFileDialog::DontUseNativeDialog);
+        return QStringList{Box.button(QMessageBox::Yes)->text(), Box.button(QMessageBox::No)->text(),
+                           Box.button(QMessageBox::Cancel)->text(), Dialog.labelText(QFileDialog::LookIn),
+                           Dialog.labelText(QFileDialog::Accept)};
+    };
+    const QStringList English{"&Yes", "&No", "Cancel", "Look in:", "&Open"};
+    const QStringList Russian{QString::fromUtf8("&Да"), QString::fromUtf8("&Нет"), QString::fromUtf8("Отмена"),
+                              QString::fromUtf8("Перейти к:"), QString::fromUtf8("&Открыть")};
+    EXPECT_EQ(QtTexts(), English);
+    Form->NRu->trigger();
+    EXPECT_EQ(QtTexts(), Russian);
+    Form->NRu->trigger(); // the checked item again
+    EXPECT_EQ(QtTexts(), Russian);
+    Form->NEn->trigger();
+    EXPECT_EQ(QtTexts(), English);
+
+    // The language a window starts in, from the settings.
+    Form->NRu->trigger();
+    NewForm();
+    ASSERT_TRUE(Form->NRu->isChecked());
+    EXPECT_EQ(QtTexts(), Russian);
+    Form->NEn->trigger();
+    NewForm();
+    EXPECT_EQ(QtTexts(), English);
 }
 
 // The help is a window of the program, in the interface language: F1 and the

@@ -2,7 +2,9 @@
 
 #include "texts/texts.h"
 #include "ui/desktop.h"
+#include "ui/window_place.h"
 
+#include <QScreen>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 #include <utility>
@@ -94,6 +96,16 @@ void THelpForm::showEvent(QShowEvent* Event)
     QDialog::showEvent(Event);
     if (std::exchange(FPlaced, true))
         return;
-    if (QWidget* Owner = parentWidget())
-        move(Owner->window()->frameGeometry().center() - rect().center());
+    // Centred over its owner and inside the screen's available area, smaller
+    // where the screen has no room for its size (one of 1080 pixels at a
+    // scale factor of 2). Its frame is taken to be its owner's, which shows
+    // already: its own is not known before it shows.
+    const QWidget* Owner = parentWidget() ? parentWidget()->window() : this;
+    const QSize Frame = Owner->frameGeometry().size() - Owner->size();
+    QRect Outer(QPoint(), size() + Frame);
+    Outer.moveCenter(Owner->frameGeometry().center());
+    if (const QScreen* Screen = screen())
+        Outer = KeptInside(Outer, Screen->availableGeometry());
+    resize(Outer.size() - Frame);
+    move(Outer.topLeft());
 }

@@ -26,7 +26,7 @@ protected:
 
 private:
     QTextBrowser* Browser1 = nullptr;
-    bool FPlaced = false; // placed over its owner at its first show; later where the user left it
+    bool FPlaced = false; // placed over its owner, inside the screen, at its first show; later where the user left it
 };
 
 // The help as simple rich text, from the text table's help entries in the

@@ -4,6 +4,7 @@
 #include "viewer/mono_average.h"
 #include "viewer/view_geometry.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -42,6 +43,22 @@ void PaintCheckerboard(QPainter& Painter, const QRect& Area)
             Painter.fillRect(QRect(X, Y, Square, Square).intersected(Area), QColor(153, 153, 153));
 }
 
+// The note over the picture, in logical pixels: white on a black plate that
+// lets a quarter of the picture through, which keeps the text at more than
+// 10:1 against the plate over the whitest picture.
+const QColor NoteInk(255, 255, 255);
+const QColor NotePlate(0, 0, 0, 192);
+constexpr int NoteCorner = 4; // from the view's top-left corner
+constexpr int NotePaddingX = 6;
+constexpr int NotePaddingY = 2;
+
+QFont NoteFont(QFont Font)
+{
+    Font.setPixelSize(14);
+    Font.setBold(true);
+    return Font;
+}
+
 } // namespace
 
 QImage ShrinkForView(const QImage& Picture, QSize Bounds)
@@ -60,16 +77,34 @@ ImageView::ImageView(QWidget* Parent) : QWidget(Parent), FNoteTimer(new QTimer(t
     setAttribute(Qt::WA_NoSystemBackground);
     FNoteTimer->setSingleShot(true);
     connect(FNoteTimer, &QTimer::timeout, this, [this] {
+        const QRect Was = OverlayArea();
         FNote.clear();
-        update(QRect(0, 0, 120, 20));
+        update(Was);
     });
 }
 
 void ImageView::ShowNote(const QString& Text, int Milliseconds)
 {
+    const QRect Was = OverlayArea();
     FNote = Text;
     FNoteTimer->start(Milliseconds);
-    update(QRect(0, 0, 120, 20));
+    update(Was.united(OverlayArea()));
+}
+
+QRect ImageView::NoteRect() const
+{
+    if (FNote.isEmpty())
+        return {};
+    const QFontMetrics Metrics(NoteFont(font()));
+    return QRect(NoteCorner, NoteCorner, Metrics.horizontalAdvance(FNote) + 2 * NotePaddingX,
+                 Metrics.height() + 2 * NotePaddingY);
+}
+
+QRect ImageView::OverlayArea() const
+{
+    // The percentage's box is placed in device pixels: this holds it at any
+    // scale.
+    return QRect(0, 0, 120, 20).united(NoteRect());
 }
 
 QSize ImageView::DeviceSize() const
@@ -109,7 +144,7 @@ void ImageView::SetOverlayText(const QString& Text)
     if (Text == FOverlay)
         return;
     FOverlay = Text;
-    update(QRect(0, 0, 120, 20));
+    update(OverlayArea());
 }
 
 QRect ImageView::PictureRect() const
@@ -177,12 +212,27 @@ void ImageView::paintEvent(QPaintEvent*)
 
 void ImageView::PaintOverlay(QPainter& Painter)
 {
-    const QString& Text = FOverlay.isEmpty() ? FNote : FOverlay;
-    if (Text.isEmpty())
+    if (FOverlay.isEmpty()) {
+        PaintNote(Painter);
         return;
+    }
     // As the window draws a load's percentage: silver on grey.
     const QRect Box(QPoint(3, 3), QPoint(99, 14));
     Painter.fillRect(Box, QColor(128, 128, 128));
     Painter.setPen(QColor(192, 192, 192));
-    Painter.drawText(Box, Qt::AlignLeft | Qt::AlignTop, Text);
+    Painter.drawText(Box, Qt::AlignLeft | Qt::AlignTop, FOverlay);
+}
+
+void ImageView::PaintNote(QPainter& Painter) const
+{
+    const QRect Plate = NoteRect();
+    if (Plate.isEmpty())
+        return;
+    Painter.save();
+    Painter.resetTransform(); // logical pixels
+    Painter.fillRect(Plate, NotePlate);
+    Painter.setFont(NoteFont(font()));
+    Painter.setPen(NoteInk);
+    Painter.drawText(Plate, Qt::AlignCenter, FNote);
+    Painter.restore();
 }

@@ -61,7 +61,9 @@ public:
     const QString& OverlayText() const { return FOverlay; }
 
     // A note drawn there for Milliseconds, where no overlay text is (the
-    // zoom level after a zoom step).
+    // zoom level after a zoom step): white on a dark plate, so that it reads
+    // over any picture, sized in logical pixels, so that it grows with the
+    // screen's scale.
     void ShowNote(const QString& Text, int Milliseconds);
     const QString& Note() const { return FNote; }
 
@@ -71,6 +73,11 @@ protected:
 private:
     QSize DeviceSize() const;
     void PaintOverlay(QPainter& Painter);
+    void PaintNote(QPainter& Painter) const;
+    // The note's plate in logical pixels; empty without a note.
+    QRect NoteRect() const;
+    // What the overlay text and the note may cover, in logical pixels.
+    QRect OverlayArea() const;
 
     ::Picture FPicture;
     QImage FImage;  // FPicture, for Qt

@@ -8,6 +8,7 @@
 #include "ui/image_view.h"
 #include "ui/main_form.h"
 #include "ui/memory.h"
+#include "ui/qt_translations.h"
 #include "ui/shortcut_keys.h"
 #include "viewer/picture_file.h"
 
@@ -221,6 +222,9 @@ void TKavelin10_MainForm::ApplyLanguage()
     NLang->setTitle(sLanguage);
     NRu->setText(sRussian);
     NEn->setText(sEnglish);
+    // Qt's own texts (message box buttons, the file dialogs) follow: the
+    // texts are Russian exactly when NRu is checked.
+    UseQtTranslations(NRu->isChecked());
     // The dialog filters are read from the table when a dialog opens; an open
     // help window follows at once.
     if (FHelp)

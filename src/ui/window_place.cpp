@@ -25,3 +25,11 @@ QRect CentredIn(QSize Outer, const QRect& Area)
     return {Area.left() + std::max(0, (Area.width() - Kept.width()) / 2),
             Area.top() + std::max(0, (Area.height() - Kept.height()) / 2), Kept.width(), Kept.height()};
 }
+
+QRect KeptInside(const QRect& Outer, const QRect& Area)
+{
+    const QSize Kept = Outer.size().boundedTo(Area.size());
+    return {std::clamp(Outer.left(), Area.left(), Area.left() + Area.width() - Kept.width()),
+            std::clamp(Outer.top(), Area.top(), Area.top() + Area.height() - Kept.height()), Kept.width(),
+            Kept.height()};
+}

@@ -1,8 +1,9 @@
 #pragma once
 
-// Where the main window shows. Its outer size and place are stored in device
+// Where the windows show: inside the screen's available area, in logical
+// pixels. The main window's outer size and place are stored in device
 // pixels, so that the same window comes back whatever the screen's scale
-// factor; it shows in logical pixels, inside the screen's available area.
+// factor.
 
 #include <QRect>
 
@@ -14,3 +15,7 @@ QRect DeviceOf(const QRect& Logical, double Ratio);
 // An outer size no larger than Area, centred on it and never above or left
 // of it.
 QRect CentredIn(QSize Outer, const QRect& Area);
+
+// Outer moved, and made smaller where it is larger than Area, so that it lies
+// inside Area; where it does already, as it is.
+QRect KeptInside(const QRect& Outer, const QRect& Area);
