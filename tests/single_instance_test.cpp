@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 // Readable failures for Qt's texts.
@@ -646,6 +647,115 @@ TEST_F(InstancePeers, StartsAtTheSameMomentElectExactlyOneFirst)
         EXPECT_EQ(Messages, Expected) << "round " << Round;
         Quit(*First);
     }
+}
+
+// ---------------------------------------------------------------------------
+// What waits for the handler
+
+// The channel's shared part alone, fed by the test as a platform's channel
+// would be.
+class TBareChannel : public TInstanceChannel
+{
+public:
+    TStart Start(const QStringList&, int) override { return TStart::Alone; }
+    using TInstanceChannel::MessageReceived;
+};
+
+// Messages in short: for each, its count of pieces and the start and length
+// of its first, so that a failure does not print megabytes.
+std::vector<std::string> Shapes(const std::vector<QStringList>& Messages)
+{
+    std::vector<std::string> Shape;
+    for (const QStringList& Pieces : Messages)
+        Shape.push_back(Pieces.isEmpty() ? std::string("none")
+                                         : QStringLiteral("%1 from \"%2\" (%3)")
+                                               .arg(Pieces.size())
+                                               .arg(Pieces[0].left(12))
+                                               .arg(Pieces[0].size())
+                                               .toStdString());
+    return Shape;
+}
+
+class InstanceWaiting : public ::testing::Test
+{
+protected:
+    // Messages that came before the handler was set, once it has taken them
+    // (Shapes).
+    std::vector<std::string> Delivered()
+    {
+        std::vector<QStringList> Taken;
+        Channel.SetHandler([&](const QStringList& Pieces) { Taken.push_back(Pieces); });
+        QCoreApplication::processEvents();
+        Channel.SetHandler(nullptr);
+        return Shapes(Taken);
+    }
+
+    TBareChannel Channel;
+};
+
+TEST_F(InstanceWaiting, AtMostTheMostMessagesWaitAndTheRestAreLost)
+{
+    std::vector<QStringList> Sent;
+    for (std::size_t I = 0; I < TInstanceChannel::MaxWaiting + 20; ++I) {
+        Sent.push_back({QStringLiteral("m%1.bmp").arg(I)});
+        Channel.MessageReceived(Sent.back());
+    }
+    Sent.resize(TInstanceChannel::MaxWaiting);
+    EXPECT_EQ(Delivered(), Shapes(Sent));
+    // The bound is on what waits at once.
+    Channel.MessageReceived({"later.bmp"});
+    EXPECT_EQ(Delivered(), Shapes({{"later.bmp"}}));
+}
+
+// Each large message holds a quarter of the bytes that may wait and a little
+// more: three wait, a fourth does not fit, a small one that comes after it
+// does. A message larger than the bound waits when it is alone, and nothing
+// waits beside it.
+TEST_F(InstanceWaiting, WhatWaitsHoldsAtMostTheMostBytesAndWhatDoesNotFitIsLost)
+{
+    const auto Large = [](char C) { return QStringList{QString(TInstanceChannel::MaxWaitingBytes / 8, C)}; };
+    for (const char C : {'a', 'b', 'c', 'd'})
+        Channel.MessageReceived(Large(C));
+    Channel.MessageReceived({"small.bmp"});
+    EXPECT_EQ(Delivered(), Shapes({Large('a'), Large('b'), Large('c'), {"small.bmp"}}));
+
+    const QStringList Huge{QString(TInstanceChannel::MaxWaitingBytes, 'h')};
+    Channel.MessageReceived(Huge);
+    Channel.MessageReceived({"beside.bmp"});
+    EXPECT_EQ(Delivered(), Shapes({Huge}));
+}
+
+// Many pieces hold more than their characters: a message of many empty
+// pieces counts as what it holds.
+TEST_F(InstanceWaiting, EachPieceCountsWithItsOwnPlace)
+{
+    EXPECT_EQ(TInstanceChannel::WaitingBytes({}), 0);
+    EXPECT_GT(TInstanceChannel::WaitingBytes(QStringList(1000, QString())), qint64(1000 * sizeof(QString)));
+    EXPECT_GT(TInstanceChannel::WaitingBytes({QString(1000, 'a')}), 2000);
+    const QStringList Many(TInstanceChannel::MaxWaitingBytes / qint64(sizeof(QString)), QString());
+    Channel.MessageReceived({"first.bmp"});
+    Channel.MessageReceived(Many);
+    EXPECT_EQ(Delivered(), Shapes({{"first.bmp"}}));
+}
+
+// A message that does not fit is lost, and no more: its sender has its
+// answer, and the channel takes the next one once the handler has taken
+// those that wait.
+TEST_F(InstanceChannel, AStartWhoseMessageDoesNotFitIsAnsweredAndTheChannelGoesOn)
+{
+    Channel.SetHandler(nullptr);
+    std::vector<QStringList> Kept;
+    for (std::size_t I = 0; I < TInstanceChannel::MaxWaiting; ++I) {
+        Kept.push_back({QStringLiteral("w%1.bmp").arg(I)});
+        ASSERT_TRUE(Answered(Kept.back()));
+    }
+    EXPECT_EQ(OnOtherThread([this] { return TLocalChannel(Dir.path(), Name).Start({"lost.bmp"}, TimeoutMs); }),
+              TStart::HandedOver);
+    Channel.SetHandler([this](const QStringList& Pieces) { Received.push_back(Pieces); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Received.size() >= Kept.size(); }, TimeoutMs));
+    EXPECT_TRUE(HandOver({"next.bmp"}));
+    Kept.push_back({"next.bmp"});
+    EXPECT_EQ(Shapes(Received), Shapes(Kept));
 }
 
 } // namespace
