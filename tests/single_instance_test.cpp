@@ -6,23 +6,30 @@
 #include "app/single_instance_posix.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 // Readable failures for Qt's texts.
 void PrintTo(const QString& Text, std::ostream* Out) { *Out << '"' << Text.toStdString() << '"'; }
@@ -73,6 +80,24 @@ auto OnOtherThread(TWork Work)
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return Result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 2 * TimeoutMs));
     return Result.get();
+}
+
+// Runs this thread's events until Done, at most TimeoutMs; false when Done
+// did not come. Unlike QTest::qWaitFor it does not pause between rounds, so
+// that a channel of this process takes a flood of connections as fast as the
+// program's own event loop would.
+bool RunEventsUntil(const std::function<bool()>& Done, int TimeoutMs)
+{
+    const QDeadlineTimer Deadline(TimeoutMs);
+    QTimer Tick; // wakes the wait for events to look at Done again
+    Tick.start(5);
+    while (!Done()) {
+        if (Deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -489,8 +514,14 @@ TEST(InstanceFolder, AMissingFolderIsCreatedPrivateAndAnOpenOneIsNotUsed)
 class TPeer
 {
 public:
-    TPeer(const QString& Folder, const QStringList& Params)
+    // OpenFiles, when given, is the most files the peer may have open.
+    TPeer(const QString& Folder, const QStringList& Params, std::optional<rlim_t> OpenFiles = std::nullopt)
     {
+        if (OpenFiles)
+            Process.setChildProcessModifier([Limit = *OpenFiles] {
+                const rlimit Files{Limit, Limit};
+                ::setrlimit(RLIMIT_NOFILE, &Files);
+            });
         Process.start(QStringLiteral(KAVELIN_INSTANCE_PEER), QStringList{Folder, Name} + Params);
     }
     ~TPeer()
@@ -646,6 +677,249 @@ TEST_F(InstancePeers, StartsAtTheSameMomentElectExactlyOneFirst)
         EXPECT_EQ(Messages, Expected) << "round " << Round;
         Quit(*First);
     }
+}
+
+// ---------------------------------------------------------------------------
+// What waits for the handler
+
+// The channel's shared part alone, fed by the test as a platform's channel
+// would be.
+class TBareChannel : public TInstanceChannel
+{
+public:
+    TStart Start(const QStringList&, int) override { return TStart::Alone; }
+    using TInstanceChannel::MessageReceived;
+};
+
+// Messages in short: for each, its count of pieces and the start and length
+// of its first, so that a failure does not print megabytes.
+std::vector<std::string> Shapes(const std::vector<QStringList>& Messages)
+{
+    std::vector<std::string> Shape;
+    for (const QStringList& Pieces : Messages)
+        Shape.push_back(Pieces.isEmpty() ? std::string("none")
+                                         : QStringLiteral("%1 from \"%2\" (%3)")
+                                               .arg(Pieces.size())
+                                               .arg(Pieces[0].left(12))
+                                               .arg(Pieces[0].size())
+                                               .toStdString());
+    return Shape;
+}
+
+class InstanceWaiting : public ::testing::Test
+{
+protected:
+    // Messages that came before the handler was set, once it has taken them
+    // (Shapes).
+    std::vector<std::string> Delivered()
+    {
+        std::vector<QStringList> Taken;
+        Channel.SetHandler([&](const QStringList& Pieces) { Taken.push_back(Pieces); });
+        QCoreApplication::processEvents();
+        Channel.SetHandler(nullptr);
+        return Shapes(Taken);
+    }
+
+    TBareChannel Channel;
+};
+
+TEST_F(InstanceWaiting, AtMostTheMostMessagesWaitAndTheRestAreLost)
+{
+    std::vector<QStringList> Sent;
+    for (std::size_t I = 0; I < TInstanceChannel::MaxWaiting + 20; ++I) {
+        Sent.push_back({QStringLiteral("m%1.bmp").arg(I)});
+        Channel.MessageReceived(Sent.back());
+    }
+    Sent.resize(TInstanceChannel::MaxWaiting);
+    EXPECT_EQ(Delivered(), Shapes(Sent));
+    // The bound is on what waits at once.
+    Channel.MessageReceived({"later.bmp"});
+    EXPECT_EQ(Delivered(), Shapes({{"later.bmp"}}));
+}
+
+// Each large message holds a quarter of the bytes that may wait and a little
+// more: three wait, a fourth does not fit, a small one that comes after it
+// does. A message larger than the bound waits when it is alone, and nothing
+// waits beside it.
+TEST_F(InstanceWaiting, WhatWaitsHoldsAtMostTheMostBytesAndWhatDoesNotFitIsLost)
+{
+    const auto Large = [](char C) { return QStringList{QString(TInstanceChannel::MaxWaitingBytes / 8, C)}; };
+    for (const char C : {'a', 'b', 'c', 'd'})
+        Channel.MessageReceived(Large(C));
+    Channel.MessageReceived({"small.bmp"});
+    EXPECT_EQ(Delivered(), Shapes({Large('a'), Large('b'), Large('c'), {"small.bmp"}}));
+
+    const QStringList Huge{QString(TInstanceChannel::MaxWaitingBytes, 'h')};
+    Channel.MessageReceived(Huge);
+    Channel.MessageReceived({"beside.bmp"});
+    EXPECT_EQ(Delivered(), Shapes({Huge}));
+}
+
+// Many pieces hold more than their characters: a message of many empty
+// pieces counts as what it holds.
+TEST_F(InstanceWaiting, EachPieceCountsWithItsOwnPlace)
+{
+    EXPECT_EQ(TInstanceChannel::WaitingBytes({}), 0);
+    EXPECT_GT(TInstanceChannel::WaitingBytes(QStringList(1000, QString())), qint64(1000 * sizeof(QString)));
+    EXPECT_GT(TInstanceChannel::WaitingBytes({QString(1000, 'a')}), 2000);
+    const QStringList Many(TInstanceChannel::MaxWaitingBytes / qint64(sizeof(QString)), QString());
+    Channel.MessageReceived({"first.bmp"});
+    Channel.MessageReceived(Many);
+    EXPECT_EQ(Delivered(), Shapes({{"first.bmp"}}));
+}
+
+// A message that does not fit is lost, and no more: its sender has its
+// answer, and the channel takes the next one once the handler has taken
+// those that wait.
+TEST_F(InstanceChannel, AStartWhoseMessageDoesNotFitIsAnsweredAndTheChannelGoesOn)
+{
+    Channel.SetHandler(nullptr);
+    std::vector<QStringList> Kept;
+    for (std::size_t I = 0; I < TInstanceChannel::MaxWaiting; ++I) {
+        Kept.push_back({QStringLiteral("w%1.bmp").arg(I)});
+        ASSERT_TRUE(Answered(Kept.back()));
+    }
+    EXPECT_EQ(OnOtherThread([this] { return TLocalChannel(Dir.path(), Name).Start({"lost.bmp"}, TimeoutMs); }),
+              TStart::HandedOver);
+    Channel.SetHandler([this](const QStringList& Pieces) { Received.push_back(Pieces); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Received.size() >= Kept.size(); }, TimeoutMs));
+    EXPECT_TRUE(HandOver({"next.bmp"}));
+    Kept.push_back({"next.bmp"});
+    EXPECT_EQ(Shapes(Received), Shapes(Kept));
+}
+
+// ---------------------------------------------------------------------------
+// A flood of connections
+
+// Connections that other programs of the user might open and leave: each
+// connects when the events run, writes what it was given and stays.
+class TFlood
+{
+public:
+    void Add(const QString& Path, const QByteArray& Written, std::size_t Count)
+    {
+        for (std::size_t I = 0; I < Count; ++I) {
+            auto Socket = std::make_unique<QLocalSocket>();
+            QLocalSocket* Raw = Socket.get();
+            QObject::connect(Raw, &QLocalSocket::connected, Raw, [Raw, Written] { Raw->write(Written); });
+            Raw->connectToServer(Path);
+            Sockets.push_back(std::move(Socket));
+        }
+    }
+    // Every connection has connected and written all it had, or is closed.
+    bool Settled() const
+    {
+        return std::all_of(Sockets.begin(), Sockets.end(), [](const auto& Socket) {
+            return Socket->state() == QLocalSocket::UnconnectedState
+                   || (Socket->state() == QLocalSocket::ConnectedState && Socket->bytesToWrite() == 0);
+        });
+    }
+    bool IsOpen(std::size_t I) const { return Sockets[I]->state() == QLocalSocket::ConnectedState; }
+    std::size_t OpenCount() const
+    {
+        return std::count_if(Sockets.begin(), Sockets.end(),
+                             [](const auto& Socket) { return Socket->state() == QLocalSocket::ConnectedState; });
+    }
+
+    std::vector<std::unique_ptr<QLocalSocket>> Sockets;
+};
+
+// The start of a message of the largest size, Sent bytes of its payload.
+QByteArray HalfSent(qint64 Sent) { return Length(TInstanceChannel::MaxPayload) + QByteArray(Sent, 'a'); }
+
+TEST_F(InstanceChannel, WhenTheMostConnectionsAreBeingReadTheOldestIsDropped)
+{
+    TFlood Flood;
+    for (std::size_t I = 0; I < TLocalChannel::MaxReading; ++I) {
+        Flood.Add(Channel.SocketPath(), {}, 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Flood.IsOpen(I); }, TimeoutMs)) << I;
+    }
+    QTest::qWait(50);
+    EXPECT_EQ(Flood.OpenCount(), TLocalChannel::MaxReading);
+    Flood.Add(Channel.SocketPath(), {}, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Flood.IsOpen(0); }, TimeoutMs));
+    QTest::qWait(50);
+    for (std::size_t I = 1; I <= TLocalChannel::MaxReading; ++I)
+        EXPECT_TRUE(Flood.IsOpen(I)) << I;
+    // A start takes the place of the oldest again, and has its answer.
+    EXPECT_TRUE(HandOver({"valid.bmp"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Flood.IsOpen(1); }, TimeoutMs));
+    EXPECT_EQ(Received, std::vector<QStringList>{{"valid.bmp"}});
+}
+
+// Messages that stop short of their end hold their bytes: older ones go when
+// newer ones need the room (never the newest: room is short only when more
+// than two others hold bytes), and a message of the largest size still comes
+// through beside them.
+TEST_F(InstanceChannel, HalfSentMessagesHoldAtMostTheMostBytesAndALargestOneStillFits)
+{
+    TFlood Flood;
+    const std::size_t Count = 2 * TLocalChannel::MaxHeldBytes / TInstanceChannel::MaxPayload;
+    Flood.Add(Channel.SocketPath(), HalfSent(TInstanceChannel::MaxPayload - 1), Count);
+    qint64 MostHeld = 0;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            MostHeld = std::max(MostHeld, Channel.HeldBytes());
+            return Flood.Settled();
+        },
+        TimeoutMs));
+    EXPECT_LE(MostHeld, TLocalChannel::MaxHeldBytes);
+    EXPECT_LT(Flood.OpenCount(), Count);
+    EXPECT_TRUE(Flood.IsOpen(Count - 1));
+
+    const QStringList Largest{QString(TInstanceChannel::MaxPayload - 1, 'a')};
+    EXPECT_TRUE(HandOver(Largest));
+    EXPECT_LE(Channel.HeldBytes(), TLocalChannel::MaxHeldBytes);
+}
+
+// Other programs of the user open many connections and leave them, idle or
+// with half a message: a real start of the program gets its answer all the
+// same, in time, and what the channel holds stays within its bounds all
+// along. No connection of the flood stalls out meanwhile: those that go, go
+// by the bounds.
+TEST_F(InstanceChannel, ARealStartGetsThroughAFloodOfIdleAndHalfSentConnections)
+{
+    Channel.SetStallTimeout(4 * TimeoutMs);
+    TFlood Flood;
+    Flood.Add(Channel.SocketPath(), {}, 200);
+    Flood.Add(Channel.SocketPath(), HalfSent(TInstanceChannel::MaxPayload / 2), 200);
+    QElapsedTimer Clock;
+    Clock.start();
+    TPeer Real(Dir.path(), {"real.bmp"});
+    qint64 MostHeld = 0;
+    const auto Held = [&] {
+        MostHeld = std::max(MostHeld, Channel.HeldBytes());
+        return true;
+    };
+    EXPECT_TRUE(RunEventsUntil([&] { return Held() && Real.Process.canReadLine(); }, TimeoutMs));
+    EXPECT_EQ(Real.NextLine(), "handed over");
+    EXPECT_LT(Clock.elapsed(), TInstanceChannel::AnswerTimeoutMs);
+    EXPECT_TRUE(RunEventsUntil([&] { return Held() && !Received.empty(); }, TimeoutMs));
+    EXPECT_EQ(Received, std::vector<QStringList>{{"real.bmp"}});
+    EXPECT_TRUE(RunEventsUntil(
+        [&] { return Held() && Flood.Settled() && Flood.OpenCount() <= TLocalChannel::MaxReading; }, 2 * TimeoutMs));
+    EXPECT_LE(MostHeld, TLocalChannel::MaxHeldBytes);
+}
+
+// Each connection is an open file of the first instance, which may have few
+// (a thousand is usual): a flood must not run it out of them, or its socket
+// would close and the next start would become a first instance too. The
+// connections beyond the most being read are closed long before they could
+// stall out.
+TEST_F(InstancePeers, AFloodOfIdleConnectionsDoesNotRunTheFirstInstanceOutOfFiles)
+{
+    TPeer First(Dir.path(), {}, 64);
+    ASSERT_EQ(First.NextLine(), "first");
+    TFlood Flood;
+    Flood.Add(SocketPath(), {}, 200);
+    EXPECT_TRUE(RunEventsUntil([&] { return Flood.Settled() && Flood.OpenCount() <= TLocalChannel::MaxReading; },
+                               TLocalChannel::DefaultStallMs / 2))
+        << Flood.OpenCount() << " open";
+
+    TPeer Real(Dir.path(), {"real.bmp"});
+    EXPECT_EQ(Real.NextLine(), "handed over");
+    EXPECT_EQ(First.NextLine(), "message [\"real.bmp\"]");
+    Quit(First);
 }
 
 } // namespace

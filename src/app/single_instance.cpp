@@ -1,5 +1,20 @@
 #include "app/single_instance.h"
 
+namespace {
+
+// A piece's block of characters: its header and the allocator's own.
+constexpr qint64 PieceBlockBytes = 32;
+
+} // namespace
+
+qint64 TInstanceChannel::WaitingBytes(const QStringList& Message)
+{
+    qint64 Bytes = 0;
+    for (const QString& Piece : Message)
+        Bytes += qint64(sizeof(QString)) + PieceBlockBytes + qint64(sizeof(QChar)) * Piece.size();
+    return Bytes;
+}
+
 void TInstanceChannel::SetHandler(THandler Handler)
 {
     FHandler = std::move(Handler);
@@ -11,7 +26,11 @@ void TInstanceChannel::SetHandler(THandler Handler)
 
 void TInstanceChannel::MessageReceived(QStringList Pieces)
 {
-    FWaiting.push_back(std::move(Pieces));
+    const qint64 Bytes = WaitingBytes(Pieces);
+    if (FWaiting.size() >= MaxWaiting || (!FWaiting.empty() && FWaitingBytes + Bytes > MaxWaitingBytes))
+        return;
+    FWaiting.push_back({std::move(Pieces), Bytes});
+    FWaitingBytes += Bytes;
     QMetaObject::invokeMethod(&FDelivery, [this] { DeliverNext(); }, Qt::QueuedConnection);
 }
 
@@ -19,7 +38,8 @@ void TInstanceChannel::DeliverNext()
 {
     if (!FHandler || FWaiting.empty())
         return;
-    const QStringList Pieces = std::move(FWaiting.front());
+    const QStringList Pieces = std::move(FWaiting.front().Pieces);
+    FWaitingBytes -= FWaiting.front().Bytes;
     FWaiting.pop_front();
     // The handler may pump events: other messages come and are handled
     // meanwhile, and it may even set another handler.

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <cstddef>
 #include <deque>
 #include <functional>
 
@@ -31,6 +32,12 @@ public:
     static constexpr qint64 MaxPayload = 1 << 20;
     // How long a start waits for the running instance's answer.
     static constexpr int AnswerTimeoutMs = 5000;
+    // What may wait for the handler at once: at most this many messages, and
+    // pieces of about this many bytes in memory (WaitingBytes) unless a
+    // message waits alone. A message that does not fit (a flood while the
+    // handler cannot take them) is lost; its sender has had its answer.
+    static constexpr std::size_t MaxWaiting = 64;
+    static constexpr qint64 MaxWaitingBytes = 8 * MaxPayload;
 
     TInstanceChannel() = default;
     virtual ~TInstanceChannel() = default;
@@ -49,16 +56,28 @@ public:
     // arrive before a handler is set wait for it.
     void SetHandler(THandler Handler);
 
+    // About the memory that the pieces of Message hold: each piece's place
+    // in the list, its block and its characters.
+    static qint64 WaitingBytes(const QStringList& Message);
+
 protected:
     // A message has come: its pieces go to the handler from the event loop,
-    // never from inside the platform's own notification.
+    // never from inside the platform's own notification, unless it does not
+    // fit beside those that wait.
     void MessageReceived(QStringList Pieces);
 
 private:
+    struct TWaiting
+    {
+        QStringList Pieces;
+        qint64 Bytes;
+    };
+
     // Hands the oldest waiting message to the handler, once one is set.
     void DeliverNext();
 
     THandler FHandler;
-    std::deque<QStringList> FWaiting; // messages received, not yet handed to the handler
-    QObject FDelivery;                // queued deliveries end with the channel
+    std::deque<TWaiting> FWaiting; // messages received, not yet handed to the handler
+    qint64 FWaitingBytes = 0;      // their WaitingBytes
+    QObject FDelivery;             // queued deliveries end with the channel
 };

@@ -20,6 +20,8 @@
 namespace {
 
 constexpr qsizetype HeaderSize = 4;
+// One message of the largest size fits whatever others hold (MakeRoom).
+static_assert(TLocalChannel::MaxHeldBytes >= HeaderSize + TLocalChannel::MaxPayload);
 constexpr char Answer = '\x06';
 // Qt reads at most this much from a connection ahead of the program, so a
 // sender that keeps writing cannot grow the receiver's memory.
@@ -201,6 +203,14 @@ QString TLocalChannel::SocketPath() const { return FFolder + QLatin1Char('/') + 
 
 bool TLocalChannel::IsListening() const { return FServer && FServer->isListening(); }
 
+qint64 TLocalChannel::HeldBytes() const
+{
+    qint64 Held = 0;
+    for (const TConnection* Connection : FReading)
+        Held += Connection->Received.capacity();
+    return Held;
+}
+
 void TLocalChannel::SetStallTimeout(int Ms) { FStallMs = Ms; }
 
 TLocalChannel::TStart TLocalChannel::Start(const QStringList& Params, int HandOverTimeoutMs)
@@ -263,7 +273,10 @@ bool TLocalChannel::Listen()
 void TLocalChannel::Accept()
 {
     while (QLocalSocket* Socket = FServer->nextPendingConnection()) {
+        if (FReading.size() >= MaxReading)
+            Drop(FReading.front());
         auto* Connection = new TConnection(Socket, FServer.get());
+        FReading.push_back(Connection);
         QObject::connect(Socket, &QLocalSocket::readyRead, Connection, [this, Connection] { Read(Connection); });
         QObject::connect(Socket, &QLocalSocket::disconnected, Connection, [this, Connection] { Drop(Connection); });
         QObject::connect(&Connection->Stall, &QTimer::timeout, Connection, [this, Connection] { Drop(Connection); });
@@ -281,10 +294,19 @@ void TLocalChannel::Read(TConnection* Connection)
     }
     QByteArray& Received = Connection->Received;
     for (qint64 Wanted; (Wanted = MessageSize(Received) - Received.size()) > 0;) {
-        const QByteArray Chunk = Connection->Socket->read(Wanted);
-        if (Chunk.isEmpty())
+        const qint64 Bytes = std::min(Wanted, Connection->Socket->bytesAvailable());
+        if (Bytes <= 0)
             return;
-        Received += Chunk;
+        MakeRoom(Connection, Bytes);
+        // The buffer holds what has come, no more: a length that promises a
+        // large message costs nothing until its bytes come.
+        const qsizetype Had = Received.size();
+        Received.reserve(Had + Bytes);
+        Received.resize(Had + Bytes);
+        const qint64 Got = Connection->Socket->read(Received.data() + Had, Bytes);
+        Received.resize(Had + std::max<qint64>(Got, 0));
+        if (Got <= 0)
+            return;
         if (MessageSize(Received) > HeaderSize + MaxPayload) {
             Drop(Connection);
             return;
@@ -299,6 +321,7 @@ void TLocalChannel::Read(TConnection* Connection)
     const QStringList Pieces = DecodePieces(Received.mid(HeaderSize));
     Received = {};
     Connection->State = TConnection::TState::Answered;
+    std::erase(FReading, Connection);
     QLocalSocket* Socket = Connection->Socket;
     Socket->putChar(Answer);
     Socket->flush();
@@ -308,11 +331,24 @@ void TLocalChannel::Read(TConnection* Connection)
     MessageReceived(Pieces);
 }
 
+void TLocalChannel::MakeRoom(const TConnection* Reader, qint64 Bytes)
+{
+    while (HeldBytes() + Bytes > MaxHeldBytes) {
+        const auto Oldest = std::find_if(FReading.begin(), FReading.end(), [Reader](const TConnection* Connection) {
+            return Connection != Reader && Connection->Received.capacity() > 0;
+        });
+        if (Oldest == FReading.end())
+            return; // the reader's message fits alone
+        Drop(*Oldest);
+    }
+}
+
 void TLocalChannel::Drop(TConnection* Connection)
 {
     if (Connection->State == TConnection::TState::Dropped)
         return;
     Connection->State = TConnection::TState::Dropped;
+    std::erase(FReading, Connection);
     Connection->Stall.stop();
     QObject::disconnect(Connection->Socket, nullptr, Connection, nullptr);
     QObject::disconnect(&Connection->Stall, nullptr, Connection, nullptr);

@@ -11,6 +11,15 @@
 // The receiver answers one byte as soon as it has read the whole message,
 // before its handler runs (which may show a message box and wait for the
 // user), and the sender waits for that byte.
+//
+// What the receiver holds for messages that are not whole yet is bounded, so
+// that other programs of the user cannot fill its memory or its open files:
+// at most MaxReading connections are read at a time, and their messages hold
+// at most MaxHeldBytes together. When a connection comes and the most are
+// being read, the oldest of them is dropped; when bytes come that do not fit,
+// the oldest of the others that hold bytes are dropped until they do. A start
+// writes its whole message as it connects and has its answer at once: the
+// connections that grow old are those that stall.
 
 #include "app/single_instance.h"
 
@@ -18,7 +27,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 class QLocalServer;
 
@@ -53,6 +64,8 @@ class TLocalChannel : public TInstanceChannel
 {
 public:
     static constexpr int DefaultStallMs = 5000;
+    static constexpr std::size_t MaxReading = 16;
+    static constexpr qint64 MaxHeldBytes = 4 * MaxPayload;
 
     // The socket and the election's lock file live in Folder, which must be
     // private to the user (it is created so when missing); an empty Folder
@@ -80,6 +93,8 @@ public:
 
     bool IsListening() const;
     QString SocketPath() const;
+    // The bytes of the messages being read, as their buffers hold them.
+    qint64 HeldBytes() const;
 
 private:
     struct TConnection;
@@ -87,10 +102,14 @@ private:
     bool Listen();
     void Accept();
     void Read(TConnection* Connection);
+    // Drops the oldest connections being read, other than Reader, that hold
+    // bytes until Bytes more fit in MaxHeldBytes.
+    void MakeRoom(const TConnection* Reader, qint64 Bytes);
     void Drop(TConnection* Connection);
 
     QString FFolder;
     QString FName;
     int FStallMs = DefaultStallMs;
     std::unique_ptr<QLocalServer> FServer;
+    std::vector<TConnection*> FReading; // the connections being read, the oldest first
 };

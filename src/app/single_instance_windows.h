@@ -12,7 +12,8 @@
 //
 // The window copies the payload, answers 1 at once (before its handler runs,
 // which may show a message box and wait for the user) and hands the pieces
-// on from the event loop; a payload it cannot read (larger than MaxPayload,
+// on from the event loop, where what waits for the handler is bounded
+// (single_instance.h); a payload it cannot read (larger than MaxPayload,
 // UTF-16 of an odd length) it answers with 0 and drops. Kavelin's own starts
 // send the UTF-16 payload, and the code-page one only when a window answers
 // that with 0, as one that takes the code page alone would.
