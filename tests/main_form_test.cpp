@@ -343,6 +343,51 @@ TEST_F(MainFormTest, OpensTheCommandLineTargetOnActivation)
     EXPECT_TRUE(Messages.empty());
 }
 
+// A name that names nothing, on the command line or from a second start, is
+// said to be missing; a folder without BMP files opens nothing, without a
+// word. The picture shown stays.
+TEST_F(MainFormTest, ANameOfNothingFromTheCommandLineOrASecondStartIsSaidToBeMissing)
+{
+    QDir(Dir.path()).mkpath("no-pictures");
+    const struct
+    {
+        QString Name;
+        QString Said; // empty: nothing
+    } Names[] = {
+        {Dir.filePath("gone.bmp"), "File \"gone.bmp\" not found."},
+        {Dir.filePath("no-such-folder/deep.bmp"), "File \"deep.bmp\" not found."},
+        {Dir.filePath("no-pictures"), ""},
+    };
+    for (const auto& Name : Names) {
+        SCOPED_TRACE(Name.Name.toStdString());
+        const QStringList Expected = Name.Said.isEmpty() ? QStringList() : QStringList{Name.Said};
+        auto Said = [&] {
+            QStringList Texts;
+            for (const ShownMessage& M : Messages) {
+                Texts << M.Text;
+                EXPECT_EQ(M.Kind, QMessageBox::Critical);
+            }
+            return Texts;
+        };
+        // The first start, which opens what it was given when the window
+        // first shows.
+        Messages.clear();
+        NewForm({Name.Name});
+        if (Expected.isEmpty())
+            QTest::qWait(1000); // past the time the window opens it by, without a window manager
+        QTRY_COMPARE(Said(), Expected);
+        EXPECT_TRUE(Form->FileName().isEmpty());
+        // A second start, while a picture is shown.
+        const QString Shown = Write("shown.bmp", Picture(5, 5));
+        Form->OpenImage(Shown);
+        Messages.clear();
+        Form->OpenHandedOver({Name.Name});
+        EXPECT_EQ(Said(), Expected) << "second start";
+        EXPECT_EQ(Form->FileName(), Shown);
+        EXPECT_EQ(Form->windowTitle(), "Kavelin - [shown.bmp]");
+    }
+}
+
 TEST_F(MainFormTest, ErrorsRaisedInsideARequestReachTheErrorBox)
 {
     Guarded(Form.get(), [] { throw KavelinError("Cannot open file \"x.bmp\". Permission denied"); });

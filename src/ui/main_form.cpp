@@ -623,7 +623,7 @@ void TKavelin10_MainForm::dropEvent(QDropEvent* Event)
             this,
             [this, Path] {
                 Guarded(this, [&] {
-                    const QString Target = IsDirectory(Path) ? FirstBmpFile(Path) : Path;
+                    const QString Target = FileOrFirstBmp(Path);
                     if (!Target.isEmpty())
                         OpenImage(Target);
                 });
