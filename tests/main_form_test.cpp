@@ -292,14 +292,18 @@ TEST_F(MainFormTest, KeysOpenCloseAndReload)
     EXPECT_EQ(Form->windowTitle(), "Kavelin");
     EXPECT_TRUE(Form->Picture().isNull());
     EXPECT_TRUE(FileList.isEmpty());
-    // Reload with nothing open, and of a file that has gone, does nothing.
+    // Reload with nothing open does nothing; of a file that has gone, it
+    // keeps the picture and says so.
     QTest::keyClick(Form.get(), Qt::Key_Backspace);
     EXPECT_TRUE(Form->Picture().isNull());
+    EXPECT_TRUE(Messages.empty());
     QTest::keyClick(Form.get(), Qt::Key_Return);
     ASSERT_TRUE(QFile::remove(Path));
     QTest::keyClick(Form.get(), Qt::Key_Backspace);
     EXPECT_EQ(Form->Picture().size(), QSize(8, 8));
-    EXPECT_TRUE(Messages.empty());
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_TRUE(Messages[0].Text.startsWith("\"a.bmp\" is no longer on disk")) << Messages[0].Text.toStdString();
+    EXPECT_EQ(Form->windowTitle(), "Kavelin - [a.bmp] (no longer on disk)");
     EXPECT_TRUE(Errors.empty());
 }
 

@@ -136,6 +136,16 @@ const std::vector<Entry>& Expected()
         {&sFileChangedOnDisk, "sFileChangedOnDisk",
          "\"%S\" has changed on disk since it was opened. Press Backspace to reload it.",
          "Файл \"%S\" изменился на диске после открытия. Нажмите Backspace, чтобы загрузить его заново."},
+        {&sShownFileGone, "sShownFileGone",
+         "\"%S\" is no longer on disk: the picture shown is the one read before, and it can still be saved.",
+         "Файла \"%S\" больше нет на диске: показано изображение, прочитанное раньше, и его ещё можно сохранить."},
+        {&sShownFileNoPicture, "sShownFileNoPicture",
+         "\"%S\" is no longer a picture that can be shown: the picture shown is the one read before, and it can "
+         "still be saved.\n\r%S",
+         "Файл \"%S\" больше не является изображением, которое можно показать: показано изображение, "
+         "прочитанное раньше, и его ещё можно сохранить.\n\r%S"},
+        {&sGoneMark, "sGoneMark", "no longer on disk", "больше нет на диске"},
+        {&sNoPictureMark, "sNoPictureMark", "no longer a picture on disk", "на диске больше не изображение"},
         {&sCopiedAsShown, "sCopiedAsShown",
          "The picture of %S pixels is larger than other programs take: it was copied as it is shown, %S pixels.",
          "Изображение %S пикселей больше, чем принимают другие программы: оно скопировано в том виде, как показано, %S пикселей."},
@@ -187,7 +197,8 @@ const std::vector<Entry>& Expected()
          "Left, Up\tprevious BMP file\n\r"
          "Home, End\tfirst, last BMP file\n\r"
          "Backspace\treload the shown file: the whole picture fitted, without fragment, zoom or filter; a file "
-         "changed on disk is opened anew\n\r"
+         "changed on disk is opened anew; of one gone or no longer a picture the picture shown stays, marked in the "
+         "caption\n\r"
          "Delete\tclose the shown file\n\r"
          "S\tsave the shown picture as a BMP file\n\r"
          "Ctrl+C\tcopy the shown picture (one of more than 100 megapixels as it is shown)\n\r"
@@ -211,7 +222,8 @@ const std::vector<Entry>& Expected()
          "←, ↑\tпредыдущий BMP файл\n\r"
          "Home, End\tпервый, последний BMP файл\n\r"
          "Backspace\tобновить показанный файл: всё изображение по размеру окна, без фрагмента, увеличения и "
-         "фильтров; файл, изменённый на диске, открывается заново\n\r"
+         "фильтров; файл, изменённый на диске, открывается заново; если файла больше нет или он больше не "
+         "изображение, показанное изображение остаётся, с пометкой в заголовке окна\n\r"
          "Delete\tзакрыть показанный файл\n\r"
          "S\tсохранить показанное изображение как BMP файл\n\r"
          "Ctrl+C\tкопировать показанное изображение (больше 100 мегапикселей — в том виде, как показано)\n\r"

@@ -202,6 +202,11 @@ void TKavelin10_MainForm::DoOpenImage(const QString& FileName)
     }
     if (!ReadHeader(FileName))
         return;
+    OpenCheckedImage(FileName);
+}
+
+void TKavelin10_MainForm::OpenCheckedImage(const QString& FileName)
+{
     CloseImage();
     FOpening = FileName;
     const bool Loaded = [&] {
@@ -219,13 +224,16 @@ void TKavelin10_MainForm::DoOpenImage(const QString& FileName)
     UpdateMenus();
 }
 
-bool TKavelin10_MainForm::ReadHeader(const QString& FileName)
+bool TKavelin10_MainForm::ReadHeader(const QString& FileName, QString* Refusal)
 {
     FileSource Source(NativePath(FileName));
     const HeaderCheck Check = CheckHeader(Source);
     if (Check.Refusal != HeaderRefusal::None) {
-        ShowMessageBox(FromCore(RefusalMessage(Check, ShownPath(NamePart(FileName)).toStdString())),
-                       QMessageBox::Critical);
+        const QString Why = FromCore(RefusalMessage(Check, ShownPath(NamePart(FileName)).toStdString()));
+        if (Refusal)
+            *Refusal = Why;
+        else
+            ShowMessageBox(Why, QMessageBox::Critical);
         return false;
     }
     FFileHeader = Check.File;
@@ -264,6 +272,7 @@ void TKavelin10_MainForm::CloseImage()
     FTones.Clear();
     FMonoHeld = ::Picture();
     FMissingRows = 0;
+    FStale = Stale::No;
 }
 
 void TKavelin10_MainForm::NOpenClick()
@@ -350,12 +359,12 @@ void TKavelin10_MainForm::NFolderClick()
 void TKavelin10_MainForm::NRefreshClick()
 {
     Request([this] {
-        if (FFileName.isEmpty() || !IsFile(FFileName))
+        if (FFileName.isEmpty())
             return;
         // A file changed since it was opened is opened anew, its headers
         // read again; the one shown is read again with the headers it has.
         if (!StillTheShownFile(false)) {
-            DoOpenImage(QString(FFileName)); // a copy: the open empties FFileName first
+            ReopenShownFile();
             return;
         }
         if (!LoadImage(FFileName))
@@ -365,6 +374,32 @@ void TKavelin10_MainForm::NRefreshClick()
         QCoreApplication::processEvents();
         RunAutocontrast();
     });
+}
+
+void TKavelin10_MainForm::ReopenShownFile()
+{
+    const QString FileName = FFileName; // a copy: the open empties FFileName first
+    const QString Name = ShownPath(NamePart(FileName));
+    // The picture read before is all there is of the file now: it stays, to
+    // be saved, and the caption says that it is not what the file holds.
+    auto KeepStale = [&](Stale Why, const QString& Said) {
+        FStale = Why;
+        FChangedSaid = true; // views say nothing more of it
+        SetCaption();
+        ShowMessageBox(Said, QMessageBox::Warning);
+    };
+    if (FileMissing(FileName))
+        return KeepStale(Stale::Gone, FormatText(sShownFileGone, Name));
+    QString Refusal;
+    bool Passed = false;
+    try {
+        Passed = ReadHeader(FileName, &Refusal);
+    } catch (const KavelinError& Error) {
+        Refusal = FromCore(Error.what()); // no longer a regular file, or no longer readable
+    }
+    if (!Passed)
+        return KeepStale(Stale::NoPicture, FormatText(sShownFileNoPicture, {Name, Refusal}));
+    OpenCheckedImage(FileName);
 }
 
 bool TKavelin10_MainForm::LoadImage(const QString& FileName)
