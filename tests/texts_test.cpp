@@ -110,6 +110,9 @@ const std::vector<Entry>& Expected()
         {&sPngNotSupported, "sPngNotSupported", "BMP files holding a PNG picture are not supported.", "BMP файлы, содержащие изображение PNG, не поддерживаются."},
         {&sBits64NotSupported, "sBits64NotSupported", "64-bit BMP files are not supported.", "64-битные BMP файлы не поддерживаются."},
         {&sCompressionDepth, "sCompressionDepth", "%S compression with %S bits per pixel is not valid.", "Сжатие %S при разрядности %S бит недопустимо."},
+        {&sPixelsInHeaders, "sPixelsInHeaders",
+         "The pixel data of the BMP file is said to start at byte %S, inside its headers of %S bytes.",
+         "По заголовку BMP файла данные пикселей начинаются с байта %S, внутри его заголовков размером %S байт."},
         {&sCompressionNone, "sCompressionNone", "none", "нет"},
         {&sCompressionBitFields, "sCompressionBitFields", "bit fields", "битовые маски"},
         {&sCompressionAlphaBitFields, "sCompressionAlphaBitFields", "bit fields with alpha", "битовые маски с альфа-каналом"},
@@ -177,7 +180,8 @@ const std::vector<Entry>& Expected()
          "mask gives one (shown over a checkerboard); 24 bits\n\r"
          "Files\tbottom-up and top-down, of any width, beyond 4 GiB; a file that ends early shows the rows it holds "
          "and one background color for the rest, and the caption says how many rows are missing\n\r"
-         "Refused\tRLE24, Huffman 1D, JPEG or PNG inside a BMP file, and 64-bit files, each with its own message",
+         "Refused\tRLE24, Huffman 1D, JPEG or PNG inside a BMP file, and 64-bit files, each with its own message; "
+         "also a file whose pixel data is said to start inside its headers",
          "Заголовки\tинформационные заголовки размером 12 байт (OS/2 1.x), от 16 до 64 байт (OS/2 2.x), 40, 52, "
          "56, 108 и 124 байта\n\r"
          "Цвета\t1, 2, 4 и 8 бит на пиксель через палитру файла, без сжатия или RLE8 и RLE4 (1-битное изображение "
@@ -186,7 +190,7 @@ const std::vector<Entry>& Expected()
          "Файлы\tснизу вверх и сверху вниз, любой ширины, больше 4 ГиБ; у оборванного файла показываются "
          "имеющиеся строки, остальное одним цветом фона, а заголовок окна говорит, скольких строк нет\n\r"
          "Не читаются\tRLE24, Huffman 1D, JPEG или PNG внутри BMP файла и 64-битные файлы, каждый со своим "
-         "сообщением"},
+         "сообщением; также файл, данные пикселей которого по заголовку начинаются внутри заголовков"},
         {&sHelpKeysHeading, "sHelpKeysHeading",
          "Keys",
          "Клавиши"},
