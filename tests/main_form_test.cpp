@@ -379,7 +379,9 @@ TEST_F(MainFormTest, ANameOfNothingFromTheCommandLineOrASecondStartIsSaidToBeMis
         NewForm({Name.Name});
         if (Expected.isEmpty())
             QTest::qWait(1000); // past the time the window opens it by, without a window manager
-        QTRY_COMPARE(Said(), Expected);
+        else
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !Messages.empty(); }, 10000));
+        EXPECT_EQ(Said(), Expected) << "first start";
         EXPECT_TRUE(Form->FileName().isEmpty());
         // A second start, while a picture is shown.
         const QString Shown = Write("shown.bmp", Picture(5, 5));
