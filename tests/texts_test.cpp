@@ -136,6 +136,24 @@ const std::vector<Entry>& Expected()
          "Файл настроек \"%S\" не является обычным файлом: используются настройки по умолчанию."},
         {&sSettingsNotSaved, "sSettingsNotSaved", "Settings file \"%S\" is not a regular file: the settings are not saved.",
          "Файл настроек \"%S\" не является обычным файлом: настройки не сохранены."},
+        {&sSettingsTooLarge, "sSettingsTooLarge",
+         "Settings file \"%S\" is larger than %S KiB and was not read: the default settings are used. When "
+         "Kavelin closes, the file is renamed to \"%S\" and the settings are saved anew.",
+         "Файл настроек \"%S\" больше %S КиБ и не прочитан: используются настройки по умолчанию. При закрытии "
+         "Kavelin файл будет переименован в \"%S\", а настройки сохранены заново."},
+        {&sSettingsNotIni, "sSettingsNotIni",
+         "Settings file \"%S\" holds no settings that can be read: the default settings are used. When Kavelin "
+         "closes, the file is renamed to \"%S\" and the settings are saved anew.",
+         "Файл настроек \"%S\" не содержит настроек, которые можно прочитать: используются настройки по "
+         "умолчанию. При закрытии Kavelin файл будет переименован в \"%S\", а настройки сохранены заново."},
+        {&sSettingsUnreadable, "sSettingsUnreadable",
+         "Settings file \"%S\" cannot be read (%S): the default settings are used. When Kavelin closes, the "
+         "file is renamed to \"%S\" and the settings are saved anew.",
+         "Не удаётся прочитать файл настроек \"%S\" (%S): используются настройки по умолчанию. При закрытии "
+         "Kavelin файл будет переименован в \"%S\", а настройки сохранены заново."},
+        {&sSettingsNotWritten, "sSettingsNotWritten",
+         "The settings could not be saved to \"%S\".",
+         "Не удалось сохранить настройки в \"%S\"."},
         {&sFileChangedOnDisk, "sFileChangedOnDisk",
          "\"%S\" has changed on disk since it was opened. Press Backspace to reload it.",
          "Файл \"%S\" изменился на диске после открытия. Нажмите Backspace, чтобы загрузить его заново."},

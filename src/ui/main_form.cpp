@@ -8,6 +8,7 @@
 #include "ui/guard.h"
 #include "ui/image_view.h"
 #include "ui/memory.h"
+#include "ui/window_place.h"
 #include "viewer/kavelin_error.h"
 #include "viewer/row_source.h"
 
@@ -499,7 +500,7 @@ void TKavelin10_MainForm::FitToFrame()
     if (Frame == FFrame)
         return;
     FFrame = Frame;
-    setMinimumSize(std::max(1, 150 - Frame.width()), std::max(1, 150 - Frame.height()));
+    setMinimumSize(std::max(1, SmallestWindow - Frame.width()), std::max(1, SmallestWindow - Frame.height()));
     if (FStoredSize.isValid() && windowState() == Qt::WindowNoState) {
         resize(FStoredSize - Frame);
         if (Frame != QSize(0, 0))
@@ -518,6 +519,15 @@ void TKavelin10_MainForm::showEvent(QShowEvent* Event)
 {
     QWidget::showEvent(Event);
     FitToFrame();
+    // A settings store that could not be read is said once the window is
+    // there, once.
+    if (FSettingsProblem)
+        QTimer::singleShot(0, this, [this] {
+            Guarded(this, [this] {
+                if (const std::optional<SettingsProblem> Problem = std::exchange(FSettingsProblem, std::nullopt))
+                    ShowMessageBox(ShownPath(SettingsProblemText(*Problem)), QMessageBox::Warning);
+            });
+        });
     // Without a window manager the window may never be activated; the
     // command-line target still opens once.
     QTimer::singleShot(300, this, [this] {

@@ -2,6 +2,7 @@
 
 #include "filters/tone_chain.h"
 #include "folder/file_list.h"
+#include "ui/settings_store.h"
 #include "ui/shortcut_keys.h"
 #include "viewer/bmp/bmp_header.h"
 #include "viewer/loaders.h"
@@ -307,6 +308,7 @@ private:
     };
     std::optional<PendingZoom> FPendingZoom; // wheel notches that came while a picture was loaded
     THelpForm* FHelp = nullptr;  // the help window, made when it is first opened
+    std::optional<SettingsProblem> FSettingsProblem; // why the settings could not be read, said when the window shows
 };
 
 // Every modal dialog of the window goes through here.

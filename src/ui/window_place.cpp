@@ -25,3 +25,9 @@ QRect CentredIn(QSize Outer, const QRect& Area)
     return {Area.left() + std::max(0, (Area.width() - Kept.width()) / 2),
             Area.top() + std::max(0, (Area.height() - Kept.height()) / 2), Kept.width(), Kept.height()};
 }
+
+QSize ClampedSize(QSize Size, QSize Smallest, QSize Largest)
+{
+    auto Side = [](int Value, int Low, int High) { return std::clamp(Value, std::min(Low, High), High); };
+    return {Side(Size.width(), Smallest.width(), Largest.width()), Side(Size.height(), Smallest.height(), Largest.height())};
+}

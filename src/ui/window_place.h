@@ -6,6 +6,9 @@
 
 #include <QRect>
 
+// The smallest outer width and height of the window, in logical pixels.
+constexpr int SmallestWindow = 150;
+
 // The rectangle Device (device pixels) on a screen of Ratio device pixels per
 // logical pixel, in logical pixels; DeviceOf is the way back.
 QRect LogicalOf(const QRect& Device, double Ratio);
@@ -14,3 +17,7 @@ QRect DeviceOf(const QRect& Logical, double Ratio);
 // An outer size no larger than Area, centred on it and never above or left
 // of it.
 QRect CentredIn(QSize Outer, const QRect& Area);
+
+// Size with each side kept from Smallest's up to Largest's (Largest's when
+// that is smaller), as a stored size is read.
+QSize ClampedSize(QSize Size, QSize Smallest, QSize Largest);
