@@ -189,6 +189,14 @@ TEST_F(ChangedFileTest, AReloadOfAFileGoneOrNoLongerAPictureSaysSoAndMarksThePic
     const QString Path = Write("map.bmp", Picture(200, 100));
     Form->OpenImage(Path);
     const QImage Before = Form->Picture().copy();
+    // Moved away and back, the very file it was: read again, unmarked.
+    const QString Moved = Dir.filePath("moved.bmp");
+    ASSERT_TRUE(QFile::rename(Path, Moved));
+    Form->NRefresh->trigger();
+    EXPECT_EQ(Form->windowTitle(), "Kavelin - [map.bmp] (no longer on disk)");
+    ASSERT_TRUE(QFile::rename(Moved, Path));
+    Form->NRefresh->trigger();
+    EXPECT_EQ(Form->windowTitle(), "Kavelin - [map.bmp]");
     ASSERT_TRUE(QFile::remove(Path));
     Form->NRefresh->trigger();
     Form->NRu->trigger();

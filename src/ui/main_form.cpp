@@ -371,6 +371,7 @@ void TKavelin10_MainForm::NRefreshClick()
         if (!LoadImage(FFileName))
             return;
         FFragmentShown = false;
+        FStale = Stale::No; // the very file is back (moved away and back, say)
         SetCaption();
         QCoreApplication::processEvents();
         RunAutocontrast();
