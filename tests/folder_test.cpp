@@ -179,7 +179,9 @@ TEST(FileOrFirstBmp, AFileItselfOrTheFirstBmpFileOfAFolder)
     EXPECT_EQ(FileOrFirstBmp(Dir.path()), Dir.filePath("a.bmp"));
     EXPECT_EQ(FileOrFirstBmp(Dir.path() + "/"), Dir.filePath("a.bmp"));
     EXPECT_TRUE(FileOrFirstBmp(Dir.filePath("empty")).isEmpty());
-    EXPECT_TRUE(FileOrFirstBmp(Dir.filePath("missing")).isEmpty());
+    // A name of nothing is opened, so that the open says it is missing.
+    EXPECT_EQ(FileOrFirstBmp(Dir.filePath("missing")), Dir.filePath("missing"));
+    EXPECT_EQ(FileOrFirstBmp(Dir.filePath("missing/a.bmp")), Dir.filePath("missing/a.bmp"));
 }
 
 // A name that is no valid text reaches the program with U+FFFD in place of

@@ -213,7 +213,18 @@ TEST_F(HandOverTest, GarbageFromTheSocketOpensNothing)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !Opened.isEmpty(); }, 10000));
     EXPECT_EQ(Opened, QStringList{Next});
     EXPECT_EQ(Form->FileName(), Next);
-    EXPECT_TRUE(Messages.empty());
+    // Each name of nothing in the messages that kept the rules is said to be
+    // missing, as a name from a second start is (the folder without BMP
+    // files opens nothing, without a word); the rest opens and says nothing.
+    QStringList Said;
+    for (const ShownMessage& M : Messages) {
+        EXPECT_EQ(M.Kind, QMessageBox::Critical);
+        Said << M.Text;
+    }
+    const QString Unknown = QString(2, QChar::ReplacementCharacter);
+    EXPECT_EQ(Said, QStringList({"File \"" + Unknown + "\" not found.", "File \"" + Unknown + "etc\" not found.",
+                                 "File \"missing.bmp\" not found.", "File \"" + QString(5000, 'a') + ".bmp\" not found.",
+                                 "File \"\n\" not found.", "File \"shown.bmp\n\" not found."}));
     EXPECT_TRUE(Errors.empty());
 }
 

@@ -104,11 +104,6 @@ TEST(CheckHeader, RefusalsAndTheirEnglishMessages)
          HeaderRefusal::NotValidBmp, NotValid},
         {"lower-case bm", [] { Bytes B = Tiny(); B[0] = 'b'; B[1] = 'm'; return B; }, HeaderRefusal::NotValidBmp,
          NotValid},
-        // The info header and the 4 bytes behind it must both be there.
-        {"54 bytes", [] { return Resized(Tiny(), 54); }, HeaderRefusal::HeaderReadError, ReadError},
-        {"57 bytes", [] { return Resized(Tiny(), 57); }, HeaderRefusal::HeaderReadError, ReadError},
-        {"57 bytes with compression 1",
-         [] { return Resized(With32(BiCompression, 1), 57); }, HeaderRefusal::HeaderReadError, ReadError},
         // The info header's size decides its kind: one that no kind has, or
         // one the file does not hold, is named.
         {"17 bytes: no size field", [] { return Resized(Tiny(), 17); }, HeaderRefusal::HeaderReadError, ReadError},
@@ -193,6 +188,33 @@ TEST(CheckHeader, RefusalsAndTheirEnglishMessages)
         {"OS/2 1.x 1-bit, palette cut at 5 of 6 bytes",
          [] { Bytes B = Resized(With32(14, 12), 31); Put16(B, 18, 1); Put16(B, 20, 1); Put16(B, 22, 1); Put16(B, 24, 1); Put32(B, 10, 40); return B; },
          HeaderRefusal::PaletteReadError, "BMP palette reading error."},
+        // Pixels said to start inside the headers or the masks behind them.
+        {"pixels at 0", [] { return With32(10, 0); }, HeaderRefusal::PixelsInHeaders,
+         "The pixel data of the BMP file is said to start at byte 0, inside its headers of 54 bytes."},
+        {"pixels at 14, in the info header", [] { return With32(10, 14); }, HeaderRefusal::PixelsInHeaders,
+         "The pixel data of the BMP file is said to start at byte 14, inside its headers of 54 bytes."},
+        {"pixels at 53", [] { return With32(10, 53); }, HeaderRefusal::PixelsInHeaders,
+         "The pixel data of the BMP file is said to start at byte 53, inside its headers of 54 bytes."},
+        {"bit fields, pixels at 54, on the masks",
+         [] { Bytes B = Resized(With32(BiCompression, 3), 70); Put16(B, BiBitCount, 16); return B; },
+         HeaderRefusal::PixelsInHeaders,
+         "The pixel data of the BMP file is said to start at byte 54, inside its headers of 66 bytes."},
+        {"alpha bit fields, pixels at 66, on the alpha mask",
+         [] { Bytes B = Resized(With32(BiCompression, 6), 74); Put16(B, BiBitCount, 32); Put32(B, 10, 66); return B; },
+         HeaderRefusal::PixelsInHeaders,
+         "The pixel data of the BMP file is said to start at byte 66, inside its headers of 70 bytes."},
+        {"info size 124, pixels at 54", [] { return Resized(With32(14, 124), 142); }, HeaderRefusal::PixelsInHeaders,
+         "The pixel data of the BMP file is said to start at byte 54, inside its headers of 138 bytes."},
+        {"OS/2 1.x, pixels at 25",
+         [] { Bytes B = With32(14, 12); Put16(B, 18, 1); Put16(B, 20, 1); Put16(B, 24, 24); Put32(B, 10, 25); return B; },
+         HeaderRefusal::PixelsInHeaders,
+         "The pixel data of the BMP file is said to start at byte 25, inside its headers of 26 bytes."},
+        // After the depth and the masks: those refusals come first.
+        {"pixels at 0 at 3 bits", [] { Bytes B = With32(10, 0); Put16(B, BiBitCount, 3); return B; },
+         HeaderRefusal::UnsupportedBitDepth, "3 is unsupported image bitdepth."},
+        {"bit fields, masks cut, pixels at 0",
+         [] { Bytes B = Resized(With32(BiCompression, 3), 65); Put16(B, BiBitCount, 16); Put32(B, 10, 0); return B; },
+         HeaderRefusal::HeaderReadError, ReadError},
     };
     SetMessageLanguage(Language::English);
     for (const Case& C : Cases) {
@@ -226,12 +248,13 @@ TEST(CheckHeader, AcceptedFiles)
         {"RLE4 at 4 bits", [] { Bytes B = With32(BiCompression, 2); Put16(B, BiBitCount, 4); return B; }},
         {"top-down RLE8", [] { Bytes B = With32(BiCompression, 1); Put16(B, BiBitCount, 8); Put32(B, BiHeight, static_cast<std::uint32_t>(-1)); return B; }},
         {"bit fields at 16 bits, masks in the file",
-         [] { Bytes B = Resized(With32(BiCompression, 3), 70); Put16(B, BiBitCount, 16); return B; }},
-        {"alpha bit fields at 32 bits", [] { Bytes B = Resized(With32(BiCompression, 6), 74); Put16(B, BiBitCount, 32); return B; }},
+         [] { Bytes B = Resized(With32(BiCompression, 3), 70); Put16(B, BiBitCount, 16); Put32(B, 10, 66); return B; }},
+        {"alpha bit fields at 32 bits",
+         [] { Bytes B = Resized(With32(BiCompression, 6), 74); Put16(B, BiBitCount, 32); Put32(B, 10, 70); return B; }},
         // An OS/2 2.x header of any size from 16 to 64 bytes.
         {"info size 16", [] { return Resized(With32(14, 16), 58); }},
-        {"info size 41", [] { return Resized(With32(14, 41), 60); }},
-        {"info size 64", [] { return Resized(With32(14, 64), 82); }},
+        {"info size 41", [] { Bytes B = Resized(With32(14, 41), 60); Put32(B, 10, 55); return B; }},
+        {"info size 64", [] { Bytes B = Resized(With32(14, 64), 82); Put32(B, 10, 78); return B; }},
         {"info size 12", [] { Bytes B = With32(14, 12); Put16(B, 18, 1); Put16(B, 20, 1); Put16(B, 24, 24); return B; }},
         // Fields that are taken as they stand.
         {"0 planes", [] { return With16(BiPlanes, 0); }},
@@ -239,6 +262,16 @@ TEST(CheckHeader, AcceptedFiles)
         {"pixel offset past the end", [] { return With32(10, 0xFFFFFFF0u); }},
         // A palette is cut off where the pixels begin, not refused.
         {"8 bits, pixels at 54: no palette", [] { return With16(BiBitCount, 8); }},
+        {"8 bits, pixels at 58: one colour", [] { Bytes B = With16(BiBitCount, 8); Put32(B, 10, 58); return B; }},
+        // A file that ends right after its headers holds no row: it ends
+        // early, which the loaders show.
+        {"54 bytes", [] { return Resized(Tiny(), 54); }},
+        {"57 bytes", [] { return Resized(Tiny(), 57); }},
+        {"54 bytes, RLE8", [] { Bytes B = Resized(With32(BiCompression, 1), 54); Put16(B, BiBitCount, 8); return B; }},
+        {"bit fields, 66 bytes: the masks and nothing else",
+         [] { Bytes B = Resized(With32(BiCompression, 3), 66); Put16(B, BiBitCount, 16); Put32(B, 10, 66); return B; }},
+        {"OS/2 1.x 1-bit, 32 bytes: the palette and nothing else",
+         [] { Bytes B = Resized(With32(14, 12), 32); Put16(B, 18, 1); Put16(B, 20, 1); Put16(B, 22, 1); Put16(B, 24, 1); Put32(B, 10, 32); return B; }},
     };
     SetMessageLanguage(Language::English);
     for (const Case& C : Cases) {
@@ -364,7 +397,7 @@ TEST(CheckHeader, FileSourceGivesTheSameVerdicts)
     SetMessageLanguage(Language::English);
     const std::string Dir = ::testing::TempDir();
     const std::string Good = fixture::WriteFile(Dir + "/kavelin_header_good.bmp", Tiny());
-    const std::string Short = fixture::WriteFile(Dir + "/kavelin_header_short.bmp", Resized(Tiny(), 57));
+    const std::string Short = fixture::WriteFile(Dir + "/kavelin_header_short.bmp", Resized(Tiny(), 13));
     {
         FileSource Source(Good);
         EXPECT_EQ(CheckHeader(Source).Refusal, HeaderRefusal::None);

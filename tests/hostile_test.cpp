@@ -281,9 +281,13 @@ std::vector<Case> Cases()
         Refused("cut in the file header", With(L(16, 16, 24), [](Layout& F) { F.Cut = 9; }), HR::HeaderReadError),
         Refused("cut in the info header", With(L(16, 16, 24), [](Layout& F) { F.Cut = 30; }), HR::HeaderCut),
         Refused("cut in a V5 info header", With(L(16, 16, 24), [](Layout& F) { F.InfoSize = 124; F.Cut = 100; }), HR::HeaderCut),
-        Refused("no 4 bytes behind the info header", With(L(16, 16, 24), [](Layout& F) { F.Cut = 57; }), HR::HeaderReadError),
         Refused("not BM", With(L(16, 16, 24), [](Layout& F) { F.Type[0] = 'M'; F.Type[1] = 'B'; }), HR::NotValidBmp),
         Refused("bit fields, cut in the masks", With(L(16, 16, 16), [](Layout& F) { F.Compression = 3; F.Cut = 60; }), HR::HeaderReadError),
+        // Pixels said to start inside the headers.
+        Refused("bfOffBits 0", With(L(30, 20, 8), [](Layout& F) { F.OffBits = 0; }), HR::PixelsInHeaders),
+        Refused("bfOffBits in the file header", With(L(30, 20, 24), [](Layout& F) { F.OffBits = 2; }), HR::PixelsInHeaders),
+        Refused("bfOffBits in a V5 info header", With(L(30, 20, 24), [](Layout& F) { F.InfoSize = 124; F.OffBits = 100; }), HR::PixelsInHeaders),
+        Refused("bfOffBits on the masks", With(L(30, 20, 16), [](Layout& F) { F.Compression = 3; F.OffBits = 54; }), HR::PixelsInHeaders),
         // Info headers that no kind has.
         Refused("info header size 0", With(L(700, 10, 8), [](Layout& F) { F.InfoSize = 0; }), HR::UnknownHeaderSize),
         Refused("info header size 11", With(L(700, 10, 8), [](Layout& F) { F.InfoSize = 11; }), HR::UnknownHeaderSize),
@@ -317,10 +321,17 @@ std::vector<Case> Cases()
         {"16 bits, cut in the rows", With(L(900, 600, 16), [](Layout& F) { F.PixelBytes = 1800 * 7 + 1; }), {}, Shown(640, 426), Shown(640, 426)},
         {"32 bits with alpha, cut in the rows", With(L(700, 900, 32), [&](Layout& F) { F.Compression = 6; F.Masks = Argb; F.PixelBytes = 2800 * 9 + 2; }), {}, Shown(373, 480), Shown(373, 480)},
         {"8 bits, no pixels", With(L(1000, 1000, 8), [](Layout& F) { F.PixelBytes = 0; }), {}, Shown(479, 480), Shown(479, 480)},
+        // Ended right after the headers: no row at all, of every family.
+        {"24 bits, the headers alone", With(L(16, 16, 24), [](Layout& F) { F.PixelBytes = 0; }), {}, Shown(16, 16), Shown(16, 16)},
+        {"24 bits, 3 bytes of a row", With(L(16, 16, 24), [](Layout& F) { F.PixelBytes = 3; }), {}, Shown(16, 16), Shown(16, 16)},
+        {"1 bit, the headers alone", With(L(100, 80, 1), [](Layout& F) { F.PixelBytes = 0; }), {}, Shown(100, 80), Shown(100, 80)},
+        {"bit fields, the headers alone", With(L(30, 20, 16), [](Layout& F) { F.Compression = 3; F.PixelBytes = 0; }), {}, Shown(30, 20), Shown(30, 20)},
+        {"RLE8, the headers alone", With(L(30, 20, 8), [](Layout& F) { F.Compression = 1; F.PixelBytes = 0; }), {}, Shown(30, 20), Shown(30, 20)},
+        {"RLE4, top-down, the headers alone", With(L(30, -20, 4), [](Layout& F) { F.Compression = 2; F.PixelBytes = 0; }), {}, Shown(30, 20), Shown(30, 20)},
+        {"OS/2 1.x, the headers alone", With(L(30, 20, 24), [](Layout& F) { F.InfoSize = 12; F.Cut = 26; }), {}, Shown(30, 20), Shown(30, 20)},
         // Pixels far off.
         {"bfOffBits past the end", With(L(100, 100, 24), [](Layout& F) { F.OffBits = 1u << 30; }), {}, Shown(100, 100), Shown(100, 100)},
         {"bfOffBits near 4 GiB", With(L(1000, 1000, 8), [](Layout& F) { F.OffBits = UINT32_MAX - 2; }), {}, Shown(479, 480), Shown(479, 480)},
-        {"bfOffBits 0", With(L(30, 20, 8), [](Layout& F) { F.OffBits = 0; }), {}, Shown(30, 20), Shown(30, 20)},
         // Huge claimed sizes in a tiny file.
         {"24 bits, width 2^31 - 1", L(Max32, 1, 24), {}, Shown(640, 1), Shown(640, 1)},
         {"24 bits, 2^31 - 1 square", L(Max32, Max32, 24), {}, Shown(479, 480), Shown(479, 480)},

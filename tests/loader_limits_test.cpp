@@ -23,7 +23,7 @@ using namespace checks;
 namespace {
 
 // The start of a file of W x H pixels (negative H: top-down) of Bits bits:
-// its headers and the first 4 pixel bytes (0), which the header check wants.
+// its headers and the first 4 pixel bytes (0).
 Bytes Header(std::int64_t W, std::int64_t H, int Bits)
 {
     Bytes File = fixture::Claimed(static_cast<std::int32_t>(W), static_cast<std::int32_t>(H), Bits);

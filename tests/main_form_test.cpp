@@ -292,14 +292,18 @@ TEST_F(MainFormTest, KeysOpenCloseAndReload)
     EXPECT_EQ(Form->windowTitle(), "Kavelin");
     EXPECT_TRUE(Form->Picture().isNull());
     EXPECT_TRUE(FileList.isEmpty());
-    // Reload with nothing open, and of a file that has gone, does nothing.
+    // Reload with nothing open does nothing; of a file that has gone, it
+    // keeps the picture and says so.
     QTest::keyClick(Form.get(), Qt::Key_Backspace);
     EXPECT_TRUE(Form->Picture().isNull());
+    EXPECT_TRUE(Messages.empty());
     QTest::keyClick(Form.get(), Qt::Key_Return);
     ASSERT_TRUE(QFile::remove(Path));
     QTest::keyClick(Form.get(), Qt::Key_Backspace);
     EXPECT_EQ(Form->Picture().size(), QSize(8, 8));
-    EXPECT_TRUE(Messages.empty());
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_TRUE(Messages[0].Text.startsWith("\"a.bmp\" is no longer on disk")) << Messages[0].Text.toStdString();
+    EXPECT_EQ(Form->windowTitle(), "Kavelin - [a.bmp] (no longer on disk)");
     EXPECT_TRUE(Errors.empty());
 }
 
@@ -341,6 +345,53 @@ TEST_F(MainFormTest, OpensTheCommandLineTargetOnActivation)
     QTRY_COMPARE(Form->FileName(), Dir.filePath("a.bmp"));
     EXPECT_EQ(Form->Picture().size(), QSize(4, 4));
     EXPECT_TRUE(Messages.empty());
+}
+
+// A name that names nothing, on the command line or from a second start, is
+// said to be missing; a folder without BMP files opens nothing, without a
+// word. The picture shown stays.
+TEST_F(MainFormTest, ANameOfNothingFromTheCommandLineOrASecondStartIsSaidToBeMissing)
+{
+    QDir(Dir.path()).mkpath("no-pictures");
+    const struct
+    {
+        QString Name;
+        QString Said; // empty: nothing
+    } Names[] = {
+        {Dir.filePath("gone.bmp"), "File \"gone.bmp\" not found."},
+        {Dir.filePath("no-such-folder/deep.bmp"), "File \"deep.bmp\" not found."},
+        {Dir.filePath("no-pictures"), ""},
+    };
+    for (const auto& Name : Names) {
+        SCOPED_TRACE(Name.Name.toStdString());
+        const QStringList Expected = Name.Said.isEmpty() ? QStringList() : QStringList{Name.Said};
+        auto Said = [&] {
+            QStringList Texts;
+            for (const ShownMessage& M : Messages) {
+                Texts << M.Text;
+                EXPECT_EQ(M.Kind, QMessageBox::Critical);
+            }
+            return Texts;
+        };
+        // The first start, which opens what it was given when the window
+        // first shows.
+        Messages.clear();
+        NewForm({Name.Name});
+        if (Expected.isEmpty())
+            QTest::qWait(1000); // past the time the window opens it by, without a window manager
+        else
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !Messages.empty(); }, 10000));
+        EXPECT_EQ(Said(), Expected) << "first start";
+        EXPECT_TRUE(Form->FileName().isEmpty());
+        // A second start, while a picture is shown.
+        const QString Shown = Write("shown.bmp", Picture(5, 5));
+        Form->OpenImage(Shown);
+        Messages.clear();
+        Form->OpenHandedOver({Name.Name});
+        EXPECT_EQ(Said(), Expected) << "second start";
+        EXPECT_EQ(Form->FileName(), Shown);
+        EXPECT_EQ(Form->windowTitle(), "Kavelin - [shown.bmp]");
+    }
 }
 
 TEST_F(MainFormTest, ErrorsRaisedInsideARequestReachTheErrorBox)

@@ -281,8 +281,25 @@ TEST_F(NothingLostTest, SaveOntoWhatIsNotARegularFileLeavesItThere)
     EXPECT_EQ(QImage(Old).size(), QSize(200, 100));
 }
 
-// The program starts and closes normally, without a message, whatever the
-// settings file holds or however it fails.
+// Lets the window live until it has said Count things (at most 10 s).
+void WaitForMessages(const std::vector<ShownMessage>& Messages, std::size_t Count)
+{
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Messages.size() >= Count; }, 10000)) << Messages.size() << " said";
+}
+
+// The texts of what the window said, in order; every one a warning.
+QStringList Said(const std::vector<ShownMessage>& Messages)
+{
+    QStringList Texts;
+    for (const ShownMessage& M : Messages) {
+        EXPECT_EQ(M.Kind, QMessageBox::Warning) << M.Text.toStdString();
+        Texts << M.Text;
+    }
+    return Texts;
+}
+
+// Values of the wrong type in a settings file are ignored as if absent,
+// without a word, and closing writes values of the right types.
 TEST_F(NothingLostTest, SettingsOfTheWrongTypesAreIgnored)
 {
     QFile File(SettingsPath);
@@ -292,10 +309,11 @@ TEST_F(NothingLostTest, SettingsOfTheWrongTypesAreIgnored)
                "width=2147483647\nheight=-2147483648\ntop=1e400\nleft=@ByteArray(\\xff)\n"
                "stayontop=\ndoauto=99999999999999999999\nsmooth=@Rect(1 2 3 4)\noptimize=-0\n"
                "initialdir=@Variant(\\0\\0\\0\\n\\0\\0\\0\\x2\\0x)\n"
-               "\x01\xff\xfe=\x80\x81\n[General\n=\n");
+               "\x01\xff\xfe=\x80\x81\n=\n");
     File.close();
     NewForm();
     EXPECT_TRUE(Form->isVisible());
+    QTest::qWait(50);
     Form->close();
     Form.reset();
     EXPECT_TRUE(Errors.empty());
@@ -306,8 +324,106 @@ TEST_F(NothingLostTest, SettingsOfTheWrongTypesAreIgnored)
     Written.value("width").toString().toInt(&Number);
     EXPECT_TRUE(Number) << Written.value("width").toString().toStdString();
     EXPECT_EQ(Written.value("ru").toString(), "0");
+    EXPECT_FALSE(QFileInfo::exists(SettingsPath + ".unreadable"));
 }
 
+// A settings file that cannot be read (no INI file, larger than 64 KiB, not
+// readable) is not read, and the window says so when it shows; when it
+// closes, the file is renamed beside itself, never over an earlier copy, and
+// the settings are saved anew. The next start reads them without a word.
+TEST_F(NothingLostTest, ASettingsFileThatCannotBeReadIsSaidAndKeptBeforeItIsReplaced)
+{
+    const QByteArray Ini = "[General]\nsmooth=1\n";
+    QByteArray Large = Ini;
+    while (Large.size() <= 64 * 1024)
+        Large += "; a comment, which the settings may hold\n";
+    const QString Kept = SettingsPath + ".unreadable";
+    const QString NotIni = QString("Settings file \"%1\" holds no settings that can be read: the default settings are "
+                                   "used. When Kavelin closes, the file is renamed to \"%2\" and the settings are "
+                                   "saved anew.");
+    const QString TooLarge = QString("Settings file \"%1\" is larger than 64 KiB and was not read: the default "
+                                     "settings are used. When Kavelin closes, the file is renamed to \"%2\" and the "
+                                     "settings are saved anew.");
+    struct Case
+    {
+        const char* What;
+        std::function<void(const QString&)> Make;
+        QString Said;
+    };
+    auto Bytes = [](QByteArray Contents) {
+        return [Contents](const QString& Path) { fixture::WriteFile(Path, {Contents.begin(), Contents.end()}); };
+    };
+    std::vector<Case> Cases = {
+        {"no INI file", Bytes("This is no settings file.\nsmooth=1\n"), NotIni.arg(SettingsPath, Kept)},
+        {"a section never closed", Bytes("[General\nsmooth=1\n"), NotIni.arg(SettingsPath, Kept)},
+        {"binary bytes", Bytes(QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)), NotIni.arg(SettingsPath, Kept)},
+        {"larger than 64 KiB", Bytes(Large), TooLarge.arg(SettingsPath, Kept)},
+        {"of 300 MB", [&](const QString& Path) {
+             Bytes(Ini)(Path);
+             QFile File(Path);
+             ASSERT_TRUE(File.resize(300 << 20)); // a hole: it costs no disk
+         },
+         TooLarge.arg(SettingsPath, Kept)},
+    };
+    if (::geteuid() != 0) // root reads every file
+        Cases.push_back({"not readable", [&](const QString& Path) {
+                             Bytes(Ini)(Path);
+                             QFile::setPermissions(Path, QFileDevice::WriteOwner);
+                         },
+                         QString("Settings file \"%1\" cannot be read (Permission denied): the default settings are used. "
+                                 "When Kavelin closes, the file is renamed to \"%2\" and the settings are saved anew.")
+                             .arg(SettingsPath, Kept)});
+    Form->close();
+    Form.reset();
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        QFile::remove(Kept);
+        QFile::remove(SettingsPath);
+        C.Make(SettingsPath);
+        const QByteArray Before = Contents(SettingsPath);
+        const qint64 Size = QFileInfo(SettingsPath).size();
+        Messages.clear();
+        NewForm();
+        WaitForMessages(Messages, 1);
+        EXPECT_EQ(Said(Messages), QStringList{C.Said});
+        EXPECT_FALSE(Form->NAnti->isChecked()) << "the defaults";
+        Form->NDoAuto->trigger();
+        Messages.clear();
+        Form->close();
+        EXPECT_FALSE(Form->isVisible());
+        Form.reset();
+        EXPECT_TRUE(Messages.empty()) << Messages.front().Text.toStdString();
+        EXPECT_EQ(QFileInfo(Kept).size(), Size);
+        if (Size < (1 << 20)) {
+            QFile::setPermissions(Kept, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            EXPECT_EQ(Contents(Kept), Before);
+        }
+        EXPECT_EQ(QSettings(SettingsPath, QSettings::IniFormat).value("doauto").toString(), "1");
+        // Read at the next start without a word.
+        NewForm();
+        QTest::qWait(50);
+        EXPECT_TRUE(Messages.empty()) << Messages.front().Text.toStdString();
+        EXPECT_TRUE(Form->NDoAuto->isChecked());
+        EXPECT_FALSE(Form->NAnti->isChecked()) << "nothing of the file that could not be read";
+        Form->close();
+        Form.reset();
+    }
+    // An earlier copy stays: the next one takes a name of its own.
+    ASSERT_TRUE(QFileInfo::exists(Kept));
+    const QByteArray Earlier = Contents(Kept);
+    fixture::WriteFile(SettingsPath, {'n', 'o', '\n'});
+    Messages.clear();
+    NewForm();
+    WaitForMessages(Messages, 1);
+    EXPECT_EQ(Said(Messages), QStringList{NotIni.arg(SettingsPath, Kept + ".2")});
+    Form->close();
+    Form.reset();
+    EXPECT_EQ(Contents(Kept), Earlier);
+    EXPECT_EQ(Contents(Kept + ".2"), "no\n");
+}
+
+// What cannot be read is said when the window shows, what cannot be saved
+// when it closes, and the window closes all the same.
 TEST_F(NothingLostTest, UnreadableAndUnwritableSettingsFiles)
 {
     // A folder where the file should be cannot be read or written.
@@ -320,27 +436,61 @@ TEST_F(NothingLostTest, UnreadableAndUnwritableSettingsFiles)
     const QByteArray Stored = "[General]\nsmooth=1\nwidth=420\nheight=300\n";
     fixture::WriteFile(Kept, std::vector<std::uint8_t>(Stored.begin(), Stored.end()));
     ReadOnlyFolder Lock(Locked);
+    // A file that may not be written, in a folder that may.
+    const QString Frozen = Dir.filePath("frozen.ini");
+    fixture::WriteFile(Frozen, std::vector<std::uint8_t>(Stored.begin(), Stored.end()));
+    QFile::setPermissions(Frozen, QFileDevice::ReadOwner);
+    const bool Immutable = SetImmutable(Frozen, true);
+    const bool FrozenWorks = !QFile(Frozen).open(QIODevice::ReadWrite);
     // And a file below a file cannot be anything.
     const QString BelowAFile = QDir(fixture::WriteFile(Dir.filePath("plain"), {'x'})).filePath("settings.ini");
 
-    for (const QString& Path : {Folder, Kept, BelowAFile}) {
-        SCOPED_TRACE(Path.toStdString());
-        TKavelin10_MainForm::SetSettingsFile(Path);
+    const QString NotRegular = "Settings file \"%1\" is not a regular file: ";
+    const QString NotSaved = "The settings could not be saved to \"%1\".";
+    const struct
+    {
+        QString Path;
+        bool Readable;          // the stored settings were read
+        QStringList AtShow;
+        QStringList AtClose;
+    } Cases[] = {
+        {Folder, false, {(NotRegular + "the default settings are used.").arg(Folder)},
+         {(NotRegular + "the settings are not saved.").arg(Folder)}},
+        {Kept, true, {}, Lock.Works() ? QStringList{NotSaved.arg(Kept)} : QStringList{}},
+        {Frozen, true, {}, FrozenWorks ? QStringList{NotSaved.arg(Frozen)} : QStringList{}},
+        {BelowAFile, false, {}, {NotSaved.arg(BelowAFile)}},
+    };
+    Form->close(); // with the settings of the fixture
+    Form.reset();
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Path.toStdString());
+        TKavelin10_MainForm::SetSettingsFile(C.Path);
+        Messages.clear();
         NewForm();
         EXPECT_TRUE(Form->isVisible());
-        if (Path == Kept) {
-            EXPECT_TRUE(Form->NAnti->isChecked()) << "the readable settings were not read";
-        }
+        if (C.AtShow.isEmpty())
+            QTest::qWait(50);
+        else
+            WaitForMessages(Messages, C.AtShow.size());
+        EXPECT_EQ(Said(Messages), C.AtShow);
+        EXPECT_EQ(Form->NAnti->isChecked(), C.Readable) << "the readable settings were read";
         Form->NAnti->setChecked(false);
+        Messages.clear();
         Form->close();
+        EXPECT_FALSE(Form->isVisible());
         Form.reset();
+        EXPECT_EQ(Said(Messages), C.AtClose);
         EXPECT_TRUE(Errors.empty());
-        EXPECT_TRUE(Messages.empty());
     }
     EXPECT_TRUE(QFileInfo(Folder).isDir());
     if (Lock.Works()) {
         EXPECT_EQ(Contents(Kept), Stored);
     }
+    if (FrozenWorks) {
+        EXPECT_EQ(Contents(Frozen), Stored);
+    }
+    if (Immutable)
+        SetImmutable(Frozen, false);
     EXPECT_EQ(Contents(Dir.filePath("plain")), "x");
 }
 
@@ -411,8 +561,10 @@ TEST_F(NothingLostTest, SettingsOnWhatIsNoRegularFileAreNeitherReadNorWritten)
         const mode_t Type = fixture::TypeAt(NativePath(C.Path));
         const mode_t OddType = fixture::TypeAt(NativePath(C.Odd));
         const StandardErrorCapture Said(Dir.filePath("stderr.txt"));
+        Messages.clear();
         NewForm();
         EXPECT_TRUE(Form->isVisible());
+        WaitForMessages(Messages, 1);
         EXPECT_FALSE(Form->NAnti->isChecked()) << "the defaults";
         EXPECT_TRUE(Form->NEn->isChecked()) << "the defaults";
         Form->NDoAuto->trigger();
@@ -420,11 +572,12 @@ TEST_F(NothingLostTest, SettingsOnWhatIsNoRegularFileAreNeitherReadNorWritten)
         Form.reset();
         EXPECT_EQ(fixture::TypeAt(NativePath(C.Path)), Type);
         EXPECT_EQ(fixture::TypeAt(NativePath(C.Odd)), OddType);
-        EXPECT_EQ(Said.Text(), QString("kavelin: Settings file \"%1\" is not a regular file: the default settings are used.\n"
-                                       "kavelin: Settings file \"%1\" is not a regular file: the settings are not saved.\n")
-                                   .arg(C.Odd));
+        const QString Read = QString("Settings file \"%1\" is not a regular file: the default settings are used.").arg(C.Odd);
+        const QString Saved = QString("Settings file \"%1\" is not a regular file: the settings are not saved.").arg(C.Odd);
+        EXPECT_EQ(Said.Text(), "kavelin: " + Read + "\nkavelin: " + Saved + "\n");
         EXPECT_TRUE(Errors.empty());
-        EXPECT_TRUE(Messages.empty());
+        // The window says it too: when it shows, and when it closes.
+        EXPECT_EQ(::Said(Messages), QStringList({Read, Saved}));
     }
     EXPECT_EQ(Contents(In("locked.ini")), Stored);
 }

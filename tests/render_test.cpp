@@ -359,6 +359,7 @@ TEST_F(RenderTest, AFileThatEndsEarlyIsShownWithOneWarning)
     };
     const Case Cases[] = {
         {"24 bits", Picture24(30, 20), 92 * 12 + 7, 8},
+        {"24 bits, the headers alone", Picture24(30, 20), 0, 20},
         {"4 bits", PictureOfKind(30, 20, 4, 0), 16 * 5, 15},
         {"RLE8", PictureOfKind(30, 20, 8, 1), 0, 20},
         {"32 bits with alpha", PictureOfKind(30, 20, 32, 3), 120 * 19, 1},
@@ -511,12 +512,14 @@ TEST_F(RenderTest, RefusedInputGivesTheMessageAndExitOne)
     Flat.Height = 0;
     fixture::Bmp Narrow = Picture24(4, 4);
     Narrow.Width = 0;
-    // Both hold no pixels: 4 bytes behind the headers keep them from being
-    // refused as too short.
+    // Both hold no pixels.
     std::vector<std::uint8_t> FlatBytes = fixture::Encode(Flat);
-    FlatBytes.resize(58);
+    FlatBytes.resize(54);
     std::vector<std::uint8_t> NarrowBytes = fixture::Encode(Narrow);
-    NarrowBytes.resize(58);
+    NarrowBytes.resize(54);
+    // Pixels said to start inside the headers.
+    std::vector<std::uint8_t> Inside = fixture::Encode(Picture24(4, 4));
+    Inside[10] = 0;
     // An 8-bit file whose pixels are said to start behind a palette of 256
     // entries, which the file is too short to hold.
     fixture::Bmp NoPalette = Picture8(4, 4);
@@ -526,7 +529,7 @@ TEST_F(RenderTest, RefusedInputGivesTheMessageAndExitOne)
     NoPaletteBytes[10] = (54 + 1024) & 255;
     NoPaletteBytes[11] = (54 + 1024) >> 8;
     std::vector<std::uint8_t> Short = fixture::Encode(Picture24(4, 4));
-    Short.resize(57);
+    Short.resize(13);
     std::vector<std::uint8_t> NotBmp = fixture::Encode(Picture24(4, 4));
     NotBmp[0] = 'P';
     QDir(FDir.path()).mkdir("folder.bmp");
@@ -557,6 +560,8 @@ TEST_F(RenderTest, RefusedInputGivesTheMessageAndExitOne)
         {"narrow.bmp", NarrowBytes, {}, "\"narrow.bmp\" is not valid BMP file."},
         {"zip.bmp", NotBmp, {}, "\"zip.bmp\" is not valid BMP file."},
         {"short.bmp", Short, {}, "BMP header reading error."},
+        {"inside.bmp", Inside, {}, "The pixel data of the BMP file is said to start at byte 0, inside its headers of 54 bytes."},
+        {"inside.bmp", Inside, {"--thumbnail", "16"}, "The pixel data of the BMP file is said to start at byte 0, inside its headers of 54 bytes."},
         {"missing.bmp", {}, {}, "File \"missing.bmp\" not found."},
         {"folder.bmp", {}, {}, "\"folder.bmp\" is a folder, not a file."},
         {"folder-link.bmp", {}, {}, "\"folder-link.bmp\" is a folder, not a file."},
@@ -1268,7 +1273,7 @@ TEST_F(ThumbnailerTest, WhatCannotBeReadGivesExitOneAndNoOutput)
     std::vector<std::uint8_t> NotBmp = fixture::Encode(Picture24(40, 40));
     NotBmp[0] = 'P';
     std::vector<std::uint8_t> Short = fixture::Encode(Picture24(40, 40));
-    Short.resize(57);
+    Short.resize(13);
     const std::string Folder = NativePath(FDir.path());
     fixture::WriteFile(Folder + "/zip.bmp", NotBmp);
     fixture::WriteFile(Folder + "/short.bmp", Short);

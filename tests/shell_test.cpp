@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QMimeData>
+#include <QScreen>
 #include <QSettings>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -684,6 +685,34 @@ TEST_F(ShellTest, SettingsEdgeCases)
     Form->FInitialDir = "/";
     Form->close();
     EXPECT_EQ(StoredValues(SettingsPath)["initialdir"], "/");
+}
+
+// A stored size is kept, as it is read, between the smallest window and the
+// screen's available area.
+TEST_F(ShellTest, StoredSizesAreKeptBetweenTheSmallestWindowAndTheScreen)
+{
+    const QSize Screen = Form->screen()->availableGeometry().size(); // the offscreen screen: 1 device pixel a pixel
+    const struct
+    {
+        int Width, Height;
+        QSize Shown;
+    } Cases[] = {
+        {INT_MIN, 300, {150, 300}},
+        {-2, 300, {150, 300}},
+        {0, 0, {150, 150}},
+        {INT_MAX, 300, {Screen.width(), 300}},
+        {400, INT_MAX, {400, Screen.height()}},
+        {400, INT_MIN, {400, 150}},
+        {Screen.width() + 1, Screen.height() + 1, Screen},
+        {420, 310, {420, 310}},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(std::to_string(Case.Width) + " x " + std::to_string(Case.Height));
+        Form.reset();
+        Store(SettingsPath, {{"width", Case.Width}, {"height", Case.Height}});
+        NewForm();
+        EXPECT_EQ(Form->frameGeometry().size(), Case.Shown);
+    }
 }
 
 TEST_F(ShellTest, AnUnwritableSettingsStoreDoesNotKeepTheWindowOpen)

@@ -110,6 +110,9 @@ const std::vector<Entry>& Expected()
         {&sPngNotSupported, "sPngNotSupported", "BMP files holding a PNG picture are not supported.", "BMP файлы, содержащие изображение PNG, не поддерживаются."},
         {&sBits64NotSupported, "sBits64NotSupported", "64-bit BMP files are not supported.", "64-битные BMP файлы не поддерживаются."},
         {&sCompressionDepth, "sCompressionDepth", "%S compression with %S bits per pixel is not valid.", "Сжатие %S при разрядности %S бит недопустимо."},
+        {&sPixelsInHeaders, "sPixelsInHeaders",
+         "The pixel data of the BMP file is said to start at byte %S, inside its headers of %S bytes.",
+         "По заголовку BMP файла данные пикселей начинаются с байта %S, внутри его заголовков размером %S байт."},
         {&sCompressionNone, "sCompressionNone", "none", "нет"},
         {&sCompressionBitFields, "sCompressionBitFields", "bit fields", "битовые маски"},
         {&sCompressionAlphaBitFields, "sCompressionAlphaBitFields", "bit fields with alpha", "битовые маски с альфа-каналом"},
@@ -133,9 +136,37 @@ const std::vector<Entry>& Expected()
          "Файл настроек \"%S\" не является обычным файлом: используются настройки по умолчанию."},
         {&sSettingsNotSaved, "sSettingsNotSaved", "Settings file \"%S\" is not a regular file: the settings are not saved.",
          "Файл настроек \"%S\" не является обычным файлом: настройки не сохранены."},
+        {&sSettingsTooLarge, "sSettingsTooLarge",
+         "Settings file \"%S\" is larger than %S KiB and was not read: the default settings are used. When "
+         "Kavelin closes, the file is renamed to \"%S\" and the settings are saved anew.",
+         "Файл настроек \"%S\" больше %S КиБ и не прочитан: используются настройки по умолчанию. При закрытии "
+         "Kavelin файл будет переименован в \"%S\", а настройки сохранены заново."},
+        {&sSettingsNotIni, "sSettingsNotIni",
+         "Settings file \"%S\" holds no settings that can be read: the default settings are used. When Kavelin "
+         "closes, the file is renamed to \"%S\" and the settings are saved anew.",
+         "Файл настроек \"%S\" не содержит настроек, которые можно прочитать: используются настройки по "
+         "умолчанию. При закрытии Kavelin файл будет переименован в \"%S\", а настройки сохранены заново."},
+        {&sSettingsUnreadable, "sSettingsUnreadable",
+         "Settings file \"%S\" cannot be read (%S): the default settings are used. When Kavelin closes, the "
+         "file is renamed to \"%S\" and the settings are saved anew.",
+         "Не удаётся прочитать файл настроек \"%S\" (%S): используются настройки по умолчанию. При закрытии "
+         "Kavelin файл будет переименован в \"%S\", а настройки сохранены заново."},
+        {&sSettingsNotWritten, "sSettingsNotWritten",
+         "The settings could not be saved to \"%S\".",
+         "Не удалось сохранить настройки в \"%S\"."},
         {&sFileChangedOnDisk, "sFileChangedOnDisk",
          "\"%S\" has changed on disk since it was opened. Press Backspace to reload it.",
          "Файл \"%S\" изменился на диске после открытия. Нажмите Backspace, чтобы загрузить его заново."},
+        {&sShownFileGone, "sShownFileGone",
+         "\"%S\" is no longer on disk: the picture shown is the one read before, and it can still be saved.",
+         "Файла \"%S\" больше нет на диске: показано изображение, прочитанное раньше, и его ещё можно сохранить."},
+        {&sShownFileNoPicture, "sShownFileNoPicture",
+         "\"%S\" is no longer a picture that can be shown: the picture shown is the one read before, and it can "
+         "still be saved.\n\r%S",
+         "Файл \"%S\" больше не является изображением, которое можно показать: показано изображение, "
+         "прочитанное раньше, и его ещё можно сохранить.\n\r%S"},
+        {&sGoneMark, "sGoneMark", "no longer on disk", "больше нет на диске"},
+        {&sNoPictureMark, "sNoPictureMark", "no longer a picture on disk", "на диске больше не изображение"},
         {&sCopiedAsShown, "sCopiedAsShown",
          "The picture of %S pixels is larger than other programs take: it was copied as it is shown, %S pixels.",
          "Изображение %S пикселей больше, чем принимают другие программы: оно скопировано в том виде, как показано, %S пикселей."},
@@ -167,7 +198,8 @@ const std::vector<Entry>& Expected()
          "mask gives one (shown over a checkerboard); 24 bits\n\r"
          "Files\tbottom-up and top-down, of any width, beyond 4 GiB; a file that ends early shows the rows it holds "
          "and one background color for the rest, and the caption says how many rows are missing\n\r"
-         "Refused\tRLE24, Huffman 1D, JPEG or PNG inside a BMP file, and 64-bit files, each with its own message",
+         "Refused\tRLE24, Huffman 1D, JPEG or PNG inside a BMP file, and 64-bit files, each with its own message; "
+         "also a file whose pixel data is said to start inside its headers",
          "Заголовки\tинформационные заголовки размером 12 байт (OS/2 1.x), от 16 до 64 байт (OS/2 2.x), 40, 52, "
          "56, 108 и 124 байта\n\r"
          "Цвета\t1, 2, 4 и 8 бит на пиксель через палитру файла, без сжатия или RLE8 и RLE4 (1-битное изображение "
@@ -176,7 +208,7 @@ const std::vector<Entry>& Expected()
          "Файлы\tснизу вверх и сверху вниз, любой ширины, больше 4 ГиБ; у оборванного файла показываются "
          "имеющиеся строки, остальное одним цветом фона, а заголовок окна говорит, скольких строк нет\n\r"
          "Не читаются\tRLE24, Huffman 1D, JPEG или PNG внутри BMP файла и 64-битные файлы, каждый со своим "
-         "сообщением"},
+         "сообщением; также файл, данные пикселей которого по заголовку начинаются внутри заголовков"},
         {&sHelpKeysHeading, "sHelpKeysHeading",
          "Keys",
          "Клавиши"},
@@ -187,7 +219,8 @@ const std::vector<Entry>& Expected()
          "Left, Up\tprevious BMP file\n\r"
          "Home, End\tfirst, last BMP file\n\r"
          "Backspace\treload the shown file: the whole picture fitted, without fragment, zoom or filter; a file "
-         "changed on disk is opened anew\n\r"
+         "changed on disk is opened anew; of one gone or no longer a picture the picture shown stays, marked in the "
+         "caption\n\r"
          "Delete\tclose the shown file\n\r"
          "S\tsave the shown picture as a BMP file\n\r"
          "Ctrl+C\tcopy the shown picture (one of more than 100 megapixels as it is shown)\n\r"
@@ -211,7 +244,8 @@ const std::vector<Entry>& Expected()
          "←, ↑\tпредыдущий BMP файл\n\r"
          "Home, End\tпервый, последний BMP файл\n\r"
          "Backspace\tобновить показанный файл: всё изображение по размеру окна, без фрагмента, увеличения и "
-         "фильтров; файл, изменённый на диске, открывается заново\n\r"
+         "фильтров; файл, изменённый на диске, открывается заново; если файла больше нет или он больше не "
+         "изображение, показанное изображение остаётся, с пометкой в заголовке окна\n\r"
          "Delete\tзакрыть показанный файл\n\r"
          "S\tсохранить показанное изображение как BMP файл\n\r"
          "Ctrl+C\tкопировать показанное изображение (больше 100 мегапикселей — в том виде, как показано)\n\r"

@@ -92,6 +92,43 @@ TEST_F(WindowKindsTest, AFileThatEndsEarlySaysHowManyRowsItLacks)
     EXPECT_FALSE(Information().contains("Missing"));
 }
 
+// A file that ends right after its headers ends early with every row
+// missing: the background, and the caption says so. One whose pixels are
+// said to start inside its headers is refused, and the picture shown stays.
+TEST_F(WindowKindsTest, HeadersAloneEndEarlyAndPixelsInsideThemAreRefused)
+{
+    const struct
+    {
+        const char* What;
+        fixture::Bmp Spec;
+    } Cases[] = {{"24 bits", Picture(100, 50)}, {"8 bits", Picture(100, 50, 8)}, {"1 bit", Picture(100, 50, 1)}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        std::vector<std::uint8_t> Bytes = fixture::Encode(Case.Spec);
+        MemorySource Whole(Bytes);
+        Bytes.resize(GeometryOf(CheckHeader(Whole)).OffBits);
+        const QString Path = fixture::WriteFile(Dir.filePath("headers.bmp"), Bytes);
+        Messages.clear();
+        Form->OpenImage(Path);
+        EXPECT_TRUE(Messages.empty()) << Messages.front().Text.toStdString();
+        ASSERT_EQ(Form->FileName(), Path);
+        EXPECT_EQ(Form->MissingRows(), 50);
+        EXPECT_EQ(Form->windowTitle(), "Kavelin - [headers.bmp] (50 rows missing)");
+        ASSERT_EQ(Form->Picture().size(), QSize(100, 50));
+        for (const QPoint At : {QPoint(0, 0), QPoint(99, 49), QPoint(50, 25)})
+            EXPECT_EQ(Form->Picture().pixel(At), Form->Picture().pixel(0, 0)) << "one background colour";
+    }
+    std::vector<std::uint8_t> Inside = fixture::Encode(Picture(100, 50));
+    Inside[10] = 20; // in the info header
+    Messages.clear();
+    Form->OpenImage(fixture::WriteFile(Dir.filePath("inside.bmp"), Inside));
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0].Text,
+              "The pixel data of the BMP file is said to start at byte 20, inside its headers of 54 bytes.");
+    EXPECT_EQ(Messages[0].Kind, QMessageBox::Critical);
+    EXPECT_EQ(Form->FileName(), Dir.filePath("headers.bmp"));
+}
+
 TEST_F(WindowKindsTest, TheFileInformationNamesTheKind)
 {
     fixture::Bmp High = Picture(40, 30);

@@ -86,5 +86,5 @@ int StepTarget(Step Direction, int Current, int Count)
 
 QString FileOrFirstBmp(const QString& Path)
 {
-    return IsFile(Path) || NameUnreadable(Path) ? Path : FirstBmpFile(Path);
+    return IsDirectory(Path) ? FirstBmpFile(Path) : Path;
 }

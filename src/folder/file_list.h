@@ -27,7 +27,7 @@ enum class Step { Next, Previous, First, Last };
 // no wrap-around; first and last open their entry even when it is shown.
 int StepTarget(Step Direction, int Current, int Count);
 
-// What opening Path opens: Path itself when it is a file or when its name
-// cannot be read (so that opening it says so), else the first BMP file of the
-// folder it names; empty when there is none.
+// What opening Path opens: the first BMP file of the folder Path names (empty
+// when it has none), else Path itself: a file, or a name of nothing or one
+// that cannot be read, which opening says.
 QString FileOrFirstBmp(const QString& Path);

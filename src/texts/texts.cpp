@@ -31,7 +31,7 @@ void ClearTexts()
 #undef KAVELIN_TEXT
 }
 
-QString FormatText(const QString& Pattern, std::initializer_list<QString> Args)
+QString FormatText(const QString& Pattern, const QStringList& Args)
 {
     QString Text;
     auto Next = Args.begin();

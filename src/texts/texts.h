@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <initializer_list>
 
 // The window's text table: one variable per entry, holding the text of the
@@ -22,7 +23,11 @@ QString FormatText(const QString& Pattern, const QString& Arg);
 
 // Puts the Args, in order, where the placeholders of Pattern stand; what an
 // Arg holds is never taken for a placeholder.
-QString FormatText(const QString& Pattern, std::initializer_list<QString> Args);
+QString FormatText(const QString& Pattern, const QStringList& Args);
+inline QString FormatText(const QString& Pattern, std::initializer_list<QString> Args)
+{
+    return FormatText(Pattern, QStringList(Args));
+}
 
 // A file-dialog filter of the table ("Description|pattern|...") in the form of
 // Qt's file dialogs ("Description (pattern);;..."); "*.*" matches every name.

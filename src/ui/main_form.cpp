@@ -8,6 +8,7 @@
 #include "ui/guard.h"
 #include "ui/image_view.h"
 #include "ui/memory.h"
+#include "ui/window_place.h"
 #include "viewer/kavelin_error.h"
 #include "viewer/row_source.h"
 
@@ -202,6 +203,11 @@ void TKavelin10_MainForm::DoOpenImage(const QString& FileName)
     }
     if (!ReadHeader(FileName))
         return;
+    OpenCheckedImage(FileName);
+}
+
+void TKavelin10_MainForm::OpenCheckedImage(const QString& FileName)
+{
     CloseImage();
     FOpening = FileName;
     const bool Loaded = [&] {
@@ -219,13 +225,16 @@ void TKavelin10_MainForm::DoOpenImage(const QString& FileName)
     UpdateMenus();
 }
 
-bool TKavelin10_MainForm::ReadHeader(const QString& FileName)
+bool TKavelin10_MainForm::ReadHeader(const QString& FileName, QString* Refusal)
 {
     FileSource Source(NativePath(FileName));
     const HeaderCheck Check = CheckHeader(Source);
     if (Check.Refusal != HeaderRefusal::None) {
-        ShowMessageBox(FromCore(RefusalMessage(Check, ShownPath(NamePart(FileName)).toStdString())),
-                       QMessageBox::Critical);
+        const QString Why = FromCore(RefusalMessage(Check, ShownPath(NamePart(FileName)).toStdString()));
+        if (Refusal)
+            *Refusal = Why;
+        else
+            ShowMessageBox(Why, QMessageBox::Critical);
         return false;
     }
     FFileHeader = Check.File;
@@ -264,6 +273,7 @@ void TKavelin10_MainForm::CloseImage()
     FTones.Clear();
     FMonoHeld = ::Picture();
     FMissingRows = 0;
+    FStale = Stale::No;
 }
 
 void TKavelin10_MainForm::NOpenClick()
@@ -350,21 +360,48 @@ void TKavelin10_MainForm::NFolderClick()
 void TKavelin10_MainForm::NRefreshClick()
 {
     Request([this] {
-        if (FFileName.isEmpty() || !IsFile(FFileName))
+        if (FFileName.isEmpty())
             return;
         // A file changed since it was opened is opened anew, its headers
         // read again; the one shown is read again with the headers it has.
         if (!StillTheShownFile(false)) {
-            DoOpenImage(QString(FFileName)); // a copy: the open empties FFileName first
+            ReopenShownFile();
             return;
         }
         if (!LoadImage(FFileName))
             return;
         FFragmentShown = false;
+        FStale = Stale::No; // the very file is back (moved away and back, say)
         SetCaption();
         QCoreApplication::processEvents();
         RunAutocontrast();
     });
+}
+
+void TKavelin10_MainForm::ReopenShownFile()
+{
+    const QString FileName = FFileName; // a copy: the open empties FFileName first
+    const QString Name = ShownPath(NamePart(FileName));
+    // The picture read before is all there is of the file now: it stays, to
+    // be saved, and the caption says that it is not what the file holds.
+    auto KeepStale = [&](Stale Why, const QString& Said) {
+        FStale = Why;
+        FChangedSaid = true; // views say nothing more of it
+        SetCaption();
+        ShowMessageBox(Said, QMessageBox::Warning);
+    };
+    if (FileMissing(FileName))
+        return KeepStale(Stale::Gone, FormatText(sShownFileGone, Name));
+    QString Refusal;
+    bool Passed = false;
+    try {
+        Passed = ReadHeader(FileName, &Refusal);
+    } catch (const KavelinError& Error) {
+        Refusal = FromCore(Error.what()); // no longer a regular file, or no longer readable
+    }
+    if (!Passed)
+        return KeepStale(Stale::NoPicture, FormatText(sShownFileNoPicture, {Name, Refusal}));
+    OpenCheckedImage(FileName);
 }
 
 bool TKavelin10_MainForm::LoadImage(const QString& FileName)
@@ -464,7 +501,7 @@ void TKavelin10_MainForm::FitToFrame()
     if (Frame == FFrame)
         return;
     FFrame = Frame;
-    setMinimumSize(std::max(1, 150 - Frame.width()), std::max(1, 150 - Frame.height()));
+    setMinimumSize(std::max(1, SmallestWindow - Frame.width()), std::max(1, SmallestWindow - Frame.height()));
     if (FStoredSize.isValid() && windowState() == Qt::WindowNoState) {
         resize(FStoredSize - Frame);
         if (Frame != QSize(0, 0))
@@ -483,6 +520,15 @@ void TKavelin10_MainForm::showEvent(QShowEvent* Event)
 {
     QWidget::showEvent(Event);
     FitToFrame();
+    // A settings store that could not be read is said once the window is
+    // there, once.
+    if (FSettingsProblem)
+        QTimer::singleShot(0, this, [this] {
+            Guarded(this, [this] {
+                if (const std::optional<SettingsProblem> Problem = std::exchange(FSettingsProblem, std::nullopt))
+                    ShowMessageBox(ShownPath(SettingsProblemText(*Problem)), QMessageBox::Warning);
+            });
+        });
     // Without a window manager the window may never be activated; the
     // command-line target still opens once.
     QTimer::singleShot(300, this, [this] {
@@ -623,7 +669,7 @@ void TKavelin10_MainForm::dropEvent(QDropEvent* Event)
             this,
             [this, Path] {
                 Guarded(this, [&] {
-                    const QString Target = IsDirectory(Path) ? FirstBmpFile(Path) : Path;
+                    const QString Target = FileOrFirstBmp(Path);
                     if (!Target.isEmpty())
                         OpenImage(Target);
                 });

@@ -2,6 +2,7 @@
 
 #include "filters/tone_chain.h"
 #include "folder/file_list.h"
+#include "ui/settings_store.h"
 #include "ui/shortcut_keys.h"
 #include "viewer/bmp/bmp_header.h"
 #include "viewer/loaders.h"
@@ -184,8 +185,15 @@ private:
     void FormActivate();
     void BringToFront();
     void DoOpenImage(const QString& FileName);
+    // After the header check: the picture shown closed, FileName's built.
+    void OpenCheckedImage(const QString& FileName);
+    // The shown file, changed on disk, opened anew; when it is gone or no
+    // longer a picture, the picture shown stays, marked as not the file's.
+    void ReopenShownFile();
     void StepTo(Step Direction);
-    bool ReadHeader(const QString& FileName);
+    // Refusal: when given, a refusal's message is handed back there instead
+    // of being shown.
+    bool ReadHeader(const QString& FileName, QString* Refusal = nullptr);
     // Whether the shown file is still the one whose headers were read (the
     // same file, of the same size, not written since); when not, the window
     // says so (Say), once, and offers the reload. Reads of the shown
@@ -260,6 +268,10 @@ private:
     ImageGeometry FGeometry;     // the file's pixels as its headers describe them, with its palette
     std::optional<platform::FileStamp> FStamp; // the file whose headers were read, as it was then
     bool FChangedSaid = false;   // the window said that the shown file changed on disk
+    // What a reload found of the shown file: the picture shown is not what
+    // the file holds now, since the file is gone or no longer a picture.
+    enum class Stale { No, Gone, NoPicture };
+    Stale FStale = Stale::No;
     std::int64_t FMissingRows = 0; // rows the shown file lacks, as it ended early
     bool FFragmentShown = false;
     Fragment FFragment;   // the selected fragment in file pixels
@@ -296,6 +308,7 @@ private:
     };
     std::optional<PendingZoom> FPendingZoom; // wheel notches that came while a picture was loaded
     THelpForm* FHelp = nullptr;  // the help window, made when it is first opened
+    std::optional<SettingsProblem> FSettingsProblem; // why the settings could not be read, said when the window shows
 };
 
 // Every modal dialog of the window goes through here.

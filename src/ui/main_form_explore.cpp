@@ -91,6 +91,9 @@ void TKavelin10_MainForm::SetCaption()
     // A file that ends early says so, however it is shown.
     if (FMissingRows > 0)
         Caption += QStringLiteral(" (") + FormatText(sRowsMissing, QString::number(FMissingRows)) + QLatin1Char(')');
+    // So does a picture whose file a reload found gone or no longer a picture.
+    if (FStale != Stale::No)
+        Caption += QStringLiteral(" (") + (FStale == Stale::Gone ? sGoneMark : sNoPictureMark) + QLatin1Char(')');
     setWindowTitle(Caption);
 }
 

@@ -263,11 +263,15 @@ void TKavelin10_MainForm::NSaveClick()
     });
     if (Path.isEmpty())
         return;
-    // Saved over the file shown, the picture is opened from what was saved.
-    const std::optional<platform::FileIdentity> Target = platform::StatusOf(NativePath(Path)).Identity;
+    // Saved over the file shown, or in place of a shown file that a reload
+    // found gone or no longer a picture, the picture is opened from what was
+    // saved.
+    auto IdentityOf = [](const QString& File) { return platform::StatusOf(NativePath(File)).Identity; };
+    const std::optional<platform::FileIdentity> Target = IdentityOf(Path);
     const bool OverShown = FStamp && Target && *Target == FStamp->Identity;
     SavePicture(Image1->Shown(), NativePath(Path), PictureFileKind::Bmp);
-    if (OverShown)
+    const std::optional<platform::FileIdentity> Saved = IdentityOf(Path);
+    if (OverShown || (FStale != Stale::No && Saved && Saved == IdentityOf(FFileName)))
         OpenImage(Path);
 }
 

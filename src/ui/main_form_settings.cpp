@@ -1,6 +1,8 @@
 // The main window's creation and its settings: twelve values per user, read
-// once at creation and written once at close.
+// once at creation and written once at close. A store that cannot be read is
+// said when the window shows, one that cannot be written when it closes.
 
+#include "folder/paths.h"
 #include "texts/texts.h"
 #include "ui/main_form.h"
 #include "ui/settings_store.h"
@@ -52,7 +54,9 @@ void TKavelin10_MainForm::SetSettingsFile(const QString& Path) { UseSettingsFile
 void TKavelin10_MainForm::FormCreate()
 {
     {
-        const std::unique_ptr<QSettings> Settings = OpenSettings(TextId::sSettingsNotRead);
+        OpenedSettings Read = OpenSettings(SettingsUse::Read);
+        FSettingsProblem = std::move(Read.Problem);
+        const std::unique_ptr<QSettings>& Settings = Read.Store;
         if (Settings && !Settings->allKeys().isEmpty()) {
             if (const auto Ru = ReadBool(*Settings, QStringLiteral("ru")))
                 NRu->setChecked(*Ru);
@@ -61,7 +65,8 @@ void TKavelin10_MainForm::FormCreate()
             if (ReadBool(*Settings, QStringLiteral("maximazed")).value_or(false)) {
                 setWindowState(Qt::WindowMaximized);
             } else {
-                // The outer size, in device pixels; the frame is taken off
+                // The outer size, in device pixels, from the smallest window
+                // to the screen's available area; the frame is taken off
                 // when the window first shows. The stored place is not
                 // used: the window shows centred on the screen.
                 const auto Width = ReadInt(*Settings, QStringLiteral("width"));
@@ -69,9 +74,11 @@ void TKavelin10_MainForm::FormCreate()
                 if (Width || Height) {
                     const double Ratio = devicePixelRatio();
                     const QSize Now = DeviceOf(rect(), Ratio).size();
-                    FStoredSize = LogicalOf(QRect(0, 0, Width.value_or(Now.width()), Height.value_or(Now.height())), Ratio)
-                                      .size()
-                                      .boundedTo(screen()->availableGeometry().size());
+                    const QRect Screen = screen()->availableGeometry();
+                    const QSize Stored = ClampedSize(QSize(Width.value_or(Now.width()), Height.value_or(Now.height())),
+                                                     DeviceOf(QRect(0, 0, SmallestWindow, SmallestWindow), Ratio).size(),
+                                                     DeviceOf(Screen, Ratio).size());
+                    FStoredSize = LogicalOf(QRect(QPoint(), Stored), Ratio).size().boundedTo(Screen.size());
                     resize(FStoredSize);
                 }
             }
@@ -112,9 +119,18 @@ void TKavelin10_MainForm::CentreOnScreen()
 
 void TKavelin10_MainForm::SaveSettings()
 {
-    const std::unique_ptr<QSettings> Settings = OpenSettings(TextId::sSettingsNotSaved);
-    if (!Settings)
+    OpenedSettings Write = OpenSettings(SettingsUse::Write);
+    const std::unique_ptr<QSettings>& Settings = Write.Store;
+    // A store that cannot be written does not keep the window from closing:
+    // the window says so, and closes.
+    auto Say = [this](const SettingsProblem& Problem) {
+        ShowMessageBox(ShownPath(SettingsProblemText(Problem)), QMessageBox::Warning);
+    };
+    if (!Settings) {
+        if (Write.Problem)
+            Say(*Write.Problem);
         return;
+    }
     auto Bool = [&](const char* Name, bool Value) { Settings->setValue(QLatin1String(Name), Value ? 1 : 0); };
     const QRect Outer = DeviceOf(frameGeometry(), devicePixelRatio());
     Bool("maximazed", isMaximized());
@@ -129,6 +145,6 @@ void TKavelin10_MainForm::SaveSettings()
     Bool("stayontop", windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     Bool("ru", NRu->isChecked());
     Bool("en", NEn->isChecked());
-    // A store that cannot be written does not keep the window from closing.
-    Settings->sync();
+    if (const std::optional<SettingsProblem> Problem = SyncSettings(*Settings))
+        Say(*Problem);
 }

@@ -5,11 +5,11 @@
 
 #include <QStandardPaths>
 
-std::unique_ptr<QSettings> OpenSettings(TextId Refusal)
+OpenedSettings OpenSettings(SettingsUse Use)
 {
     const QString Path = !TestSettingsFile().isEmpty()
                              ? TestSettingsFile()
                              : QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                                    QStringLiteral("/Norvast/Kavelin.conf");
-    return OpenSettingsFile(Path, Refusal);
+    return OpenSettingsFile(Path, Use);
 }

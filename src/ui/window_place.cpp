@@ -33,3 +33,9 @@ QRect KeptInside(const QRect& Outer, const QRect& Area)
             std::clamp(Outer.top(), Area.top(), Area.top() + Area.height() - Kept.height()), Kept.width(),
             Kept.height()};
 }
+
+QSize ClampedSize(QSize Size, QSize Smallest, QSize Largest)
+{
+    auto Side = [](int Value, int Low, int High) { return std::clamp(Value, std::min(Low, High), High); };
+    return {Side(Size.width(), Smallest.width(), Largest.width()), Side(Size.height(), Smallest.height(), Largest.height())};
+}

@@ -7,6 +7,9 @@
 
 #include <QRect>
 
+// The smallest outer width and height of the window, in logical pixels.
+constexpr int SmallestWindow = 150;
+
 // The rectangle Device (device pixels) on a screen of Ratio device pixels per
 // logical pixel, in logical pixels; DeviceOf is the way back.
 QRect LogicalOf(const QRect& Device, double Ratio);
@@ -19,3 +22,7 @@ QRect CentredIn(QSize Outer, const QRect& Area);
 // Outer moved, and made smaller where it is larger than Area, so that it lies
 // inside Area; where it does already, as it is.
 QRect KeptInside(const QRect& Outer, const QRect& Area);
+
+// Size with each side kept from Smallest's up to Largest's (Largest's when
+// that is smaller), as a stored size is read.
+QSize ClampedSize(QSize Size, QSize Smallest, QSize Largest);

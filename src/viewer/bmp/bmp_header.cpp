@@ -129,14 +129,10 @@ HeaderCheck CheckHeader(RowSource& Source)
     const std::optional<HeaderKind> Kind = KindOfSize(Check.Info.biSize);
     if (!Kind)
         return Refuse(HeaderRefusal::UnknownHeaderSize);
-    // The info header and the 4 bytes behind it: a file must hold both.
     const std::uint32_t Size = Check.Info.biSize;
-    std::vector<std::uint8_t> I(Size + 4);
-    const std::size_t Got = Source.ReadAt(FileHeaderSize, I.data(), I.size());
-    if (Got < Size)
+    std::vector<std::uint8_t> I(Size);
+    if (Source.ReadAt(FileHeaderSize, I.data(), I.size()) < Size)
         return Refuse(HeaderRefusal::HeaderCut);
-    if (Got < I.size())
-        return Refuse(HeaderRefusal::HeaderReadError);
     Check.Info = ParseInfo(I.data(), *Kind, Size);
     const BitmapInfoHeader& Info = Check.Info;
     PixelLayout& Layout = Check.Layout;
@@ -176,16 +172,20 @@ HeaderCheck CheckHeader(RowSource& Source)
         Layout.Alpha = Layout.Masks[3] != 0;
     }
 
+    // Pixels inside the headers would show the headers' bytes as pixels.
+    const std::uint64_t OffBits = Check.File.bfOffBits;
+    Check.HeadersEnd = PaletteOffset;
+    if (OffBits < PaletteOffset)
+        return Refuse(HeaderRefusal::PixelsInHeaders);
+
     // The palette: biClrUsed entries when that is from 1 to 2^bits, else
-    // 2^bits, but none past the first pixel; a direct-colour file's palette
-    // is not used.
+    // 2^bits, but none past the first pixel (writers that leave biClrUsed 0
+    // write fewer); a direct-colour file's palette is not used.
     if (Bits <= 8) {
         const std::uint64_t Entry = *Kind == HeaderKind::Os2Core ? 3 : 4;
         const std::uint32_t Most = std::uint32_t{1} << Bits;
         std::uint64_t Count = Info.biClrUsed >= 1 && Info.biClrUsed <= Most ? Info.biClrUsed : Most;
-        const std::uint64_t OffBits = Check.File.bfOffBits;
-        if (OffBits >= PaletteOffset)
-            Count = std::min(Count, (OffBits - PaletteOffset) / Entry);
+        Count = std::min(Count, (OffBits - PaletteOffset) / Entry);
         std::vector<std::uint8_t> Bytes(static_cast<std::size_t>(Count * Entry));
         if (!Bytes.empty() && Source.ReadAt(PaletteOffset, Bytes.data(), Bytes.size()) < Bytes.size())
             return Refuse(HeaderRefusal::PaletteReadError);
@@ -214,6 +214,9 @@ std::string RefusalMessage(const HeaderCheck& Check, const std::string& FileName
     case HeaderRefusal::Bits64NotSupported: return Message(TextId::sBits64NotSupported);
     case HeaderRefusal::CompressionDepth:
         return FormatText(Message(TextId::sCompressionDepth), {CompressionName(Check.Info.biCompression), Bits});
+    case HeaderRefusal::PixelsInHeaders:
+        return FormatText(Message(TextId::sPixelsInHeaders),
+                          {std::to_string(Check.File.bfOffBits), std::to_string(Check.HeadersEnd)});
     case HeaderRefusal::PaletteReadError: return Message(TextId::sPaletteReadError);
     }
     return {};

@@ -40,7 +40,7 @@ struct BitmapInfoHeader
 enum class HeaderRefusal {
     None,
     HeaderReadError,     // fewer than 14 bytes, or than the info header's size field,
-                         // or the 4 bytes behind the info header (and its masks) missing
+                         // or the masks behind a 40-byte header missing
     NotValidBmp,         // not "BM", or a width <= 0 or a height of 0
     UnknownHeaderSize,   // an info header of a size that no kind has
     HeaderCut,           // the file ends inside the info header
@@ -52,6 +52,7 @@ enum class HeaderRefusal {
     UnsupportedBitDepth, // not 1, 2, 4, 8, 16, 24 or 32 bits per pixel
     Bits64NotSupported,  // 64 bits per pixel
     CompressionDepth,    // a compression that does not go with the depth
+    PixelsInHeaders,     // the pixels said to start inside the headers or the masks behind them
     PaletteReadError,    // the palette cut off by the end of the file
 };
 
@@ -61,14 +62,17 @@ struct HeaderCheck
     BitmapFileHeader File; // as read, valid when Refusal is None
     BitmapInfoHeader Info;
     PixelLayout Layout;    // with the palette and masks read from the file
+    std::uint64_t HeadersEnd = 0; // where the headers and masks end: the palette starts here
 };
 
 // Reads and checks the headers, the channel masks and the palette. The first
 // failing check decides the refusal: file header, "BM", the info header's
-// size, the info header with the 4 bytes behind it, the compression, the bit
-// depth, the picture's size (a top-down file, with a negative height, is
-// accepted), whether compression and depth go together, the masks, then the
-// palette.
+// size, the info header, the compression, the bit depth, the picture's size
+// (a top-down file, with a negative height, is accepted), whether
+// compression and depth go together, the masks, where the pixels start (not
+// inside the headers and masks: bfOffBits 0 is refused too), then the
+// palette, which ends where the pixels start. A file may end right after
+// them: it holds no row, and ends early.
 HeaderCheck CheckHeader(RowSource& Source);
 
 // The message of a refusal in the message language; FileName is the name
