@@ -16,11 +16,8 @@
 #include <memory>
 #include <vector>
 
-struct ShownMessage
-{
-    QString Text;
-    QMessageBox::Icon Kind;
-};
+// A box the window showed: its text, kind, buttons and default button.
+using ShownMessage = MessageBoxContent;
 
 class WindowTest : public ::testing::Test
 {
@@ -46,8 +43,9 @@ protected:
             Form->close();
         Form.reset();
         Form = std::make_unique<TKavelin10_MainForm>(std::move(Params));
-        Form->MessageBoxHook = [this](const QString& Text, QMessageBox::Icon Kind) {
-            Messages.push_back({Text, Kind});
+        Form->MessageBoxHook = [this](const ShownMessage& Box) {
+            Messages.push_back(Box);
+            return Answers.empty() ? Box.Default : Answers.takeFirst();
         };
         Form->resize(Client);
         Form->show();
@@ -104,5 +102,8 @@ protected:
     QSize Client{300, 200};
     std::unique_ptr<TKavelin10_MainForm> Form;
     std::vector<ShownMessage> Messages;
+    // The buttons pressed in the boxes that come, in turn; past them, each
+    // box's default button (as Enter presses it).
+    QList<QMessageBox::StandardButton> Answers;
     std::vector<QString> Errors;
 };

@@ -30,6 +30,16 @@ extern std::uint32_t LoadTicks;
 // The names of the BMP files in the folder of the shown file.
 extern QStringList FileList;
 
+// A message box as the window shows it: its text and kind, its buttons and
+// the one that Enter presses. A message has one OK button.
+struct MessageBoxContent
+{
+    QString Text;
+    QMessageBox::Icon Kind = QMessageBox::Information;
+    QMessageBox::StandardButtons Buttons = QMessageBox::Ok;
+    QMessageBox::StandardButton Default = QMessageBox::Ok;
+};
+
 // The main window: holds the viewer state and orchestrates; the algorithms are
 // in the pure modules.
 class TKavelin10_MainForm : public QWidget
@@ -126,9 +136,13 @@ public:
 
     // Shows a modal message titled "Kavelin"; an error also beeps.
     int ShowMessageBox(const QString& Message, QMessageBox::Icon Kind);
+    // Asks Question with Yes and No, No the default; true when the answer is
+    // Yes.
+    bool AskYesNo(const QString& Question);
 
-    // Tests replace the modal message box and the file dialogs.
-    std::function<void(const QString&, QMessageBox::Icon)> MessageBoxHook;
+    // Tests replace the modal message box, which gives the button pressed,
+    // and the file dialogs.
+    std::function<QMessageBox::StandardButton(const MessageBoxContent&)> MessageBoxHook;
     std::function<QString()> OpenDialogHook;
     std::function<QString()> SaveDialogHook;
     std::function<QString()> FolderDialogHook;
@@ -165,6 +179,8 @@ private:
     // View: Body only reads a view of the shown picture (ShowTarget).
     void Request(std::function<void()> Body, bool View = false);
     template <class F> auto RunModal(F&& Dialog);
+    // The one place that shows a message box (or hands it to the hook).
+    QMessageBox::StandardButton ShowBox(const MessageBoxContent& Box);
 
     void FormCreate();
     void CreateMenu();
