@@ -34,11 +34,7 @@
 
 namespace {
 
-QByteArray Contents(const QString& Path)
-{
-    QFile File(Path);
-    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
-}
+using fixture::Contents;
 
 bool CanCreateIn(const QString& Folder)
 {
