@@ -5,6 +5,7 @@
 #include "ui/shortcut_keys.h"
 #include "viewer/bmp/bmp_header.h"
 #include "viewer/loaders.h"
+#include "viewer/picture_file.h"
 #include "viewer/row_source.h"
 #include "viewer/selection.h"
 #include "viewer/view.h"
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class ImageView;
 class THelpForm;
@@ -38,6 +40,18 @@ struct MessageBoxContent
     QMessageBox::Icon Kind = QMessageBox::Information;
     QMessageBox::StandardButtons Buttons = QMessageBox::Ok;
     QMessageBox::StandardButton Default = QMessageBox::Ok;
+};
+
+// What the save dialog gave: the path, and the kind of file of the filter
+// chosen in it (a path alone stands for the first filter, BMP).
+struct SaveChoice
+{
+    SaveChoice(QString ChosenPath = {}, PictureFileKind ChosenFilter = PictureFileKind::Bmp)
+        : Path(std::move(ChosenPath)), Filter(ChosenFilter)
+    {
+    }
+    QString Path;
+    PictureFileKind Filter;
 };
 
 // The main window: holds the viewer state and orchestrates; the algorithms are
@@ -144,7 +158,7 @@ public:
     // and the file dialogs.
     std::function<QMessageBox::StandardButton(const MessageBoxContent&)> MessageBoxHook;
     std::function<QString()> OpenDialogHook;
-    std::function<QString()> SaveDialogHook;
+    std::function<SaveChoice()> SaveDialogHook;
     std::function<QString()> FolderDialogHook;
     // How often a load or a view's read shows its progress and lets the
     // window live: once a screen frame, so that the window adds almost
@@ -252,6 +266,8 @@ private:
     void RunAutocontrast();
 
     void AssignShortcuts();
+    // The save dialog's path and filter.
+    SaveChoice RunSaveDialog();
     void NSaveClick();
     void NCopyClick();
     void NTopClick();

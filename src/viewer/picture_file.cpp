@@ -127,6 +127,13 @@ std::optional<PictureFileKind> PictureFileKindOf(const std::string& Name)
 
 std::string PictureFileExtension(PictureFileKind Kind) { return Kind == PictureFileKind::Png ? ".png" : ".bmp"; }
 
+SaveTarget SaveTargetOf(const std::string& Path, PictureFileKind Chosen)
+{
+    if (const std::optional<PictureFileKind> Named = PictureFileKindOf(platform::FileNameOf(Path)))
+        return {Path, *Named, false};
+    return {Path + PictureFileExtension(Chosen), Chosen, true};
+}
+
 void WriteBmp(const Picture& Shown, const platform::WriteBytes& Out)
 {
     const int Bits = BitsPerPixel(Shown.Format());

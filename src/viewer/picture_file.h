@@ -20,6 +20,17 @@ std::optional<PictureFileKind> PictureFileKindOf(const std::string& Name);
 // The extension of a file of Kind: ".bmp" or ".png".
 std::string PictureFileExtension(PictureFileKind Kind);
 
+// The file that a save given Path, with the filter of kind Chosen, writes:
+// a name ending in .bmp or .png is written as that kind; any other gets the
+// extension of Chosen (Completed), so names another file than Path.
+struct SaveTarget
+{
+    std::string Path;
+    PictureFileKind Kind = PictureFileKind::Bmp;
+    bool Completed = false;
+};
+SaveTarget SaveTargetOf(const std::string& Path, PictureFileKind Chosen);
+
 // The BMP file of Shown, handed to Out piece by piece: the headers, the
 // colour table, then the rows from the bottom up, their padding zeroed.
 void WriteBmp(const Picture& Shown, const platform::WriteBytes& Out);
