@@ -246,7 +246,10 @@ int main(int Argc, char** Argv)
     };
     SetErrorBoxHook(Fail);
     TKavelin10_MainForm Form;
-    Form.MessageBoxHook = [&](const QString& Text, QMessageBox::Icon) { Fail(Text); };
+    Form.MessageBoxHook = [&](const MessageBoxContent& Box) {
+        Fail(Box.Text);
+        return Box.Default;
+    };
     Form.resize(Client);
     Form.show();
     QElapsedTimer Shown;

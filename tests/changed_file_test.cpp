@@ -216,6 +216,7 @@ TEST_F(ChangedFileTest, ASaveOverTheShownFileOpensWhatWasSaved)
     ASSERT_EQ(Form->windowTitle(), "Kavelin - [map.bmp*]");
     const QImage Filtered = Form->Picture().copy();
     Form->SaveDialogHook = [&] { return Path; };
+    Answers = {QMessageBox::Yes}; // to saving over the file shown
     Form->NSave->trigger();
     EXPECT_EQ(Form->FileName(), Path);
     EXPECT_EQ(Form->windowTitle(), "Kavelin - [map.bmp]") << "opened from the file";

@@ -16,11 +16,8 @@
 #include <memory>
 #include <vector>
 
-struct ShownMessage
-{
-    QString Text;
-    QMessageBox::Icon Kind;
-};
+// A box the window showed: its text, kind, buttons and default button.
+using ShownMessage = MessageBoxContent;
 
 class WindowTest : public ::testing::Test
 {
@@ -46,8 +43,9 @@ protected:
             Form->close();
         Form.reset();
         Form = std::make_unique<TKavelin10_MainForm>(std::move(Params));
-        Form->MessageBoxHook = [this](const QString& Text, QMessageBox::Icon Kind) {
-            Messages.push_back({Text, Kind});
+        Form->MessageBoxHook = [this](const ShownMessage& Box) {
+            Messages.push_back(Box);
+            return Answers.empty() ? Box.Default : Answers.takeFirst();
         };
         Form->resize(Client);
         Form->show();
@@ -68,6 +66,23 @@ protected:
             Spec.Pixel = [](int X, int Y) { return fixture::Pattern(X, Y); };
         else
             Spec.Pixel = [Bits](int X, int Y) { return static_cast<std::uint32_t>((X + Y) % (Bits == 8 ? 256 : 2)); };
+        return Spec;
+    }
+
+    // A 32-bit picture whose alpha runs from transparent (left) to opaque,
+    // in a file with a 108-byte header and bit fields.
+    static fixture::Bmp WithAlpha(int W, int H)
+    {
+        fixture::Bmp Spec;
+        Spec.Width = W;
+        Spec.Height = H;
+        Spec.Bits = 32;
+        Spec.InfoSize = 108;
+        Spec.Compression = 3;
+        Spec.Masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000u};
+        Spec.Pixel = [W](int X, int Y) {
+            return static_cast<std::uint32_t>(X * 255 / (W - 1)) << 24 | (fixture::Pattern(X, Y) & 0xFFFFFF);
+        };
         return Spec;
     }
 
@@ -104,5 +119,8 @@ protected:
     QSize Client{300, 200};
     std::unique_ptr<TKavelin10_MainForm> Form;
     std::vector<ShownMessage> Messages;
+    // The buttons pressed in the boxes that come, in turn; past them, each
+    // box's default button (as Enter presses it).
+    QList<QMessageBox::StandardButton> Answers;
     std::vector<QString> Errors;
 };

@@ -82,10 +82,11 @@ TEST_F(HandOverTest, ASecondStartEndsWithoutWaitingForTheWindowsMessage)
     Channel.SetHandler([this](const QStringList& Pieces) { Form->OpenHandedOver(Pieces); });
     QProcess Second;
     bool EndedBeforeTheMessageWasClosed = false;
-    Form->MessageBoxHook = [&](const QString& Text, QMessageBox::Icon Kind) {
-        Messages.push_back({Text, Kind});
+    Form->MessageBoxHook = [&](const ShownMessage& Box) {
+        Messages.push_back(Box);
         // As a modal box does: the window lives on until the user closes it.
         EndedBeforeTheMessageWasClosed = QTest::qWaitFor([&] { return Second.state() == QProcess::NotRunning; }, 20000);
+        return Box.Default;
     };
     QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
     Environment.insert("XDG_RUNTIME_DIR", Runtime.path());

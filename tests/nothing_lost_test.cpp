@@ -34,11 +34,7 @@
 
 namespace {
 
-QByteArray Contents(const QString& Path)
-{
-    QFile File(Path);
-    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
-}
+using fixture::Contents;
 
 bool CanCreateIn(const QString& Folder)
 {
@@ -228,7 +224,8 @@ TEST_F(NothingLostTest, SaveOntoAFullDiskKeepsTheFileThere)
 // A save onto something that is not a regular file, or onto a link to one, is
 // refused and leaves it as it was, without a temporary file. A device made by
 // the test stands for /dev/null: a save that replaced it would otherwise
-// replace the system's own.
+// replace the system's own. (Named without .bmp or .png, a save would make a
+// file of that name with the extension instead.)
 TEST_F(NothingLostTest, SaveOntoWhatIsNotARegularFileLeavesItThere)
 {
     const QString Folder = Dir.filePath("odd");
@@ -238,10 +235,10 @@ TEST_F(NothingLostTest, SaveOntoWhatIsNotARegularFileLeavesItThere)
     ASSERT_TRUE(QFile::link(In("fifo.bmp"), In("fifo-link.bmp")));
     ASSERT_TRUE(fixture::MakeSocket(NativePath(In("socket.bmp"))));
     QStringList Targets = {"fifo.bmp", "fifo-link.bmp", "socket.bmp"};
-    const bool Device = fixture::MakeNullDevice(NativePath(In("null")));
+    const bool Device = fixture::MakeNullDevice(NativePath(In("null.bmp")));
     if (Device) {
-        ASSERT_TRUE(QFile::link(In("null"), In("null-link.bmp")));
-        Targets << "null" << "null-link.bmp";
+        ASSERT_TRUE(QFile::link(In("null.bmp"), In("null-link.bmp")));
+        Targets << "null.bmp" << "null-link.bmp";
     }
     const auto Everything = QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
     const QStringList FolderBefore = QDir(Folder).entryList(Everything);
@@ -259,7 +256,7 @@ TEST_F(NothingLostTest, SaveOntoWhatIsNotARegularFileLeavesItThere)
     }
     EXPECT_EQ(fixture::TypeAt(NativePath(In("fifo.bmp"))), mode_t(S_IFIFO));
     if (Device) {
-        EXPECT_EQ(fixture::TypeAt(NativePath(In("null"))), mode_t(S_IFCHR));
+        EXPECT_EQ(fixture::TypeAt(NativePath(In("null.bmp"))), mode_t(S_IFCHR));
     }
 
     // A link to nothing is neither replaced nor followed to make a file.

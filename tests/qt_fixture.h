@@ -5,6 +5,7 @@
 
 #include "bmp_fixture.h"
 
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -21,6 +22,13 @@ inline QString WriteFile(const QString& Path, const std::vector<std::uint8_t>& B
 {
     WriteFile(Path.toStdString(), Bytes);
     return Path;
+}
+
+// The bytes of the file at Path; null when it cannot be read.
+inline QByteArray Contents(const QString& Path)
+{
+    QFile File(Path);
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
 }
 
 // The main() of a test program whose tests need an application object of

@@ -88,7 +88,8 @@ const std::vector<Entry>& Expected()
         {&sCloseWindow, "sCloseWindow", "close", "закрыть"},
         {&sOpenFilter, "sOpenFilter", "Windows Bitmap (*.bmp)|*.bmp|All Files (*.*)|*.*",
          "Точечный рисунок (*.bmp)|*.bmp|Все файлы (*.*)|*.*"},
-        {&sSaveFilter, "sSaveFilter", "Windows Bitmap (*.bmp)|*.bmp", "Точечный рисунок (*.bmp)|*.bmp"},
+        {&sSaveFilter, "sSaveFilter", "Windows Bitmap (*.bmp)|*.bmp|PNG Image (*.png)|*.png",
+         "Точечный рисунок (*.bmp)|*.bmp|Рисунок PNG (*.png)|*.png"},
         {&sShownReduced, "sShownReduced", "Shown reduced in blends of its two colors, not held whole in memory.",
          "Показано уменьшенным в смешении двух его цветов, не загружено в память целиком."},
         {&sNotRegularFile, "sNotRegularFile", "\"%S\" is not a regular file.", "\"%S\" не является обычным файлом."},
@@ -170,6 +171,11 @@ const std::vector<Entry>& Expected()
         {&sCopiedAsShown, "sCopiedAsShown",
          "The picture of %S pixels is larger than other programs take: it was copied as it is shown, %S pixels.",
          "Изображение %S пикселей больше, чем принимают другие программы: оно скопировано в том виде, как показано, %S пикселей."},
+        {&sSaveOverShown, "sSaveOverShown",
+         "Saving over \"%S\" replaces the %S picture with the shown %S view.\n\rSave anyway?",
+         "Сохранение поверх \"%S\" заменит изображение %S показанным видом %S.\n\rВсё равно сохранить?"},
+        {&sReplaceExisting, "sReplaceExisting", "\"%S\" already exists.\n\rDo you want to replace it?",
+         "Файл \"%S\" уже существует.\n\rЗаменить его?"},
         {&sZoomLabel, "sZoomLabel", "Zoom:", "Масштаб:"},
         {&sHandOverNoAnswer, "sHandOverNoAnswer",
          "Kavelin runs but did not answer within %S seconds: the files were not handed to it.",
@@ -222,7 +228,7 @@ const std::vector<Entry>& Expected()
          "changed on disk is opened anew; of one gone or no longer a picture the picture shown stays, marked in the "
          "caption\n\r"
          "Delete\tclose the shown file\n\r"
-         "S\tsave the shown picture as a BMP file\n\r"
+         "S\tsave the shown picture as a BMP or PNG file\n\r"
          "Ctrl+C\tcopy the shown picture (one of more than 100 megapixels as it is shown)\n\r"
          "F3\tfile information, with the zoom level\n\r"
          "E\thistogram equalization: stretch the levels of the shown picture\n\r"
@@ -247,7 +253,7 @@ const std::vector<Entry>& Expected()
          "фильтров; файл, изменённый на диске, открывается заново; если файла больше нет или он больше не "
          "изображение, показанное изображение остаётся, с пометкой в заголовке окна\n\r"
          "Delete\tзакрыть показанный файл\n\r"
-         "S\tсохранить показанное изображение как BMP файл\n\r"
+         "S\tсохранить показанное изображение как BMP или PNG файл\n\r"
          "Ctrl+C\tкопировать показанное изображение (больше 100 мегапикселей — в том виде, как показано)\n\r"
          "F3\tсвойства файла, с масштабом\n\r"
          "E\tэквализация гистограммы: растянуть уровни показанного изображения\n\r"

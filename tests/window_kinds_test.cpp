@@ -40,23 +40,6 @@ protected:
         Form->NInfo->trigger();
         return Messages.empty() ? QString() : Messages.back().Text;
     }
-
-    // A 32-bit picture whose alpha runs from transparent (left) to opaque,
-    // in a file with a 108-byte header and bit fields.
-    static fixture::Bmp WithAlpha(int W, int H)
-    {
-        fixture::Bmp Spec;
-        Spec.Width = W;
-        Spec.Height = H;
-        Spec.Bits = 32;
-        Spec.InfoSize = 108;
-        Spec.Compression = 3;
-        Spec.Masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000u};
-        Spec.Pixel = [W](int X, int Y) {
-            return static_cast<std::uint32_t>(X * 255 / (W - 1)) << 24 | (fixture::Pattern(X, Y) & 0xFFFFFF);
-        };
-        return Spec;
-    }
 };
 
 TEST_F(WindowKindsTest, AFileThatEndsEarlySaysHowManyRowsItLacks)

@@ -274,15 +274,10 @@ std::string ParseOptions(const std::vector<std::string>& Args, Options& Opts)
         Opts.Kind = PictureFileKind::Png;
         return {};
     }
-    const std::string Name = platform::FileNameOf(Opts.Output);
-    const std::size_t Dot = Name.rfind('.');
-    const std::string Suffix = Dot == std::string::npos ? std::string() : Lower(Name.substr(Dot + 1));
-    if (Suffix == "bmp")
-        Opts.Kind = PictureFileKind::Bmp;
-    else if (Suffix == "png")
-        Opts.Kind = PictureFileKind::Png;
-    else
+    const std::optional<PictureFileKind> Kind = PictureFileKindOf(platform::FileNameOf(Opts.Output));
+    if (!Kind)
         return "OUTPUT must end in .bmp or .png: \"" + Opts.Output + "\"";
+    Opts.Kind = *Kind;
     return {};
 }
 

@@ -130,16 +130,29 @@ QSize TKavelin10_MainForm::ClientPixels() const
 
 int TKavelin10_MainForm::ShowMessageBox(const QString& Message, QMessageBox::Icon Kind)
 {
-    if (MessageBoxHook) {
-        MessageBoxHook(Message, Kind);
-        return QMessageBox::Ok;
-    }
-    QString Text = Message;
+    return ShowBox({Message, Kind});
+}
+
+bool TKavelin10_MainForm::AskYesNo(const QString& Question)
+{
+    return ShowBox({Question, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No}) ==
+           QMessageBox::Yes;
+}
+
+QMessageBox::StandardButton TKavelin10_MainForm::ShowBox(const MessageBoxContent& Content)
+{
+    if (MessageBoxHook)
+        return MessageBoxHook(Content);
+    QString Text = Content.Text;
     Text.replace(QLatin1String("\n\r"), QLatin1String("\n"));
-    const std::unique_ptr<QMessageBox> Box = NewMessageBox(this, Kind, Text);
-    if (Kind == QMessageBox::Critical)
+    const std::unique_ptr<QMessageBox> Box = NewMessageBox(this, Content.Kind, Text);
+    Box->setStandardButtons(Content.Buttons);
+    Box->setDefaultButton(Content.Default);
+    if (Content.Kind == QMessageBox::Critical)
         QApplication::beep();
-    return RunModal([&] { return Box->exec(); });
+    RunModal([&] { return Box->exec(); });
+    // Esc and the box's close button press its No (or its one) button.
+    return Box->standardButton(Box->clickedButton());
 }
 
 void TKavelin10_MainForm::Request(std::function<void()> Body, bool View)

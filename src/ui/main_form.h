@@ -6,6 +6,7 @@
 #include "ui/shortcut_keys.h"
 #include "viewer/bmp/bmp_header.h"
 #include "viewer/loaders.h"
+#include "viewer/picture_file.h"
 #include "viewer/row_source.h"
 #include "viewer/selection.h"
 #include "viewer/view.h"
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class ImageView;
 class THelpForm;
@@ -30,6 +32,28 @@ extern std::uint32_t LoadTicks;
 
 // The names of the BMP files in the folder of the shown file.
 extern QStringList FileList;
+
+// A message box as the window shows it: its text and kind, its buttons and
+// the one that Enter presses. A message has one OK button.
+struct MessageBoxContent
+{
+    QString Text;
+    QMessageBox::Icon Kind = QMessageBox::Information;
+    QMessageBox::StandardButtons Buttons = QMessageBox::Ok;
+    QMessageBox::StandardButton Default = QMessageBox::Ok;
+};
+
+// What the save dialog gave: the path, and the kind of file of the filter
+// chosen in it (a path alone stands for the first filter, BMP).
+struct SaveChoice
+{
+    SaveChoice(QString ChosenPath = {}, PictureFileKind ChosenFilter = PictureFileKind::Bmp)
+        : Path(std::move(ChosenPath)), Filter(ChosenFilter)
+    {
+    }
+    QString Path;
+    PictureFileKind Filter;
+};
 
 // The main window: holds the viewer state and orchestrates; the algorithms are
 // in the pure modules.
@@ -127,11 +151,15 @@ public:
 
     // Shows a modal message titled "Kavelin"; an error also beeps.
     int ShowMessageBox(const QString& Message, QMessageBox::Icon Kind);
+    // Asks Question with Yes and No, No the default; true when the answer is
+    // Yes.
+    bool AskYesNo(const QString& Question);
 
-    // Tests replace the modal message box and the file dialogs.
-    std::function<void(const QString&, QMessageBox::Icon)> MessageBoxHook;
+    // Tests replace the modal message box, which gives the button pressed,
+    // and the file dialogs.
+    std::function<QMessageBox::StandardButton(const MessageBoxContent&)> MessageBoxHook;
     std::function<QString()> OpenDialogHook;
-    std::function<QString()> SaveDialogHook;
+    std::function<SaveChoice()> SaveDialogHook;
     std::function<QString()> FolderDialogHook;
     // How often a load or a view's read shows its progress and lets the
     // window live: once a screen frame, so that the window adds almost
@@ -166,6 +194,8 @@ private:
     // View: Body only reads a view of the shown picture (ShowTarget).
     void Request(std::function<void()> Body, bool View = false);
     template <class F> auto RunModal(F&& Dialog);
+    // The one place that shows a message box (or hands it to the hook).
+    QMessageBox::StandardButton ShowBox(const MessageBoxContent& Box);
 
     void FormCreate();
     void CreateMenu();
@@ -244,6 +274,8 @@ private:
     void RunAutocontrast();
 
     void AssignShortcuts();
+    // The save dialog's path and filter.
+    SaveChoice RunSaveDialog();
     void NSaveClick();
     void NCopyClick();
     void NTopClick();

@@ -23,6 +23,9 @@
 
 namespace {
 
+// A picture's size as the window's messages give it: "1200 x 800".
+QString Dimensions(qint64 Width, qint64 Height) { return QStringLiteral("%1 x %2").arg(Width).arg(Height); }
+
 QIcon MenuImage(int Index) { return QIcon(QStringLiteral(":/icons/%1.svg").arg(Index, 2, 10, QLatin1Char('0'))); }
 
 // Every item of a menu and its submenus, in display order.
@@ -245,33 +248,56 @@ void TKavelin10_MainForm::NEnClick()
     SetCaption();
 }
 
-void TKavelin10_MainForm::NSaveClick()
+SaveChoice TKavelin10_MainForm::RunSaveDialog()
 {
-    if (FBusy || Picture().isNull())
-        return;
-    const QString Path = RunModal([this] {
+    return RunModal([this]() -> SaveChoice {
         if (SaveDialogHook)
             return SaveDialogHook();
         QCoreApplication::processEvents();
         QFileDialog Dialog(this);
         Dialog.setAcceptMode(QFileDialog::AcceptSave);
         Dialog.setNameFilter(DialogFilter(sSaveFilter));
-        Dialog.setDefaultSuffix(QStringLiteral("bmp"));
-        return Dialog.exec() == QDialog::Accepted && !Dialog.selectedUrls().isEmpty()
-                   ? PathOfUrl(Dialog.selectedUrls().first())
-                   : QString();
+        // No default suffix: the window gives a name the extension of the
+        // filter chosen (NSaveClick), whatever dialog the desktop shows.
+        if (Dialog.exec() != QDialog::Accepted || Dialog.selectedUrls().isEmpty())
+            return {};
+        // A filter's pattern names its kind.
+        const bool Png = Dialog.selectedNameFilter().endsWith(QLatin1String("(*.png)"));
+        return {PathOfUrl(Dialog.selectedUrls().first()), Png ? PictureFileKind::Png : PictureFileKind::Bmp};
     });
-    if (Path.isEmpty())
+}
+
+void TKavelin10_MainForm::NSaveClick()
+{
+    if (FBusy || Picture().isNull())
         return;
-    // Saved over the file shown, or in place of a shown file that a reload
-    // found gone or no longer a picture, the picture is opened from what was
-    // saved.
-    auto IdentityOf = [](const QString& File) { return platform::StatusOf(NativePath(File)).Identity; };
-    const std::optional<platform::FileIdentity> Target = IdentityOf(Path);
-    const bool OverShown = FStamp && Target && *Target == FStamp->Identity;
-    SavePicture(Image1->Shown(), NativePath(Path), PictureFileKind::Bmp);
-    const std::optional<platform::FileIdentity> Saved = IdentityOf(Path);
-    if (OverShown || (FStale != Stale::No && Saved && Saved == IdentityOf(FFileName)))
+    const SaveChoice Choice = RunSaveDialog();
+    if (Choice.Path.isEmpty())
+        return;
+    // A name that got the filter's extension names a file the dialog did not
+    // ask about: where one is there, the window asks.
+    const SaveTarget Target = SaveTargetOf(NativePath(Choice.Path), Choice.Filter);
+    const platform::PathStatus There = platform::StatusOf(Target.Path);
+    const QString Path = PathFromNative(Target.Path);
+    const QString Name = ShownPath(NamePart(Path));
+    if (Target.Completed && There.Kind != platform::PathKind::Missing &&
+        !AskYesNo(FormatText(sReplaceExisting, Name)))
+        return;
+    // Saved over the file shown (under any of its names), the picture of
+    // the file gives way to the view: only when the user says so. The
+    // picture is then opened from what was saved.
+    const bool OverShown = FStamp && There.Identity && *There.Identity == FStamp->Identity;
+    if (OverShown) {
+        const QString Whole = Dimensions(FGeometry.Width, FGeometry.Height);
+        const QString View = Dimensions(Image1->Shown().Width(), Image1->Shown().Height());
+        if (!AskYesNo(FormatText(sSaveOverShown, {Name, Whole, View})))
+            return;
+    }
+    SavePicture(Image1->Shown(), Target.Path, Target.Kind);
+    // So is the picture saved in place of a shown file that a reload found
+    // gone or no longer a picture.
+    const std::optional<platform::FileIdentity> Saved = platform::StatusOf(Target.Path).Identity;
+    if (OverShown || (FStale != Stale::No && Saved && Saved == platform::StatusOf(NativePath(FFileName)).Identity))
         OpenImage(Path);
 }
 
@@ -290,8 +316,9 @@ void TKavelin10_MainForm::NCopyClick()
     }
     const QImage AsShown = ShrinkForView(Shown, ClientPixels());
     QGuiApplication::clipboard()->setImage(AsShown);
-    auto Dimensions = [](const QImage& Image) { return QStringLiteral("%1 x %2").arg(Image.width()).arg(Image.height()); };
-    ShowMessageBox(FormatText(sCopiedAsShown, {Dimensions(Shown), Dimensions(AsShown)}), QMessageBox::Information);
+    ShowMessageBox(FormatText(sCopiedAsShown, {Dimensions(Shown.width(), Shown.height()),
+                                               Dimensions(AsShown.width(), AsShown.height())}),
+                   QMessageBox::Information);
 }
 
 void TKavelin10_MainForm::NTopClick()

@@ -4,7 +4,9 @@
 #include "viewer/kavelin_error.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -30,7 +32,107 @@ void Put32(std::vector<std::uint8_t>& Out, std::uint32_t V)
 // then work it out themselves.
 std::uint32_t Field(std::uint64_t V) { return V <= UINT32_MAX ? static_cast<std::uint32_t>(V) : 0; }
 
+void PutBig32(std::vector<std::uint8_t>& Out, std::uint32_t V)
+{
+    for (const int Shift : {24, 16, 8, 0})
+        Out.push_back(static_cast<std::uint8_t>(V >> Shift));
+}
+
+// The CRC of a PNG chunk (ISO 3309, as zlib's crc32).
+std::uint32_t Crc32(const std::uint8_t* Bytes, std::size_t Count, std::uint32_t Crc = 0)
+{
+    Crc = ~Crc;
+    for (std::size_t I = 0; I < Count; ++I) {
+        Crc ^= Bytes[I];
+        for (int Bit = 0; Bit < 8; ++Bit)
+            Crc = Crc & 1 ? 0xEDB88320u ^ Crc >> 1 : Crc >> 1;
+    }
+    return ~Crc;
+}
+
+// Hands on a PNG chunk: its length, type, data and CRC.
+void PutChunk(const platform::WriteBytes& Out, const char (&Type)[5], const std::uint8_t* Data, std::size_t Count)
+{
+    std::vector<std::uint8_t> Head;
+    PutBig32(Head, static_cast<std::uint32_t>(Count));
+    Head.insert(Head.end(), Type, Type + 4);
+    const std::uint32_t Crc = Crc32(Data, Count, Crc32(Head.data() + 4, 4));
+    Out(Head.data(), Head.size());
+    if (Count > 0)
+        Out(Data, Count);
+    std::vector<std::uint8_t> Tail;
+    PutBig32(Tail, Crc);
+    Out(Tail.data(), Tail.size());
+}
+
+void ThrowTooLargeForPng() { throw KavelinError("The picture is too large for a PNG file; write a BMP file."); }
+
+// The PNG file of a 1-bit picture: 1 bit a pixel through its two colours,
+// its rows as they are held (leftmost pixel in the most significant bit),
+// each after the filter byte 0.
+void WriteMonoPng(const Picture& Shown, const platform::WriteBytes& Out)
+{
+    const std::size_t Used = static_cast<std::size_t>((static_cast<std::uint64_t>(Shown.Width()) + 7) / 8);
+    const std::uint8_t LastMask = static_cast<std::uint8_t>(Shown.Width() % 8 ? 0xFF << (8 - Shown.Width() % 8) : 0xFF);
+    if ((Used + 1) * static_cast<std::size_t>(Shown.Height()) > INT32_MAX)
+        ThrowTooLargeForPng();
+    std::vector<std::uint8_t> Rows;
+    Rows.reserve((Used + 1) * static_cast<std::size_t>(Shown.Height()));
+    for (int Y = 0; Y < Shown.Height(); ++Y) {
+        Rows.push_back(0);
+        Rows.insert(Rows.end(), Shown.Row(Y), Shown.Row(Y) + Used);
+        Rows.back() &= LastMask;
+    }
+    int Packed = 0;
+    const std::unique_ptr<unsigned char, decltype(&std::free)> Deflated(
+        stbi_zlib_compress(Rows.data(), static_cast<int>(Rows.size()), &Packed, stbi_write_png_compression_level),
+        &std::free);
+    if (!Deflated)
+        throw KavelinError("The picture could not be encoded.");
+
+    static const std::uint8_t Signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Out(Signature, sizeof Signature);
+    std::vector<std::uint8_t> Header;
+    PutBig32(Header, static_cast<std::uint32_t>(Shown.Width()));
+    PutBig32(Header, static_cast<std::uint32_t>(Shown.Height()));
+    Header.insert(Header.end(), {1, 3, 0, 0, 0}); // 1 bit, a palette; deflate, no filter method, not interlaced
+    PutChunk(Out, "IHDR", Header.data(), Header.size());
+    std::vector<std::uint8_t> Colours;
+    for (std::size_t I = 0; I < 2; ++I) {
+        const Rgb C = I < Shown.Palette().size() ? Shown.Palette()[I] : MakeRgb(0, 0, 0);
+        Colours.insert(Colours.end(), {static_cast<std::uint8_t>(RedOf(C)), static_cast<std::uint8_t>(GreenOf(C)),
+                                       static_cast<std::uint8_t>(BlueOf(C))});
+    }
+    PutChunk(Out, "PLTE", Colours.data(), Colours.size());
+    PutChunk(Out, "IDAT", Deflated.get(), static_cast<std::size_t>(Packed));
+    PutChunk(Out, "IEND", nullptr, 0);
+}
+
 } // namespace
+
+std::optional<PictureFileKind> PictureFileKindOf(const std::string& Name)
+{
+    const std::size_t Dot = Name.rfind('.');
+    if (Dot == std::string::npos)
+        return std::nullopt;
+    std::string Extension = Name.substr(Dot);
+    for (char& C : Extension)
+        if (C >= 'A' && C <= 'Z')
+            C = static_cast<char>(C - 'A' + 'a');
+    for (const PictureFileKind Kind : {PictureFileKind::Bmp, PictureFileKind::Png})
+        if (Extension == PictureFileExtension(Kind))
+            return Kind;
+    return std::nullopt;
+}
+
+std::string PictureFileExtension(PictureFileKind Kind) { return Kind == PictureFileKind::Png ? ".png" : ".bmp"; }
+
+SaveTarget SaveTargetOf(const std::string& Path, PictureFileKind Chosen)
+{
+    if (const std::optional<PictureFileKind> Named = PictureFileKindOf(platform::FileNameOf(Path)))
+        return {Path, *Named, false};
+    return {Path + PictureFileExtension(Chosen), Chosen, true};
+}
 
 void WriteBmp(const Picture& Shown, const platform::WriteBytes& Out)
 {
@@ -90,11 +192,15 @@ void WriteBmp(const Picture& Shown, const platform::WriteBytes& Out)
 
 void WritePng(const Picture& Shown, const platform::WriteBytes& Out)
 {
+    if (Shown.Format() == PixelFormat::Mono) {
+        WriteMonoPng(Shown, Out);
+        return;
+    }
     // Red, green, blue, and alpha where the picture has it.
     const int Channels = Shown.Format() == PixelFormat::Bgra32 ? 4 : 3;
     const std::size_t RowBytes = static_cast<std::size_t>(Shown.Width()) * static_cast<std::size_t>(Channels);
     if (RowBytes * static_cast<std::size_t>(Shown.Height()) > INT32_MAX)
-        throw KavelinError("The picture is too large for a PNG file; write a BMP file.");
+        ThrowTooLargeForPng();
     std::vector<std::uint8_t> Rgba(RowBytes * static_cast<std::size_t>(Shown.Height()));
     for (int Y = 0; Y < Shown.Height(); ++Y) {
         std::uint8_t* P = Rgba.data() + RowBytes * static_cast<std::size_t>(Y);
