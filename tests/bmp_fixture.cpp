@@ -213,7 +213,7 @@ std::vector<std::uint8_t> Claimed(std::int32_t W, std::int32_t H, int Bits)
 
 std::string WriteFile(const std::string& Path, const std::vector<std::uint8_t>& Bytes)
 {
-    std::ofstream File(Path, std::ios::binary | std::ios::trunc);
+    std::ofstream File(PathOf(Path), std::ios::binary | std::ios::trunc);
     File.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
     if (!File)
         throw std::runtime_error("cannot write " + Path);

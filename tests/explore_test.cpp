@@ -6,6 +6,7 @@
 #include "filters/contrast.h"
 #include "folder/paths.h"
 #include "gui_fixture.h"
+#include "programs.h"
 #include "ui/image_view.h"
 #include "viewer/row_source.h"
 
@@ -248,7 +249,7 @@ TEST_F(ExploreTest, KavelinRenderReproducesAViewFromItsParameters)
             if (Smooth)
                 Args.prepend("--smooth");
             QProcess Render;
-            Render.start(KAVELIN_RENDER, Args);
+            Render.start(fixture::BuiltProgram(KAVELIN_RENDER), Args);
             ASSERT_TRUE(Render.waitForFinished(30000));
             ASSERT_EQ(Render.exitCode(), 0) << Render.readAllStandardError().toStdString();
             const QImage Written(Output, "BMP");

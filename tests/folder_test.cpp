@@ -2,7 +2,6 @@
 
 #include "folder/file_list.h"
 #include "folder/paths.h"
-#include "odd_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,32 +28,6 @@ TEST(ListBmpFiles, PlainFilesOfAnyCaseSortedAsFileManagersShowThem)
     EXPECT_TRUE(ListBmpFiles(Dir.filePath("missing")).isEmpty());
     EXPECT_TRUE(ListBmpFiles(QString()).isEmpty());
     EXPECT_TRUE(FirstBmpFile(Dir.filePath("note.txt")).isEmpty());
-}
-
-// A FIFO, a socket or a device named *.bmp, or a link to one, is no picture;
-// opening a FIFO would wait for a writer. A link to a regular file is listed.
-TEST(ListBmpFiles, RegularFilesAndLinksToThemOnly)
-{
-    QTemporaryDir Dir;
-    Touch(Dir.filePath("picture.bmp"));
-    ASSERT_TRUE(QFile::link(Dir.filePath("picture.bmp"), Dir.filePath("link.bmp")));
-    ASSERT_TRUE(fixture::MakeFifo(NativePath(Dir.filePath("a-fifo.bmp"))));
-    ASSERT_TRUE(QFile::link(Dir.filePath("a-fifo.bmp"), Dir.filePath("fifo-link.bmp")));
-    ASSERT_TRUE(fixture::MakeSocket(NativePath(Dir.filePath("socket.bmp"))));
-    ASSERT_TRUE(QFile::link("/dev/null", Dir.filePath("device.bmp")));
-    ASSERT_TRUE(QFile::link(Dir.filePath("gone.bmp"), Dir.filePath("dangling.bmp")));
-    // A name that is no valid text is listed as PathFromNative reads it,
-    // which opens the very file (Qt's own listing leaves it out).
-    const fixture::BadNamedFile BadName(NativePath(Dir.path()), {'x'});
-    ASSERT_TRUE(BadName.Written());
-    const QString Bad = NamePart(PathFromNative(BadName.NativePath()));
-    EXPECT_EQ(ListBmpFiles(Dir.path()), QStringList({Bad, "link.bmp", "picture.bmp"}));
-    EXPECT_EQ(FirstBmpFile(Dir.path()), Dir.filePath(Bad));
-    EXPECT_TRUE(IsFile(FirstBmpFile(Dir.path())));
-    // The path tests keep their meaning: a FIFO is neither missing nor a folder.
-    EXPECT_TRUE(IsFile(Dir.filePath("a-fifo.bmp")));
-    EXPECT_FALSE(FileMissing(Dir.filePath("a-fifo.bmp")));
-    EXPECT_FALSE(IsDirectory(Dir.filePath("a-fifo.bmp")));
 }
 
 // A name's bytes come back from the path read from them, whatever they are:
@@ -100,7 +73,9 @@ TEST(NativeNames, EveryNameComesBackByteForByte)
 
 // A file URL's escapes are the bytes of the name; Qt alone would read them as
 // text. What names no local file names nothing, not some other file: Qt
-// would read another machine's share or an escaped "/" as a local path.
+// would read an escaped "/" as a local path. (A share on another machine is
+// a file of Windows' own, and no local file elsewhere: folder_posix_test.cpp,
+// folder_windows_test.cpp.)
 TEST(NativeNames, PathOfAFileUrlKeepsItsBytes)
 {
     const QString Bad = PathFromNative("/tmp/bad\xFF.bmp");
@@ -108,8 +83,8 @@ TEST(NativeNames, PathOfAFileUrlKeepsItsBytes)
     EXPECT_EQ(PathOfUrl(QUrl::fromEncoded("file://localhost/tmp/bad%ff.bmp")), Bad);
     EXPECT_EQ(PathOfUrl(QUrl::fromLocalFile(QString::fromUtf8("/tmp/My Scans/карта #1?.bmp"))),
               QString::fromUtf8("/tmp/My Scans/карта #1?.bmp"));
-    for (const char* Url : {"file://server/share/a.bmp", "file:///tmp%2F..%2Fetc/passwd", "file:///tmp/a%00.bmp",
-                            "file:///tmp/a.bmp#1", "sftp://host/tmp/a.bmp"})
+    for (const char* Url :
+         {"file:///tmp%2F..%2Fetc/passwd", "file:///tmp/a%00.bmp", "file:///tmp/a.bmp#1", "sftp://host/tmp/a.bmp"})
         EXPECT_TRUE(PathOfUrl(QUrl::fromEncoded(Url)).isEmpty()) << Url;
     EXPECT_TRUE(PathOfUrl(QUrl()).isEmpty());
 }
@@ -122,31 +97,6 @@ TEST(NativeNames, AbsolutePathsKeepTheName)
     EXPECT_EQ(AbsolutePath(Bad), QDir::currentPath() + "/" + Bad);
     EXPECT_EQ(AbsolutePath("/tmp/x/../" + Bad), "/tmp/" + Bad);
     EXPECT_EQ(AbsolutePath("/tmp/./a.bmp"), "/tmp/a.bmp");
-}
-
-// The current folder is taken as the bytes it is named by: Qt's own reads
-// them as text. A relative name in a current folder that is gone names
-// nothing.
-TEST(NativeNames, AbsolutePathsKeepTheBytesOfTheCurrentFolder)
-{
-    QTemporaryDir Dir;
-    ASSERT_TRUE(Dir.isValid());
-    const std::string Inside = NativePath(Dir.path()) + "/in\xFE";
-    ASSERT_EQ(::mkdir(Inside.c_str(), 0700), 0);
-    const std::string Before = NativePath(QDir::currentPath());
-    struct Back
-    {
-        const std::string& Folder;
-        ~Back() { EXPECT_EQ(::chdir(Folder.c_str()), 0); }
-    } Restore{Before};
-    ASSERT_EQ(::chdir(Inside.c_str()), 0);
-    EXPECT_EQ(AbsolutePath("a.bmp"), PathFromNative(Inside + "/a.bmp"));
-    EXPECT_EQ(AbsolutePath(PathFromNative("../b\xFF.bmp")), PathFromNative(NativePath(Dir.path()) + "/b\xFF.bmp"));
-    EXPECT_EQ(AbsolutePath("/tmp/c.bmp"), "/tmp/c.bmp");
-
-    ASSERT_EQ(::rmdir(Inside.c_str()), 0);
-    EXPECT_EQ(AbsolutePath("a.bmp"), QString());
-    EXPECT_EQ(AbsolutePath("/tmp/c.bmp"), "/tmp/c.bmp");
 }
 
 TEST(NameOrder, IgnoresCaseAndComparesDigitsAsNumbers)
@@ -182,27 +132,6 @@ TEST(FileOrFirstBmp, AFileItselfOrTheFirstBmpFileOfAFolder)
     // A name of nothing is opened, so that the open says it is missing.
     EXPECT_EQ(FileOrFirstBmp(Dir.filePath("missing")), Dir.filePath("missing"));
     EXPECT_EQ(FileOrFirstBmp(Dir.filePath("missing/a.bmp")), Dir.filePath("missing/a.bmp"));
-}
-
-// A name that is no valid text reaches the program with U+FFFD in place of
-// its bytes (command line, drop, hand-over) and names nothing: it is opened,
-// so that the open says that the name cannot be read.
-TEST(NameUnreadable, APathReadWithReplacementCharactersThatNamesNothing)
-{
-    QTemporaryDir Dir;
-    const fixture::BadNamedFile BadName(NativePath(Dir.path()), {'x'});
-    ASSERT_TRUE(BadName.Written());
-    const QString BadPath = QString::fromStdString(BadName.Path());
-    const QString Replaced = Dir.filePath(QString::fromUtf16(u"real\uFFFD.bmp")); // a name that holds U+FFFD itself
-    Touch(Replaced);
-    Touch(Dir.filePath("plain.bmp"));
-    EXPECT_TRUE(NameUnreadable(BadPath));
-    EXPECT_TRUE(FileMissing(BadPath));
-    EXPECT_FALSE(NameUnreadable(Replaced));
-    EXPECT_FALSE(NameUnreadable(Dir.filePath("plain.bmp")));
-    EXPECT_FALSE(NameUnreadable(Dir.filePath("missing.bmp")));
-    EXPECT_EQ(FileOrFirstBmp(BadPath), BadPath);
-    EXPECT_EQ(FileOrFirstBmp(Replaced), Replaced);
 }
 
 TEST(FindName, IgnoresCaseAndTakesTheFirstMatch)

@@ -11,8 +11,9 @@
 #include <QTimer>
 #include <chrono>
 #include <QUrl>
-#include <fcntl.h>
-#include <unistd.h>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -32,11 +33,11 @@ protected:
         const std::int32_t Height = 6000;
         std::memcpy(Head.data() + 22, &Height, 4);
         Big = Dir.filePath("a-big.bmp");
-        const int File = ::open(Big.toLocal8Bit().constData(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
-        ASSERT_GE(File, 0);
-        ASSERT_EQ(::write(File, Head.data(), 62), 62);
-        ASSERT_EQ(::ftruncate(File, 62 + 8000LL * Height), 0);
-        ::close(File);
+        Head.resize(62);
+        fixture::WriteFile(Big, Head);
+        std::error_code Error;
+        std::filesystem::resize_file(std::filesystem::path(Big.toStdU16String()), 62 + 8000ULL * Height, Error);
+        ASSERT_FALSE(Error) << Error.message();
         for (const char* Name : {"b.bmp", "c.bmp", "d.bmp"})
             Write(Name, Picture(6, 6));
     }

@@ -31,17 +31,9 @@
 
 #include <sys/resource.h>
 
-// Readable failures for Qt's texts.
-void PrintTo(const QString& Text, std::ostream* Out) { *Out << '"' << Text.toStdString() << '"'; }
-void PrintTo(const QStringList& List, std::ostream* Out)
-{
-    *Out << '{';
-    for (qsizetype I = 0; I < List.size(); ++I) {
-        *Out << (I ? ", " : "");
-        PrintTo(List[I], Out);
-    }
-    *Out << '}';
-}
+// Readable failures (command_line_test.cpp).
+void PrintTo(const QString& Text, std::ostream* Out);
+void PrintTo(const QStringList& List, std::ostream* Out);
 
 namespace {
 
@@ -923,10 +915,3 @@ TEST_F(InstancePeers, AFloodOfIdleConnectionsDoesNotRunTheFirstInstanceOutOfFile
 }
 
 } // namespace
-
-int main(int argc, char* argv[])
-{
-    QCoreApplication App(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
