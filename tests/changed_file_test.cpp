@@ -4,8 +4,9 @@
 // opens it anew, or says that it is gone or no longer a picture and marks the
 // picture that stays; a Save over the shown file opens what was saved.
 
-#include "gui_fixture.h"
 #include "folder/paths.h"
+#include "gui_fixture.h"
+#include "hang_guard.h"
 #include "odd_files.h"
 #include "ui/image_view.h"
 
@@ -134,12 +135,14 @@ TEST_F(ChangedFileTest, AReloadOfAFileGoneOrNoLongerAPictureSaysSoAndMarksThePic
         {"written over with text",
          [](const QString& Path) { fixture::WriteFile(Path, {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!', '!', '!'}); },
          NoPicture + "\"map.bmp\" is not valid BMP file.", "no longer a picture on disk"},
+#ifndef _WIN32 // a FIFO is POSIX's
         {"a FIFO in its place",
          [](const QString& Path) {
              ASSERT_TRUE(QFile::remove(Path));
              ASSERT_TRUE(fixture::MakeFifo(NativePath(Path)));
          },
          NoPicture + "\"map.bmp\" is not a regular file.", "no longer a picture on disk"},
+#endif
     };
     const fixture::HangGuard Guard;
     for (const auto& Case : Cases) {

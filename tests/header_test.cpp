@@ -1,6 +1,7 @@
 // Header checks: which files are refused, with which message, in which order
 // of precedence; and where a file's rows and palette are.
 
+#include "hang_guard.h"
 #include "bmp_fixture.h"
 #include "odd_files.h"
 #include "texts/messages.h"

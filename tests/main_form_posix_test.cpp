@@ -1,6 +1,7 @@
 // The main window where only POSIX goes: FIFOs, sockets and devices given as
 // files, and names that are no valid text, from every source.
 
+#include "hang_guard.h"
 #include "folder/file_list.h"
 #include "folder/paths.h"
 #include "gui_fixture.h"

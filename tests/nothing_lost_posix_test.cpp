@@ -9,6 +9,7 @@
 // mounting is allowed, and always a limit on the size of written files
 // (RLIMIT_FSIZE, with SIGXFSZ ignored, so that writes fail with EFBIG).
 
+#include "hang_guard.h"
 #include "folder/paths.h"
 #include "nothing_lost_fixture.h"
 #include "odd_files.h"

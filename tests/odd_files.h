@@ -1,8 +1,8 @@
 #pragma once
 
 // Things at a path that are not regular files, made by the tests themselves:
-// a FIFO, a socket, a character device; a file whose name is no valid text;
-// and a guard that turns a test that would block for ever into a failing one.
+// a FIFO, a socket, a character device; a file whose name is no valid text
+// (hang_guard.h keeps a test that opens one from waiting for ever).
 //
 // POSIX only: none of them exists on Windows, where this header declares
 // nothing and the tests that use it are left out. Paths are the file system's
@@ -86,18 +86,6 @@ private:
     std::string FNativePath;
     std::string FPath;
     bool FWritten = false;
-};
-
-// Ends the process with SIGALRM unless the scope is left within Seconds: an
-// open that waits for ever fails the test instead of hanging it. The limit is
-// far beyond what the work needs; it measures nothing.
-class HangGuard
-{
-public:
-    explicit HangGuard(unsigned Seconds = 60) { ::alarm(Seconds); }
-    ~HangGuard() { ::alarm(0); }
-    HangGuard(const HangGuard&) = delete;
-    HangGuard& operator=(const HangGuard&) = delete;
 };
 
 } // namespace fixture

@@ -5,7 +5,7 @@
 
 #include "folder/paths.h"
 #include "gui_fixture.h"
-#include "odd_files.h"
+#include "hang_guard.h"
 #include "viewer/row_source.h"
 
 #include <QAbstractButton>
@@ -19,7 +19,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <unistd.h>
+#include <filesystem>
 
 namespace {
 
@@ -200,9 +200,11 @@ TEST_F(WindowSaveTest, SavingOverTheShownFileUnderAnyNameAsksFirst)
         {"with ..", Dir.path() + "/sub/../map.bmp", [] {}, true},
         {"relative to the current folder", "map.bmp", [&] { QDir::setCurrent(Dir.path()); }, true},
         {"a hard link", Dir.filePath("hard.bmp"),
-         [&] { ASSERT_EQ(::link(NativePath(Map).c_str(), NativePath(Dir.filePath("hard.bmp")).c_str()), 0); }, true},
+         [&] { std::filesystem::create_hard_link(NativePath(Map), NativePath(Dir.filePath("hard.bmp"))); }, true},
+#ifndef _WIN32 // QFile::link makes a shortcut on Windows, no link
         {"a symbolic link", Dir.filePath("soft.bmp"), [&] { ASSERT_TRUE(QFile::link(Map, Dir.filePath("soft.bmp"))); },
          true},
+#endif
         {"a copy", Dir.filePath("copy.bmp"), [&] { ASSERT_TRUE(QFile::copy(Map, Dir.filePath("copy.bmp"))); }, false},
     };
     for (const auto& C : Cases) {
