@@ -66,8 +66,9 @@ LoadResult LoadSmooth24(const LoadJob& Job, RowSource& Source, Picture& Display,
 // A 1-bit picture too large to hold whole: fitted into an 8-bit display whose
 // 256 entries blend the file's two colours (BlendTable), each display pixel
 // the share of the second colour in its area of the picture (MonoAverager).
-// Of each area's rows at most MonoAverager::MostSamples are read, in the
-// order they are stored, so that the time follows the display, not the file.
+// The rows of each area that the averager takes are read, in the order they
+// are stored: all of them within its budget, so that the time follows the
+// display, not the file.
 LoadResult LoadMonoFitted(const LoadJob& Job, RowSource& Source, Picture& Display, LoadProgress& Progress);
 // The same into a display of any Size, the part starting at any column.
 LoadResult LoadMonoAveraged(const LoadJob& Job, Size Shown, RowSource& Source, Picture& Display,
