@@ -1,9 +1,11 @@
 // kavelin-render and kavelin-make-bmp as programs: exit codes, messages,
 // and the files they write.
 
+#include "explore/explore.h"
 #include "folder/paths.h"
 #include "qt_fixture.h"
 #include "odd_files.h"
+#include "ui/image_view.h"
 #include "ui/qt_core.h"
 #include "viewer/bmp/bmp_header.h"
 #include "viewer/loaders.h"
@@ -139,6 +141,16 @@ QImage LoadInProcess(const QString& Path, QSize Client, bool Smooth, std::option
                                  : ChooseWholeLoader(Geometry, Job.Client, Smooth, Source.Size());
     EXPECT_EQ(RunLoader(Kind, Job, Source, Display, Progress), LoadResult::Done);
     return WrapPicture(Display);
+}
+
+// What the window shows of the display bitmap Display in a client area of
+// Client: the bitmap itself where it fits, else shrunk as the image view
+// shrinks it (a 1-bit picture held whole, averaged in grey levels).
+QImage AsTheWindowShows(const QImage& Display, QSize Client)
+{
+    if (Display.width() <= Client.width() && Display.height() <= Client.height())
+        return Display;
+    return ShrinkForView(Display, Client);
 }
 
 // Same size and the same colour at every pixel; for two indexed images with
@@ -296,8 +308,10 @@ TEST_F(RenderTest, WritesTheDisplayBitmapOfTheLoaderTheViewerChooses)
         {"8 bits, one row higher than the default client", Picture8(1, 1081), {"--smooth"}, {}, 24, {1, 1080}},
         {"8 bits, as high as the default client", Picture8(1, 1080), {"--smooth"}, {}, 8, {1, 1080}},
         {"8 bits, one column wider than the default client", Picture8(1921, 2), {"--smooth"}, {}, 24, {1920, 1}},
-        {"1 bit, larger than the client stays whole", Picture1(64, 40), {"--client", "16x16"}, {16, 16}, 1, {64, 40}},
-        {"1 bit, smoothing changes nothing", Picture1(64, 40), {"--smooth", "--client", "16x16"}, {16, 16}, 1, {64, 40}},
+        {"1 bit, fits: its own pixels", Picture1(64, 40), {"--client", "64x40"}, {64, 40}, 1, {64, 40}},
+        {"1 bit, larger than the client: grey levels, as shown", Picture1(64, 40), {"--client", "16x16"}, {16, 16}, 8, {16, 10}},
+        {"1 bit, smoothing changes nothing", Picture1(64, 40), {"--smooth", "--client", "16x16"}, {16, 16}, 8, {16, 10}},
+        {"1 bit, fitted as the image view fits it", Picture1(6000, 4000), {}, {}, 8, {1620, 1080}},
         {"4 bits, sampled through the palette", PictureOfKind(50, 20, 4, 0), {"--client", "20x20"}, {20, 20}, 8, {20, 8}},
         {"RLE8, fits", PictureOfKind(50, 20, 8, 1), {}, {}, 8, {50, 20}},
         {"RLE8, smoothed", PictureOfKind(50, 20, 8, 1), {"--client", "20x20", "--smooth"}, {20, 20}, 24, {20, 8}},
@@ -308,8 +322,8 @@ TEST_F(RenderTest, WritesTheDisplayBitmapOfTheLoaderTheViewerChooses)
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);
         const QString Input = Write("in.bmp", C.Input);
-        const QImage Expected =
-            LoadInProcess(Input, C.Client.isEmpty() ? Default : C.Client, C.Options.contains("--smooth"));
+        const QSize Client = C.Client.isEmpty() ? Default : C.Client;
+        const QImage Expected = AsTheWindowShows(LoadInProcess(Input, Client, C.Options.contains("--smooth")), Client);
         ASSERT_EQ(DisplayBits(Expected), C.Bits);
 
         const QString Bmp = PathOf("out.bmp");
@@ -678,6 +692,60 @@ TEST_F(RenderTest, FiltersRunAfterTheLoadInTheViewersOrder)
     ASSERT_EQ(Render({"--levels", "--contrast", "3", Grey1, Output}).Exit, 0);
     EXPECT_EQ(FileBits(Output), 8);
     EXPECT_EQ(ReadAll(Output), ReadAll(PathOf("plain.bmp")));
+}
+
+TEST_F(RenderTest, AOneBitPictureIsWrittenAsTheWindowShowsItInTheClient)
+{
+    // Fitted into the client in grey levels, as the window shows a 1-bit
+    // picture it holds whole (1:1 where it fits), whatever the picture claims:
+    // a 4000 x 3000 scan in 400 x 300; 62 bytes that claim 131072 x 1024,
+    // whose rows all are missing; a 60000 x 40000 picture of 300 MB, its file
+    // sparse, too large for a PNG file at full size.
+    const QString Scan = Write("scan.bmp", Picture1(4000, 3000));
+    const QString Claim = fixture::WriteFile(PathOf("claim.bmp"), fixture::Claimed(131072, 1024, 1));
+    const QString Map = PathOf("map.bmp");
+    ASSERT_EQ(MakeBmp({"--bits", "1", "--sparse", "60000", "40000", Map}).Exit, 0);
+    const struct
+    {
+        QString Input;
+        QSize Client;
+        QSize Size;
+        const char* Err;
+    } Cases[] = {
+        {Scan, {400, 300}, {400, 300}, ""},
+        {Claim, {1920, 1080}, {1920, 15}, "\"claim.bmp\" ends early: 1024 rows are missing.\n"},
+        {Map, {1920, 1080}, {1620, 1080}, ""},
+    };
+    const QString Output = PathOf("shown.png");
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Input.toStdString());
+        const QString ClientText = QStringLiteral("%1x%2").arg(C.Client.width()).arg(C.Client.height());
+        const Outcome Result = Render({"--client", ClientText, C.Input, Output});
+        ASSERT_EQ(Result.Exit, 0) << Result.Err;
+        EXPECT_EQ(Result.Err, C.Err);
+        const QImage Shown(Output, "PNG");
+        ASSERT_EQ(Shown.size(), C.Size);
+        if (C.Input == Scan)
+            ExpectSamePixels(Shown.convertToFormat(QImage::Format_RGB32),
+                             ShrinkForView(LoadInProcess(C.Input, C.Client, false), C.Client).convertToFormat(QImage::Format_RGB32));
+        else
+            EXPECT_EQ(Shown.pixel(C.Size.width() / 2, C.Size.height() / 2), Shown.pixel(0, 0)) << "all one colour";
+    }
+    // A view of it other than the fitted one is read from the file, as the
+    // window shows it from the picture it holds.
+    FileSource Source(NativePath(Scan));
+    const ImageGeometry G = GeometryOf(CheckHeader(Source));
+    NoProgress Progress;
+    ::Picture Held;
+    ASSERT_EQ(LoadMono({G, WholeImage(G), {400, 300}}, Source, Held, Progress), LoadResult::Done);
+    for (const char* Parameters : {"1000,700,0.5", "1000,700,2"}) {
+        SCOPED_TRACE(Parameters);
+        const QString Bmp = PathOf("view.bmp");
+        ASSERT_EQ(Render({"--client", "400x300", "--view", Parameters, Scan, Bmp}).Exit, 0);
+        double L, T, S;
+        ASSERT_EQ(std::sscanf(Parameters, "%lf,%lf,%lf", &L, &T, &S), 3);
+        ExpectSamePixels(QImage(Bmp, "BMP"), WrapPicture(MonoView(Held, ViewOf(G, {400, 300}, L, T, S, false))));
+    }
 }
 
 TEST_F(RenderTest, ViewsOfAOneBitPictureNotHeldHaveTheViewsSize)

@@ -51,6 +51,16 @@ LoaderKind ChooseWholeLoader(const ImageGeometry& G, Size Client, bool Antialias
     return Kind;
 }
 
+Size MonoShownSize(const ImageGeometry& G, Size Client, bool Held)
+{
+    if (FitsClient(G.Width, G.Height, Client))
+        return {static_cast<int>(G.Width), static_cast<int>(G.Height)};
+    if (!Held)
+        return FitSize(G.Width, G.Height, Client);
+    const ClientRect Shown = PictureAreaIn({static_cast<int>(G.Width), static_cast<int>(G.Height)}, Client).Rect;
+    return {std::max(1, Shown.Width()), std::max(1, Shown.Height())};
+}
+
 LoaderKind ChooseFragmentLoader(int BitCount, bool Fits, bool Antialiasing)
 {
     return BitCount == 1 ? LoaderKind::None : ChooseLoader(BitCount, Fits, Antialiasing);

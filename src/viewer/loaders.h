@@ -94,6 +94,12 @@ bool HoldMonoWhole(const ImageGeometry& G, std::uint64_t FileSize, std::uint64_t
 // limit) is shown fitted by LoadMonoFitted.
 LoaderKind ChooseWholeLoader(const ImageGeometry& G, Size Client, bool Antialiasing, std::uint64_t FileSize);
 
+// The size in which the window shows a whole 1-bit picture in the client
+// area: its own where it fits; else, held whole (Held), where the image view
+// draws it shrunk (PictureAreaIn), and where it is not held as LoadMonoFitted
+// fits it.
+Size MonoShownSize(const ImageGeometry& G, Size Client, bool Held);
+
 // The loader for a fragment of a picture of BitCount bits, Fits telling
 // whether the fragment fits the client area: as ChooseLoader; None for 1 bit
 // (no selection starts on a 1-bit picture).
