@@ -1,5 +1,7 @@
 #include "loader_checks.h"
 
+#include <algorithm>
+#include <cmath>
 #include <sstream>
 
 namespace checks {
@@ -79,5 +81,44 @@ std::vector<Rgb> LoudPalette(int Size)
 }
 
 Rgb Pattern(std::int64_t C, std::int64_t R) { return fixture::Pattern(static_cast<int>(C), static_cast<int>(R)); }
+
+TestPicture LinePicture::Test() const
+{
+    TestPicture P;
+    P.W = W;
+    P.H = H;
+    P.Bits = 1;
+    const LinePicture Lines = *this;
+    P.Of = [Lines](std::int64_t C, std::int64_t R) {
+        return static_cast<std::uint32_t>(!Lines.Column(C) && !Lines.Row(Lines.H - 1 - R));
+    };
+    return P;
+}
+
+double LinePicture::WhiteIn(std::int64_t C0, std::int64_t C1, std::int64_t Y0, std::int64_t Y1) const
+{
+    std::int64_t Rows = 0, Columns = 0;
+    for (std::int64_t Y = Y0; Y < Y1; ++Y)
+        Rows += Row(Y);
+    for (std::int64_t C = C0; C < C1; ++C)
+        Columns += Column(C);
+    const double Black = static_cast<double>(Rows * (C1 - C0) + (Y1 - Y0 - Rows) * Columns);
+    return 1 - Black / static_cast<double>((C1 - C0) * (Y1 - Y0));
+}
+
+std::vector<double> LinePicture::RowErrors(int Tw, int Th, const std::function<double(int, int)>& Level) const
+{
+    std::vector<double> Errors;
+    for (int Ty = 0; Ty < Th; ++Ty) {
+        double Worst = 0;
+        for (int Tx = 0; Tx < Tw; ++Tx) {
+            const double Want = WhiteIn(std::int64_t{Tx} * W / Tw, std::int64_t{Tx + 1} * W / Tw,
+                                        std::int64_t{Ty} * H / Th, std::int64_t{Ty + 1} * H / Th);
+            Worst = std::max(Worst, std::abs(Level(Tx, Ty) - Want));
+        }
+        Errors.push_back(Worst);
+    }
+    return Errors;
+}
 
 } // namespace checks

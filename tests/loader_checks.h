@@ -150,4 +150,26 @@ std::vector<Rgb> LoudPalette(int Size = 256);
 
 Rgb Pattern(std::int64_t C, std::int64_t R);
 
+// A 1-bit picture of black lines on white: the rows (counted from the top)
+// and columns where Row and Column say so, a scanned drawing or a map.
+struct LinePicture
+{
+    int W = 1;
+    int H = 1;
+    std::function<bool(std::int64_t Y)> Row;
+    std::function<bool(std::int64_t X)> Column;
+
+    TestPicture Test() const;
+
+    // The share of white in columns C0 to C1 - 1 of rows Y0 to Y1 - 1.
+    double WhiteIn(std::int64_t C0, std::int64_t C1, std::int64_t Y0, std::int64_t Y1) const;
+
+    // For each row of a display of Tw x Th pixels that shows the picture
+    // averaged, each pixel (Tx, Ty) of level Level(Tx, Ty) (0 black to 1
+    // white): how far its pixels lie from the shares of white of their areas
+    // at most (area (Tx, Ty) holding columns Tx * W / Tw up to
+    // (Tx + 1) * W / Tw and the rows alike).
+    std::vector<double> RowErrors(int Tw, int Th, const std::function<double(int Tx, int Ty)>& Level) const;
+};
+
 } // namespace checks

@@ -4,6 +4,7 @@
 // of white that each display pixel's area holds.
 
 #include "loader_checks.h"
+#include "explore/explore.h"
 #include "viewer/bmp/bmp_header.h"
 #include "viewer/loaders.h"
 #include "viewer/mono_average.h"
@@ -15,6 +16,8 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <random>
+#include <span>
 #include <string>
 #include <thread>
 
@@ -85,28 +88,16 @@ public:
     bool RowDone(std::int64_t, std::int64_t, bool) override { return true; }
 };
 
-// The rows of area row Ty (from the top) of a picture H rows high in Th that
-// are averaged: all of an area of at most 4, else the middles of 4 equal
-// bands of it.
-std::vector<std::int64_t> AreaRows(std::int64_t H, int Th, int Ty)
-{
-    const std::int64_t First = std::int64_t{Ty} * H / Th, Rows = std::int64_t{Ty + 1} * H / Th - First;
-    std::vector<std::int64_t> Taken;
-    for (std::int64_t I = 0; I < std::min<std::int64_t>(Rows, 4); ++I)
-        Taken.push_back(Rows <= 4 ? First + I : First + (2 * I + 1) * Rows / 8);
-    return Taken;
-}
-
 // The grey level of display pixel (Tx, Ty) (Ty from the top) of a 1-bit
-// picture fitted into Tw x Th: the share of white in the rows of its area
-// that are averaged, where white is a set bit and every pixel the file does
-// not hold. Held tells whether the file holds pixel (C, Y), Y counted from
-// the top.
+// picture fitted into Tw x Th: the share of white in its area (areas of these
+// pictures are small enough to be averaged whole), where white is a set bit
+// and every pixel the file does not hold. Held tells whether the file holds
+// pixel (C, Y), Y counted from the top.
 int ExpectedGrey(const TestPicture& P, int Tw, int Th, int Tx, int Ty,
                  const std::function<bool(std::int64_t C, std::int64_t Y)>& Held)
 {
     std::uint64_t White = 0, Total = 0;
-    for (const std::int64_t Y : AreaRows(P.H, Th, Ty))
+    for (std::int64_t Y = std::int64_t{Ty} * P.H / Th; Y < std::int64_t{Ty + 1} * P.H / Th; ++Y)
         for (std::int64_t C = std::int64_t{Tx} * P.W / Tw; C < std::int64_t{Tx + 1} * P.W / Tw; ++C) {
             ++Total;
             White += !Held(C, Y) || P.Of(C, P.H - 1 - Y) != 0;
@@ -119,7 +110,7 @@ int ExpectedGrey(const TestPicture& P, int Tw, int Th, int Tx, int Ty,
 // ---------------------------------------------------------------------------
 // 1-bit pictures fitted in grey levels
 
-TEST(MonoFitted, EachDisplayPixelIsTheShareOfWhiteInTheRowsOfItsArea)
+TEST(MonoFitted, EachDisplayPixelIsTheShareOfWhiteInItsArea)
 {
     struct Case
     {
@@ -183,15 +174,15 @@ TEST(MonoFitted, EachDisplayPixelIsTheShareOfWhiteInTheRowsOfItsArea)
         ASSERT_EQ(static_cast<int>(Progress.Calls.size()), Fitted.Height);
         for (std::size_t I = 0; I < Progress.Calls.size(); ++I)
             EXPECT_EQ(Progress.Calls[I].Y, Fitted.Height - 1 - static_cast<std::int64_t>(I));
-        // Only the rows averaged are read, front to back, never past the end
-        // of the file: at most 4 for each display row.
+        // The rows are read front to back, each once, never past the end of
+        // the file, several at a time.
         std::uint64_t Next = G.OffBits;
         for (const RecordingSource::Read& R : Source.Reads) {
             EXPECT_GE(R.Position, Next);
             EXPECT_LT(R.Position, File.size());
             Next = R.Position + R.Count;
         }
-        EXPECT_LE(Source.Reads.size(), 4u * static_cast<std::size_t>(Fitted.Height));
+        EXPECT_LE(Source.Reads.size(), static_cast<std::size_t>(Fitted.Height));
     }
 }
 
@@ -268,27 +259,183 @@ TEST(MonoFitted, ALongRowIsReadInBlocks)
         EXPECT_LE(R.Count, std::size_t{1} << 20);
 }
 
+TEST(MonoFitted, AThinGridKeepsItsWeightInEveryDisplayRow)
+{
+    // Black lines one pixel thin every 100 pixels on white, of the shape of a
+    // 60000 x 40000 map shown in 1920 x 1080: each display row averages 37
+    // or 38 file rows, the lines falling at every place among them. Every
+    // display row has the level of its areas, read from the file or from the
+    // picture held in memory, the part starting on a byte or inside one.
+    auto Every100 = [](std::int64_t At) { return At % 100 == 0; };
+    const LinePicture Grid{2000, 4000, Every100, Every100};
+    const Bytes File = Grid.Test().Encode();
+    const ImageGeometry G = GeometryFromBytes(File);
+    MemorySource Source(File);
+    AllRows Progress;
+    Picture Fitted, Held;
+    ASSERT_EQ(LoadMonoFitted({G, WholeImage(G), {100, 108}}, Source, Fitted, Progress), LoadResult::Done);
+    ASSERT_EQ(Fitted.Height(), 108);
+    ASSERT_EQ(LoadMono({G, WholeImage(G), {100, 108}}, Source, Held, Progress), LoadResult::Done);
+    const View Whole = PartView(G, WholeImage(G), {100, 108}, false);
+    const struct
+    {
+        const char* What;
+        Picture Shown;
+    } Cases[] = {{"read from the file", Fitted}, {"held in memory", MonoView(Held, Whole)}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        ASSERT_EQ(C.Shown.Size(), Fitted.Size());
+        const std::vector<double> Errors = Grid.RowErrors(C.Shown.Width(), C.Shown.Height(), [&](int X, int Y) {
+            return C.Shown.Index(X, Y) / 255.0;
+        });
+        for (std::size_t Y = 0; Y < Errors.size(); ++Y)
+            EXPECT_LE(Errors[Y], 0.04) << "display row " << Y;
+    }
+    // A view from column 3 on: read from the file as the picture held shows
+    // it.
+    const View Inside = ViewAt(G, {50, 100}, std::uint64_t{37} << 16, false, std::uint64_t{3} << 16, 0, {0, 0});
+    Picture Read;
+    ASSERT_EQ(LoadMonoView(G, Inside, Source, Read, Progress), LoadResult::Done);
+    ASSERT_TRUE(Read == MonoView(Held, Inside));
+    ASSERT_EQ(FileRectOf(Inside, G).Left, 3);
+}
+
+TEST(MonoFitted, PastTheBudgetNoDisplayRowIsFavoured)
+{
+    // 400 file rows a display row, more than are averaged: two rows in ten
+    // black, at the places where rows taken at fixed places in equal bands
+    // fall. The rows taken spread over each band, so every display row comes
+    // near the share of white, 0.8, and the rows on average come close.
+    const LinePicture Stripes{64, 40000, [](std::int64_t Y) { return Y % 5 == 0; }, [](std::int64_t) { return false; }};
+    const Bytes File = Stripes.Test().Encode();
+    const ImageGeometry G = GeometryFromBytes(File);
+    MemorySource Memory(File);
+    RecordingSource Source(Memory);
+    AllRows Progress;
+    Picture Display;
+    ASSERT_EQ(LoadMonoFitted({G, WholeImage(G), {64, 100}}, Source, Display, Progress), LoadResult::Done);
+    ASSERT_EQ(Display.Size(), Size(1, 100));
+    double Sum = 0;
+    for (int Y = 0; Y < 100; ++Y) {
+        const double Level = Display.Index(0, Y) / 255.0;
+        EXPECT_NEAR(Level, 0.8, 0.25) << "display row " << Y;
+        Sum += Level;
+    }
+    EXPECT_NEAR(Sum / 100, 0.8, 0.025);
+    // The budget holds: at most MostRows rows a display row are read.
+    std::uint64_t Read = 0;
+    for (const RecordingSource::Read& R : Source.Reads)
+        Read += R.Count;
+    EXPECT_LE(Read, std::uint64_t{MonoAverager::MostRows} * 100 * G.Stride);
+    EXPECT_GE(Read, std::uint64_t{MonoAverager::MostRows} * 100 * ((G.Width + 7) / 8));
+}
+
+TEST(MonoFitted, AveragerCountsRowsAddedInAnyWay)
+{
+    // Rows of random bits added all at once, one by one from the last, or in
+    // pieces; starting inside a byte; some cut short (the rest counts as the
+    // missing colour). Each level is the share of set bits in its area.
+    struct Case
+    {
+        const char* What;
+        int W, H, Tw, Th, Lead;
+        bool MissingBit;
+        int Way; // 0: an area row at once, 1: a row at a time from the last, 2: in pieces of 3 bytes
+        int Cut; // rows of each area row that hold only their first Cut bytes, 0: none
+    };
+    const Case Cases[] = {
+        {"one word", 64, 40, 4, 2, 0, true, 0, 0},
+        {"uneven areas, all at once", 203, 117, 13, 5, 0, true, 0, 0},
+        {"uneven areas, a row at a time", 203, 117, 13, 5, 0, true, 1, 0},
+        {"uneven areas, in pieces", 203, 117, 13, 5, 0, true, 2, 0},
+        {"inside a byte", 203, 117, 13, 5, 5, true, 0, 0},
+        {"inside a byte, in pieces", 203, 117, 13, 5, 3, true, 2, 0},
+        {"as many areas as columns", 9, 160, 9, 4, 7, true, 0, 0},
+        {"rows cut short, missing white", 203, 117, 13, 5, 1, true, 0, 9},
+        {"rows cut short, missing black", 203, 117, 13, 5, 1, false, 1, 9},
+        {"past the budget", 16, 4000, 3, 7, 0, true, 0, 0},
+    };
+    std::mt19937 Random(11);
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        MonoAverager Average(C.W, C.H, C.Tw, C.Th, C.MissingBit, C.Lead);
+        const std::size_t RowBytes = static_cast<std::size_t>(Average.RowBytes());
+        ASSERT_EQ(RowBytes, static_cast<std::size_t>((C.Lead + C.W + 7) / 8));
+        std::vector<std::vector<std::uint8_t>> Rows(static_cast<std::size_t>(C.H), std::vector<std::uint8_t>(RowBytes));
+        for (auto& Row : Rows)
+            for (auto& Byte : Row)
+                Byte = static_cast<std::uint8_t>(Random());
+        auto Bit = [&](std::int64_t X, std::int64_t Y) {
+            const std::int64_t At = X + C.Lead;
+            return Rows[static_cast<std::size_t>(Y)][static_cast<std::size_t>(At / 8)] >> (7 - At % 8) & 1;
+        };
+        for (int Ty = 0; Ty < C.Th; ++Ty) {
+            const int Samples = Average.Samples(Ty);
+            const std::int64_t First = std::int64_t{Ty} * C.H / C.Th, Last = std::int64_t{Ty + 1} * C.H / C.Th;
+            EXPECT_EQ(Samples, std::min<std::int64_t>(Last - First, MonoAverager::MostRows));
+            std::vector<std::int64_t> Taken;
+            for (int I = 0; I < Samples; ++I) {
+                Taken.push_back(Average.SampleRow(Ty, I));
+                // In its band, after the row before.
+                EXPECT_GE(Taken.back(), First + I * (Last - First) / Samples);
+                EXPECT_LT(Taken.back(), First + (I + 1) * (Last - First) / Samples);
+            }
+            // The rows cut short are the first Cut taken, all but their first
+            // 3 bytes missing.
+            const std::size_t Short = std::min<std::size_t>(Taken.size(), static_cast<std::size_t>(C.Cut));
+            auto Held = [&](std::size_t I, std::int64_t X) { return I >= Short || (X + C.Lead) / 8 < 3; };
+            std::vector<const std::uint8_t*> Pointers;
+            for (const std::int64_t Y : Taken)
+                Pointers.push_back(Rows[static_cast<std::size_t>(Y)].data());
+            for (std::size_t I = 0; I < Short; ++I)
+                Average.AddRows({&Pointers[I], 1}, 0, 3);
+            const std::span<const std::uint8_t* const> Whole(Pointers.data() + Short, Pointers.size() - Short);
+            if (C.Way == 0) {
+                Average.AddRows(Whole, 0, RowBytes);
+            } else if (C.Way == 1) {
+                for (std::size_t I = Whole.size(); I-- > 0;)
+                    Average.AddRows(Whole.subspan(I, 1), 0, RowBytes);
+            } else {
+                for (std::size_t From = 0; From < RowBytes; From += 3) {
+                    std::vector<const std::uint8_t*> Pieces;
+                    for (const std::uint8_t* Row : Whole)
+                        Pieces.push_back(Row + From);
+                    Average.AddRows(Pieces, From, std::min<std::size_t>(3, RowBytes - From));
+                }
+            }
+            std::vector<std::uint8_t> Levels(static_cast<std::size_t>(C.Tw));
+            Average.Finish(Ty, Levels.data());
+            for (int Tx = 0; Tx < C.Tw; ++Tx) {
+                std::uint64_t Ones = 0, Total = 0;
+                for (std::size_t I = 0; I < Taken.size(); ++I)
+                    for (std::int64_t X = std::int64_t{Tx} * C.W / C.Tw; X < std::int64_t{Tx + 1} * C.W / C.Tw; ++X, ++Total)
+                        Ones += Held(I, X) ? Bit(X, Taken[I]) : C.MissingBit;
+                EXPECT_EQ(Levels[static_cast<std::size_t>(Tx)], GreyLevel(Ones, Total)) << "area " << Tx << ", " << Ty;
+            }
+        }
+    }
+}
+
 TEST(MonoFitted, AveragerCountsHugeAreasWithoutOverflow)
 {
-    // One display pixel for 2^31 - 1 columns of 2^31 rows, of which 4 are
-    // averaged: all white but the 128 pixels of 3 rows added, which are black.
+    // One display pixel for 2^31 - 1 columns of 2^31 rows: rows of 256 MiB,
+    // of which the least number is taken, one from each of 4 bands. All
+    // white but the 128 pixels of 3 rows added, which are black.
     MonoAverager Average(INT32_MAX, std::int64_t{1} << 31, 1, 1);
-    ASSERT_EQ(Average.Samples(0), 4);
-    EXPECT_EQ(Average.SampleRow(0, 0), std::int64_t{1} << 28);
-    EXPECT_EQ(Average.SampleRow(0, 3), 7 * (std::int64_t{1} << 28));
-    const std::uint8_t Black[16] = {};
-    for (int Row = 0; Row < 3; ++Row) {
-        Average.AddBits(Black, 0, 128);
-        Average.EndRow(128);
+    ASSERT_EQ(Average.Samples(0), MonoAverager::LeastRows);
+    for (int I = 0; I < 4; ++I) {
+        EXPECT_GE(Average.SampleRow(0, I), I * (std::int64_t{1} << 29));
+        EXPECT_LT(Average.SampleRow(0, I), (I + 1) * (std::int64_t{1} << 29));
     }
+    const std::uint8_t Black[16] = {};
+    const std::uint8_t* const Rows[3] = {Black, Black, Black};
+    Average.AddRows(Rows, 0, sizeof Black);
     std::uint8_t Grey = 0;
     Average.Finish(0, &Grey);
     EXPECT_EQ(Grey, 255);
-    // All four rows black, whole.
-    for (int Row = 0; Row < 4; ++Row)
-        Average.EndRow(0);
+    // No rows added: all missing, white.
     Average.Finish(0, &Grey);
-    EXPECT_EQ(Grey, 255) << "rows ended without pixels count as missing: white";
+    EXPECT_EQ(Grey, 255) << "rows never added count as missing: white";
     EXPECT_EQ(GreyLevel(0, UINT64_MAX), 0);
     EXPECT_EQ(GreyLevel(std::uint64_t{1} << 62, std::uint64_t{1} << 63), 128);
     EXPECT_EQ(GreyLevel(1, 2), 128);

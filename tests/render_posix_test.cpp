@@ -2,10 +2,12 @@
 // regular files, links, names that are no valid text, limits on the process;
 // kavelin-make-bmp; kavelin-render as the thumbnailer of file managers.
 
+#include "explore/explore.h"
 #include "folder/paths.h"
 #include "odd_files.h"
 #include "programs_posix.h"
 #include "render_fixture.h"
+#include "ui/image_view.h"
 #include "ui/qt_core.h"
 #include "viewer/bmp/bmp_header.h"
 #include "viewer/row_source.h"
@@ -86,6 +88,60 @@ Outcome RenderNative(const QString& Logs, const QList<QByteArray>& Args, const s
 Outcome MakeBmp(const QString& Logs, const QStringList& Args)
 {
     return fixture::RunProgram(KAVELIN_MAKE_BMP, Native(Args), Logs, {});
+}
+
+TEST_F(RenderTest, AOneBitPictureIsWrittenAsTheWindowShowsItInTheClient)
+{
+    // Fitted into the client in grey levels, as the window shows a 1-bit
+    // picture it holds whole (1:1 where it fits), whatever the picture claims:
+    // a 4000 x 3000 scan in 400 x 300; 62 bytes that claim 131072 x 1024,
+    // whose rows all are missing; a 60000 x 40000 picture of 300 MB, its file
+    // sparse, too large for a PNG file at full size.
+    const QString Scan = Write("scan.bmp", Picture1(4000, 3000));
+    const QString Claim = fixture::WriteFile(PathOf("claim.bmp"), fixture::Claimed(131072, 1024, 1));
+    const QString Map = PathOf("map.bmp");
+    ASSERT_EQ(MakeBmp(FLogs.path(), {"--bits", "1", "--sparse", "60000", "40000", Map}).Exit, 0);
+    const struct
+    {
+        QString Input;
+        QSize Client;
+        QSize Size;
+        const char* Err;
+    } Cases[] = {
+        {Scan, {400, 300}, {400, 300}, ""},
+        {Claim, {1920, 1080}, {1920, 15}, "\"claim.bmp\" ends early: 1024 rows are missing.\n"},
+        {Map, {1920, 1080}, {1620, 1080}, ""},
+    };
+    const QString Output = PathOf("shown.png");
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Input.toStdString());
+        const QString ClientText = QStringLiteral("%1x%2").arg(C.Client.width()).arg(C.Client.height());
+        const Outcome Result = Render({"--client", ClientText, C.Input, Output});
+        ASSERT_EQ(Result.Exit, 0) << Result.Err;
+        EXPECT_EQ(Result.Err, C.Err);
+        const QImage Shown(Output, "PNG");
+        ASSERT_EQ(Shown.size(), C.Size);
+        if (C.Input == Scan)
+            ExpectSamePixels(Shown.convertToFormat(QImage::Format_RGB32),
+                             ShrinkForView(LoadInProcess(C.Input, C.Client, false), C.Client).convertToFormat(QImage::Format_RGB32));
+        else
+            EXPECT_EQ(Shown.pixel(C.Size.width() / 2, C.Size.height() / 2), Shown.pixel(0, 0)) << "all one colour";
+    }
+    // A view of it other than the fitted one is read from the file, as the
+    // window shows it from the picture it holds.
+    FileSource Source(NativePath(Scan));
+    const ImageGeometry G = GeometryOf(CheckHeader(Source));
+    NoProgress Progress;
+    ::Picture Held;
+    ASSERT_EQ(LoadMono({G, WholeImage(G), {400, 300}}, Source, Held, Progress), LoadResult::Done);
+    for (const char* Parameters : {"1000,700,0.5", "1000,700,2"}) {
+        SCOPED_TRACE(Parameters);
+        const QString Bmp = PathOf("view.bmp");
+        ASSERT_EQ(Render({"--client", "400x300", "--view", Parameters, Scan, Bmp}).Exit, 0);
+        double L, T, S;
+        ASSERT_EQ(std::sscanf(Parameters, "%lf,%lf,%lf", &L, &T, &S), 3);
+        ExpectSamePixels(QImage(Bmp, "BMP"), WrapPicture(MonoView(Held, ViewOf(G, {400, 300}, L, T, S, false))));
+    }
 }
 
 // What is no regular file, and a link that leads to none, is refused as the

@@ -4,6 +4,7 @@
 
 #include "folder/paths.h"
 #include "render_fixture.h"
+#include "ui/image_view.h"
 #include "ui/qt_core.h"
 #include "viewer/bmp/bmp_header.h"
 #include "viewer/row_source.h"
@@ -23,6 +24,16 @@ namespace {
 
 using namespace rendering;
 using rendering::Picture; // the fixture's pictures, not the core's class
+
+// What the window shows of the display bitmap Display in a client area of
+// Client: the bitmap itself where it fits, else shrunk as the image view
+// shrinks it (a 1-bit picture held whole, averaged in grey levels).
+QImage AsTheWindowShows(const QImage& Display, QSize Client)
+{
+    if (Display.width() <= Client.width() && Display.height() <= Client.height())
+        return Display;
+    return ShrinkForView(Display, Client);
+}
 
 TEST_F(RenderTest, WritesTheDisplayBitmapOfTheLoaderTheViewerChooses)
 {
@@ -53,8 +64,10 @@ TEST_F(RenderTest, WritesTheDisplayBitmapOfTheLoaderTheViewerChooses)
         {"8 bits, one row higher than the default client", Picture8(1, 1081), {"--smooth"}, {}, 24, {1, 1080}},
         {"8 bits, as high as the default client", Picture8(1, 1080), {"--smooth"}, {}, 8, {1, 1080}},
         {"8 bits, one column wider than the default client", Picture8(1921, 2), {"--smooth"}, {}, 24, {1920, 1}},
-        {"1 bit, larger than the client stays whole", Picture1(64, 40), {"--client", "16x16"}, {16, 16}, 1, {64, 40}},
-        {"1 bit, smoothing changes nothing", Picture1(64, 40), {"--smooth", "--client", "16x16"}, {16, 16}, 1, {64, 40}},
+        {"1 bit, fits: its own pixels", Picture1(64, 40), {"--client", "64x40"}, {64, 40}, 1, {64, 40}},
+        {"1 bit, larger than the client: grey levels, as shown", Picture1(64, 40), {"--client", "16x16"}, {16, 16}, 8, {16, 10}},
+        {"1 bit, smoothing changes nothing", Picture1(64, 40), {"--smooth", "--client", "16x16"}, {16, 16}, 8, {16, 10}},
+        {"1 bit, fitted as the image view fits it", Picture1(6000, 4000), {}, {}, 8, {1620, 1080}},
         {"4 bits, sampled through the palette", PictureOfKind(50, 20, 4, 0), {"--client", "20x20"}, {20, 20}, 8, {20, 8}},
         {"RLE8, fits", PictureOfKind(50, 20, 8, 1), {}, {}, 8, {50, 20}},
         {"RLE8, smoothed", PictureOfKind(50, 20, 8, 1), {"--client", "20x20", "--smooth"}, {20, 20}, 24, {20, 8}},
@@ -65,8 +78,8 @@ TEST_F(RenderTest, WritesTheDisplayBitmapOfTheLoaderTheViewerChooses)
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);
         const QString Input = Write("in.bmp", C.Input);
-        const QImage Expected =
-            LoadInProcess(Input, C.Client.isEmpty() ? Default : C.Client, C.Options.contains("--smooth"));
+        const QSize Client = C.Client.isEmpty() ? Default : C.Client;
+        const QImage Expected = AsTheWindowShows(LoadInProcess(Input, Client, C.Options.contains("--smooth")), Client);
         ASSERT_EQ(DisplayBits(Expected), C.Bits);
 
         const QString Bmp = PathOf("out.bmp");

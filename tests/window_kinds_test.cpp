@@ -5,6 +5,7 @@
 
 #include "folder/paths.h"
 #include "gui_fixture.h"
+#include "loader_checks.h"
 #include "ui/image_view.h"
 #include "viewer/row_source.h"
 
@@ -201,6 +202,26 @@ TEST_F(WindowKindsTest, AOneBitPictureShowsItsOwnTwoColours)
     EXPECT_EQ(qRed(Middle), 255) << std::hex << Middle;
     EXPECT_NEAR(qGreen(Middle), 128, 2) << std::hex << Middle;
     EXPECT_EQ(qGreen(Middle), qBlue(Middle));
+}
+
+TEST_F(WindowKindsTest, AThinGridOnAOneBitPictureShowsInEveryRowOfTheView)
+{
+    // Black lines one pixel thin every 100 pixels, 37 or 38 rows of the
+    // picture to a row of the screen (a 60000 x 40000 map maximised on a
+    // 1920 x 1080 screen, smaller): every row shown has the level of the
+    // picture's pixels under it, no row darker than its lines make it.
+    auto Every100 = [](std::int64_t At) { return At % 100 == 0; };
+    const checks::LinePicture Grid{2000, 7407, Every100, Every100};
+    Form->OpenImage(fixture::WriteFile(Dir.filePath("map.bmp"), Grid.Test().Encode()));
+    ASSERT_EQ(Form->Picture().format(), QImage::Format_Mono); // held whole, shown shrunk
+    const QImage Screen = Form->View()->grab().toImage();
+    const QRect Shown = Form->View()->PictureRect();
+    ASSERT_EQ(Shown.height(), 200);
+    const std::vector<double> Errors = Grid.RowErrors(Shown.width(), Shown.height(), [&](int X, int Y) {
+        return qRed(Screen.pixel(Shown.left() + X, Shown.top() + Y)) / 255.0;
+    });
+    for (std::size_t Y = 0; Y < Errors.size(); ++Y)
+        EXPECT_LE(Errors[Y], 0.04) << "row " << Y << " shown";
 }
 
 } // namespace

@@ -56,18 +56,21 @@ const char* const UsageText =
     "Loads the BMP file INPUT as the viewer shows it in a client area of W x H\n"
     "pixels and writes the picture to OUTPUT: a BMP file (1, 8, 24 bits, or 32\n"
     "with alpha, as shown) when its name ends in .bmp, a PNG file when it ends\n"
-    "in .png. INPUT is a BMP file of any kind (1 to 32 bits per pixel, RLE8 and\n"
-    "RLE4, bit fields, OS/2 headers), as a path or a file URI\n"
-    "(file:///home/me/My%20Scans/a.bmp or file:/home/me/My%20Scans/a.bmp). A\n"
-    "file that ends early is shown as far as it goes, with one warning on\n"
+    "in .png. A 1-bit picture larger than the client area is shown fitted, in\n"
+    "blends of its two colours (8 bits), each pixel mixed by their shares of\n"
+    "the file pixels under it. INPUT is a BMP file of any kind (1 to 32 bits\n"
+    "per pixel, RLE8 and RLE4, bit fields, OS/2 headers), as a path or a file\n"
+    "URI (file:///home/me/My%20Scans/a.bmp or file:/home/me/My%20Scans/a.bmp).\n"
+    "A file that ends early is shown as far as it goes, with one warning on\n"
     "standard error.\n"
     "OUTPUT is replaced, so it must not be INPUT under any name or link.\n"
     "\n"
     "  --client WxH        client area in pixels (default 1920x1080)\n"
-    "  --smooth            antialiasing: smooth a picture that is fitted\n"
+    "  --smooth            antialiasing: smooth a picture that is fitted (a 1-bit\n"
+    "                      one is averaged either way)\n"
     "  --fragment L,T,R,B  then zoom to the file pixels in columns L to R - 1 and\n"
     "                      rows T to B - 1 (rows counted from the top), as a\n"
-    "                      released selection does\n"
+    "                      released selection does; not for a 1-bit picture\n"
     "  --view L,T,S        or show the view whose top-left display pixel is file\n"
     "                      pixel (L, T) (rows counted from the top, fractions\n"
     "                      allowed) at S display pixels per file pixel, as the\n"
@@ -326,14 +329,21 @@ private:
     bool FDrawn = false;
 };
 
-// The loader of the whole picture: the viewer's, except that a thumbnail is
-// never larger than its size, so a 1-bit picture that does not fit is
-// averaged into blends of its two colours as it is read.
-LoaderKind WholeLoader(const Options& Opts, const ImageGeometry& Geometry, std::uint64_t FileSize)
+// Loads the whole picture as the viewer shows it in the client area. A 1-bit
+// picture that does not fit is shown reduced in blends of its two colours,
+// averaged as it is read: the picture the window shows (MonoShownSize), or
+// for a thumbnail the picture fitted into its size. It is never held whole,
+// so that the cost follows the client and the rows read, not the picture.
+LoadResult LoadWhole(const Options& Opts, const ImageGeometry& Geometry, RowSource& Source, Picture& Display,
+                     LoadProgress& Progress)
 {
-    if (Opts.Thumbnail && Geometry.BitCount == 1 && !FitsClient(Geometry.Width, Geometry.Height, Opts.Client))
-        return LoaderKind::MonoFitted;
-    return ChooseWholeLoader(Geometry, Opts.Client, Opts.Smooth, FileSize);
+    const LoadJob Job{Geometry, WholeImage(Geometry), Opts.Client};
+    const LoaderKind Kind = ChooseWholeLoader(Geometry, Opts.Client, Opts.Smooth, Source.Size());
+    if (Geometry.BitCount == 1 && !FitsClient(Geometry.Width, Geometry.Height, Opts.Client)) {
+        const bool Held = !Opts.Thumbnail && Kind == LoaderKind::Mono;
+        return LoadMonoAveraged(Job, MonoShownSize(Geometry, Opts.Client, Held), Source, Display, Progress);
+    }
+    return RunLoader(Kind, Job, Source, Display, Progress);
 }
 
 int Render(const Options& Opts)
@@ -386,9 +396,9 @@ int Render(const Options& Opts)
                 return ExitFailed;
             }
         }
-        auto Run = [&](LoaderKind Kind, const LoadJob& Job) {
+        auto Run = [&](auto&& Load) {
             TerminalProgress Progress;
-            const LoadResult Result = RunLoader(Kind, Job, Source, Display, Progress);
+            const LoadResult Result = Load(Progress);
             Progress.Clear();
             if (Result != LoadResult::Done || Display.IsNull())
                 PrintError("\"" + InputName + "\" could not be loaded.");
@@ -396,12 +406,15 @@ int Render(const Options& Opts)
         };
         // The whole picture first, as the viewer shows it; then the fragment,
         // as a released selection loads it into the same client area.
-        if (!Run(WholeLoader(Opts, Geometry, Source.Size()), {Geometry, WholeImage(Geometry), Opts.Client}))
+        if (!Run([&](LoadProgress& Progress) { return LoadWhole(Opts, Geometry, Source, Display, Progress); }))
             return ExitFailed;
         if (Opts.Zoom) {
             const Fragment& Part = *Opts.Zoom;
             const bool PartFits = FitsClient(Part.Width(), Part.Height(), Opts.Client);
-            if (!Run(ChooseFragmentLoader(Geometry.BitCount, PartFits, Opts.Smooth), {Geometry, Part, Opts.Client}))
+            const LoaderKind Kind = ChooseFragmentLoader(Geometry.BitCount, PartFits, Opts.Smooth);
+            if (!Run([&](LoadProgress& Progress) {
+                    return RunLoader(Kind, {Geometry, Part, Opts.Client}, Source, Display, Progress);
+                }))
                 return ExitFailed;
         }
         if (Opts.ViewParameters) {
@@ -409,8 +422,9 @@ int Render(const Options& Opts)
             const auto& [Left, Top, Scale] = *Opts.ViewParameters;
             const View Shown = ViewOf(Geometry, Opts.Client, Left, Top, Scale, Opts.Smooth && Geometry.BitCount != 1);
             if (Geometry.BitCount == 1) {
-                // A picture held whole shows its views from memory, and the
-                // fitted one as it was loaded.
+                // A picture that fits, held whole, shows its views from
+                // memory; one shown reduced is read again for each view but
+                // the fitted one, as it was loaded.
                 const bool Fitted = Shown == PartView(Geometry, WholeImage(Geometry), Opts.Client, false);
                 if (Display.Format() == PixelFormat::Mono) {
                     if (!Fitted)

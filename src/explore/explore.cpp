@@ -107,18 +107,12 @@ Picture MonoView(const Picture& Held, const View& Shown)
     Whole.Width = Held.Width();
     Whole.Height = Held.Height();
     const Fragment Cells = FileRectOf(Shown, Whole);
-    MonoAverager Average(Cells.Width(), Cells.Height(), W, H);
     // Each row from the byte that holds the first column: the bits before
     // it lie before column 0 and are left out.
-    const std::int64_t Lead = Cells.Left % 8;
-    for (int Area = 0; Area < H; ++Area) {
-        for (int S = 0; S < Average.Samples(Area); ++S) {
-            const std::uint8_t* Row = Held.Row(static_cast<int>(Cells.Top + Average.SampleRow(Area, S)));
-            Average.AddBits(Row + Cells.Left / 8, -Lead, Lead + Cells.Width());
-            Average.EndRow(Cells.Width());
-        }
-        Average.Finish(Area, Out.Row(Area));
-    }
+    MonoAverager Average(Cells.Width(), Cells.Height(), W, H, true, static_cast<int>(Cells.Left % 8));
+    AverageHeldRows(
+        Average, H, [&](std::int64_t Y) { return Held.Row(static_cast<int>(Cells.Top + Y)) + Cells.Left / 8; },
+        [&](int Area) { return Out.Row(Area); });
     return Out;
 }
 

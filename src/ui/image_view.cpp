@@ -12,8 +12,8 @@
 namespace {
 
 // Box average of a 1-bit picture: each shown pixel is the blend of its two
-// colours by their shares of the picture pixels it covers (of a few rows of
-// a tall area, as MonoAverager takes them).
+// colours by their shares of the picture pixels it covers (of the rows that
+// MonoAverager takes of a tall area).
 QImage ShrinkMono(const QImage& Picture, QSize Size)
 {
     QImage Out(Size, QImage::Format_Indexed8);
@@ -22,13 +22,9 @@ QImage ShrinkMono(const QImage& Picture, QSize Size)
     const std::vector<Rgb> Blends = BlendTable({Picture.color(0), Picture.color(1)});
     Out.setColorTable(QList<QRgb>(Blends.begin(), Blends.end()));
     MonoAverager Average(Picture.width(), Picture.height(), Size.width(), Size.height());
-    for (int Ty = 0; Ty < Size.height(); ++Ty) {
-        for (int S = 0; S < Average.Samples(Ty); ++S) {
-            Average.AddBits(Picture.constScanLine(static_cast<int>(Average.SampleRow(Ty, S))), 0, Picture.width());
-            Average.EndRow(Picture.width());
-        }
-        Average.Finish(Ty, Out.scanLine(Ty));
-    }
+    AverageHeldRows(
+        Average, Size.height(), [&](std::int64_t Y) { return Picture.constScanLine(static_cast<int>(Y)); },
+        [&](int Ty) { return Out.scanLine(Ty); });
     return Out;
 }
 

@@ -51,6 +51,16 @@ LoaderKind ChooseWholeLoader(const ImageGeometry& G, Size Client, bool Antialias
     return Kind;
 }
 
+Size MonoShownSize(const ImageGeometry& G, Size Client, bool Held)
+{
+    if (FitsClient(G.Width, G.Height, Client))
+        return {static_cast<int>(G.Width), static_cast<int>(G.Height)};
+    if (!Held)
+        return FitSize(G.Width, G.Height, Client);
+    const ClientRect Shown = PictureAreaIn({static_cast<int>(G.Width), static_cast<int>(G.Height)}, Client).Rect;
+    return {std::max(1, Shown.Width()), std::max(1, Shown.Height())};
+}
+
 LoaderKind ChooseFragmentLoader(int BitCount, bool Fits, bool Antialiasing)
 {
     return BitCount == 1 ? LoaderKind::None : ChooseLoader(BitCount, Fits, Antialiasing);
@@ -573,8 +583,100 @@ LoadResult LoadPart(LoaderKind Kind, const LoadJob& Job, RowSource& Source, Pict
     return SampleStrip(Shown, Whole(Shown), Job.Geometry, Source, Display, !Direct, Progress);
 }
 
-// Rows of a 1-bit picture shorter than this are read several at a time.
+// Rows of a 1-bit picture shorter than this are read several at a time;
+// a longer one is read a piece of this size at a time.
 constexpr std::uint64_t BlockBytes = 1 << 20;
+
+// Hands the rows of a 1-bit part that an averager takes to it, read from the
+// file into one block: rows stored one after the other with one read where
+// the bytes between them are few (RunGap), others one read each, and a row
+// longer than the block a piece at a time. Rows past the end of the file are
+// not read; of a row cut short, the bytes the file holds are added. What is
+// not added counts as missing.
+class MonoRows
+{
+public:
+    MonoRows(RowSource& Source, const ImageGeometry& G, MonoAverager& Average)
+        : FSource(Source), FStride(G.Stride), FAverage(Average), FCount(Average.RowBytes()),
+          FBlock(static_cast<std::size_t>(
+              std::min(BlockBytes, std::max(FCount, static_cast<std::uint64_t>(MonoAverager::MostRows) * G.Stride))))
+    {
+    }
+
+    // Adds the rows that begin at file positions At (one after the other as
+    // the file stores them) to the current area row.
+    void Add(const std::vector<std::uint64_t>& At)
+    {
+        if (FCount > FBlock.size()) {
+            for (const std::uint64_t Position : At)
+                AddInPieces(Position);
+            return;
+        }
+        const bool Close = FStride - FCount <= RunGap;
+        for (std::size_t First = 0; First < At.size();) {
+            // A run of rows that one read brings in.
+            std::size_t Last = First + 1;
+            while (Close && Last < At.size() && At[Last] == At[Last - 1] + FStride &&
+                   At[Last] - At[First] + FCount <= FBlock.size())
+                ++Last;
+            const std::uint64_t Span = At[Last - 1] - At[First] + FCount;
+            if (FUsed + Span > FBlock.size())
+                Flush();
+            Read(At[First], Span, Last - First);
+            First = Last;
+        }
+        Flush();
+    }
+
+private:
+    void Read(std::uint64_t Position, std::uint64_t Span, std::size_t Rows)
+    {
+        if (Position >= FSource.Size())
+            return;
+        std::uint8_t* Into = FBlock.data() + FUsed;
+        const std::uint64_t Got = FSource.ReadAt(Position, Into, static_cast<std::size_t>(Span));
+        FUsed += Span;
+        for (std::size_t R = 0; R < Rows; ++R) {
+            const std::uint64_t Offset = R * FStride;
+            if (Offset + FCount <= Got) {
+                FWhole.push_back(Into + Offset);
+            } else {
+                if (Offset < Got) {
+                    const std::uint8_t* const Part = Into + Offset;
+                    FAverage.AddRows({&Part, 1}, 0, Got - Offset);
+                }
+                break;
+            }
+        }
+    }
+
+    void Flush()
+    {
+        FAverage.AddRows(FWhole, 0, FCount);
+        FWhole.clear();
+        FUsed = 0;
+    }
+
+    void AddInPieces(std::uint64_t Position)
+    {
+        const std::uint8_t* const Piece = FBlock.data();
+        for (std::uint64_t Offset = 0; Offset < FCount && Position + Offset < FSource.Size(); Offset += FBlock.size()) {
+            const std::size_t Want = static_cast<std::size_t>(std::min<std::uint64_t>(FBlock.size(), FCount - Offset));
+            const std::size_t Got = FSource.ReadAt(Position + Offset, FBlock.data(), Want);
+            FAverage.AddRows({&Piece, 1}, Offset, Got);
+            if (Got < Want)
+                break;
+        }
+    }
+
+    RowSource& FSource;
+    std::uint64_t FStride;
+    MonoAverager& FAverage;
+    std::uint64_t FCount; // bytes of each row
+    std::vector<std::uint8_t> FBlock;
+    std::uint64_t FUsed = 0;
+    std::vector<const std::uint8_t*> FWhole; // rows read whole, not added yet
+};
 
 } // namespace
 
@@ -590,7 +692,8 @@ LoadResult LoadMonoFitted(const LoadJob& Job, RowSource& Source, Picture& Displa
 LoadResult LoadMonoAveraged(const LoadJob& Job, Size Shown, RowSource& Source, Picture& Display,
                             LoadProgress& Progress)
 {
-    // The part may start inside a byte: the reads start at the byte.
+    // The part may start inside a byte: the reads start at the byte, Skip
+    // columns before the part's first one.
     LoadJob FromByte = Job;
     if (FromByte.Part.Left > 0)
         FromByte.Part.Left -= FromByte.Part.Left % 8;
@@ -602,40 +705,23 @@ LoadResult LoadMonoAveraged(const LoadJob& Job, Size Shown, RowSource& Source, P
     Display = NewDisplay(Shown.Width, Th, PixelFormat::Indexed8, 255);
     Display.SetPalette(BlendTable(MonoColours(G.Layout)));
     // Missing pixels count as the background colour, 255 or 0.
-    MonoAverager Average(W, H, Shown.Width, Th, MonoBackgroundBit(G.Layout));
-
-    // Reads start at the byte that holds the part's first column, Skip
-    // columns before it; a long row is read a block at a time.
     const std::uint64_t Start = static_cast<std::uint64_t>(Job.Part.Left) / 8;
-    const std::int64_t Skip = Job.Part.Left % 8;
-    const std::uint64_t Count = (static_cast<std::uint64_t>(Skip + W) + 7) / 8;
+    const int Skip = static_cast<int>(Job.Part.Left % 8);
+    MonoAverager Average(W, H, Shown.Width, Th, MonoBackgroundBit(G.Layout), Skip);
+    MonoRows Rows(Source, G, Average);
     const std::int64_t Bottom = BottomFileRow(Job);
-    std::vector<std::uint8_t> Block(static_cast<std::size_t>(std::min(BlockBytes, Count)));
-    auto AddRow = [&](std::int64_t Y) {
-        // Row Y of the part from the top; rows past the end of the file are
-        // not read, and count as missing.
-        const std::uint64_t At = G.RowOffset(Bottom + H - 1 - Y) + Start;
-        std::int64_t Seen = 0;
-        for (std::uint64_t Offset = 0; Offset < Count && At + Offset < Source.Size(); Offset += BlockBytes) {
-            const std::size_t Want = static_cast<std::size_t>(std::min(BlockBytes, Count - Offset));
-            const std::size_t Got = Source.ReadAt(At + Offset, Block.data(), Want);
-            const std::uint64_t Bits = std::min<std::uint64_t>(Got * 8, static_cast<std::uint64_t>(Skip + W) - Offset * 8);
-            Average.AddBits(Block.data(), static_cast<std::int64_t>(Offset * 8) - Skip, static_cast<std::int64_t>(Bits));
-            Seen = static_cast<std::int64_t>(Offset * 8 + Bits) - Skip;
-            if (Got < Want)
-                break;
-        }
-        Average.EndRow(Seen);
-    };
 
-    // The sampled rows of each area, in the order the file stores them: from
+    // The rows taken of each area, in the order the file stores them: from
     // the bottom for rows stored bottom-up, from the top for rows stored
     // top-down; the percentage rises either way.
+    std::vector<std::uint64_t> At;
     for (int I = 0; I < Th; ++I) {
         const int Ty = G.TopDown ? I : Th - 1 - I;
         const int Samples = Average.Samples(Ty);
+        At.clear();
         for (int S = 0; S < Samples; ++S)
-            AddRow(Average.SampleRow(Ty, G.TopDown ? S : Samples - 1 - S));
+            At.push_back(G.RowOffset(Bottom + H - 1 - Average.SampleRow(Ty, G.TopDown ? S : Samples - 1 - S)) + Start);
+        Rows.Add(At);
         Average.Finish(Ty, Display.Row(Ty));
         if (!Progress.Row(Th - 1 - I, Th, true))
             return LoadResult::Stopped;

@@ -66,8 +66,9 @@ LoadResult LoadSmooth24(const LoadJob& Job, RowSource& Source, Picture& Display,
 // A 1-bit picture too large to hold whole: fitted into an 8-bit display whose
 // 256 entries blend the file's two colours (BlendTable), each display pixel
 // the share of the second colour in its area of the picture (MonoAverager).
-// Of each area's rows at most MonoAverager::MostSamples are read, in the
-// order they are stored, so that the time follows the display, not the file.
+// The rows of each area that the averager takes are read, in the order they
+// are stored: all of them within its budget, so that the time follows the
+// display, not the file.
 LoadResult LoadMonoFitted(const LoadJob& Job, RowSource& Source, Picture& Display, LoadProgress& Progress);
 // The same into a display of any Size, the part starting at any column.
 LoadResult LoadMonoAveraged(const LoadJob& Job, Size Shown, RowSource& Source, Picture& Display,
@@ -92,6 +93,12 @@ bool HoldMonoWhole(const ImageGeometry& G, std::uint64_t FileSize, std::uint64_t
 // that is not held whole (HoldMonoWhole, with half the machine's memory as the
 // limit) is shown fitted by LoadMonoFitted.
 LoaderKind ChooseWholeLoader(const ImageGeometry& G, Size Client, bool Antialiasing, std::uint64_t FileSize);
+
+// The size in which the window shows a whole 1-bit picture in the client
+// area: its own where it fits; else, held whole (Held), where the image view
+// draws it shrunk (PictureAreaIn), and where it is not held as LoadMonoFitted
+// fits it.
+Size MonoShownSize(const ImageGeometry& G, Size Client, bool Held);
 
 // The loader for a fragment of a picture of BitCount bits, Fits telling
 // whether the fragment fits the client area: as ChooseLoader; None for 1 bit
