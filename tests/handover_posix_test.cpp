@@ -60,7 +60,7 @@ TEST_F(HandOverTest, ASecondStartHandsOverAndEnds)
     Second.setWorkingDirectory(Dir.filePath("elsewhere"));
     Second.start(KAVELIN_VIEWER, {"relative/r.bmp", "../folder", One, Two});
     ASSERT_TRUE(Second.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(Second.state() == QProcess::NotRunning, 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Second.state() == QProcess::NotRunning; }, 20000));
     EXPECT_EQ(Second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(Second.exitCode(), 0);
     // The second start is answered before the window opens anything.
@@ -147,7 +147,7 @@ TEST_F(HandOverTest, ASecondStartHandsOverNamesThatAreNoValidTextByteForByte)
                              "\"$1$(printf '/bad\\377.bmp')\" \"$(printf '../in\\376/x\\377.bmp')\"",
                              KAVELIN_VIEWER, Dir.path()});
     ASSERT_TRUE(Second.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(Second.state() == QProcess::NotRunning, 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Second.state() == QProcess::NotRunning; }, 20000));
     EXPECT_EQ(Second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(Second.exitCode(), 0) << Second.readAllStandardError().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return Opened.size() == 3; }, 20000));

@@ -146,7 +146,7 @@ TEST_F(InterruptedTest, CommandsOnThePictureWaitForNoLoad)
 TEST_F(InterruptedTest, ClosingTheWindowDuringALoadStopsItFirst)
 {
     OpenBigAndDuringItsLoad([&] { Form->close(); });
-    QTRY_VERIFY(!Form->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->isVisible(); }));
     EXPECT_TRUE(Form->Picture().isNull());
     EXPECT_TRUE(Errors.empty());
 }

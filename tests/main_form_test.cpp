@@ -188,7 +188,8 @@ TEST_F(MainFormTest, OpensTheCommandLineTargetOnActivation)
     Write("b.bmp", Picture(3, 3));
     Write("a.bmp", Picture(4, 4));
     NewForm({Dir.path()});
-    QTRY_COMPARE(Form->FileName(), Dir.filePath("a.bmp"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Form->FileName() == Dir.filePath("a.bmp"); }))
+        << Form->FileName().toStdString();
     EXPECT_EQ(Form->Picture().size(), QSize(4, 4));
     EXPECT_TRUE(Messages.empty());
 }

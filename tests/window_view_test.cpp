@@ -179,7 +179,7 @@ TEST_F(WindowViewTest, TheZoomLevelIsShown)
     QTest::keyClick(Form.get(), Qt::Key_0);
     EXPECT_EQ(Form->View()->Note(), "25%");
     // It goes after a moment.
-    QTRY_VERIFY_WITH_TIMEOUT(Form->View()->Note().isEmpty(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->View()->Note().isEmpty(); }, 10000));
 }
 
 // A wheel notch that comes while a file is opened zooms the picture that
