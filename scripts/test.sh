@@ -45,8 +45,10 @@ if "$root/scripts/windows.sh" --qt-archive >/dev/null; then
     wine cmd /c exit
     # Now and then (about once in a thousand starts here) wine fails to start
     # a program, which then ends at once without a word; a test is run once
-    # more when it fails, so a test that fails twice fails.
-    ctest --test-dir "$root/build-windows" --output-on-failure --repeat until-pass:2
+    # more when it fails, so a test that fails twice fails. A test's time is
+    # mostly wine starting a program, so four run at once (those that run the
+    # program itself run alone).
+    ctest --test-dir "$root/build-windows" --output-on-failure --repeat until-pass:2 -j 4
     "$root/tests/windows/compare_render.sh" \
       "$root/build/bin/kavelin-make-bmp" "$root/build/bin/kavelin-render" "$root/build-windows/bin/kavelin-render.exe"
   )
