@@ -509,18 +509,20 @@ TEST(WindowsProgramFolder, HoldsOnlyWhatItsProgramsLoad)
         EXPECT_TRUE(Reached.contains(Dll)) << Dll.toStdString() << " is loaded by none of the programs and plugins";
     EXPECT_TRUE(Reached.contains("qt6widgets.dll") && Reached.contains("qt6svg.dll")) << "objdump found no imports";
 
-    // Beside the DLLs: the two programs, their manuals and the licences.
+    // Beside the DLLs: the two programs, their manuals, Qt's texts in Russian
+    // that the window loads while its interface is Russian, and the licences.
     for (const QString& File : FilesIn(Folder)) {
         const QString Name = File.toLower();
         const bool Known = (Name.endsWith(".dll") && !Name.contains('/')) || Plugins.contains(File) ||
                            Name == "kavelin.exe" || Name == "kavelin-render.exe" || Name == "kavelin.txt" ||
-                           Name == "kavelin-render.txt" || Name.startsWith("licenses/");
+                           Name == "kavelin-render.txt" || Name == "translations/qtbase_ru.qm" ||
+                           Name.startsWith("licenses/");
         EXPECT_TRUE(Known) << File.toStdString() << " is none of what the program folder holds";
         EXPECT_FALSE(Name.endsWith("qt6test.dll") || Name.endsWith("qoffscreen.dll"))
             << File.toStdString() << " is the tests' own";
     }
-    for (const QString& Plugin : Plugins)
-        EXPECT_TRUE(QFileInfo(Folder + "/" + Plugin).isFile()) << Plugin.toStdString() << " is missing";
+    for (const QString& Needed : Plugins + QStringList{"translations/qtbase_ru.qm"})
+        EXPECT_TRUE(QFileInfo(Folder + "/" + Needed).isFile()) << Needed.toStdString() << " is missing";
 }
 
 } // namespace
