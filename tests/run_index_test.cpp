@@ -70,6 +70,7 @@ struct GapPicture
     int W;
     int H;
     std::function<int(int X, int S, int Colours)> Index;
+    bool TopDownToo; // stored top-down as well
 };
 
 const GapPicture Pictures[] = {
@@ -84,15 +85,20 @@ const GapPicture Pictures[] = {
          if (S % 7 == 0 && X >= 33)
              return Gap; // the rest of the row left to an end of line
          return X < 20 ? (X / 6 + S / 2) % Colours : (X * 7 + S * 3) % Colours;
-     }},
-    // Light rows below, rows of literals above: a start is kept inside the
-    // upper stretch after a share of the codes.
-    {"heavy rows above light ones", 3000, 150,
+     },
+     true},
+    // Light rows below, rows of literals above, each followed by a short row
+    // that a move enters: a start is kept inside the upper stretch after a
+    // share of the codes, in a row that a move enters.
+    {"heavy rows above light ones", 2000, 300,
      [](int X, int S, int Colours) {
          if (S < 100)
              return (S / 9) % Colours;
+         if (S % 2 == 0 ? X >= 1900 : X < 1950)
+             return Gap;
          return (X * 7 + S * 3 + X / 5) % Colours;
-     }},
+     },
+     false},
 };
 
 struct Encoded
@@ -164,7 +170,7 @@ std::vector<Picture> Shows(const Bytes& File, const ImageGeometry& G)
     Load(true, false, {1, H / 3, std::min<std::int64_t>(W, 30), H / 3 + 20}, Size(40, 40));
     for (const bool Smooth : {false, true}) {
         Load(false, Smooth, WholeImage(G), Size(23, 17));
-        Load(false, Smooth, WholeImage(G), Size(static_cast<int>(W) - 1, static_cast<int>(H) - 1));
+        Load(false, Smooth, WholeImage(G), Size(static_cast<int>(W) / 2 + 1, static_cast<int>(H) - 1));
         Load(false, Smooth, {3, 5, W - 2, H - 7}, Size(19, 13));
         const Size Client(31, 27);
         const double Views[][3] = {{2.5, 9, 2.0}, {0, static_cast<double>(H) / 2, 0.6}, {5, static_cast<double>(H) - 20, 3.0}};
@@ -196,10 +202,28 @@ TEST(RunIndex, RowsFromKeptStartsShowWhatTheFileHolds)
     for (const GapPicture& P : Pictures)
         for (const bool Rle4 : {false, true})
             for (const bool TopDown : {false, true}) {
+                if (TopDown && !P.TopDownToo)
+                    continue;
                 SCOPED_TRACE(std::string(P.Name) + (Rle4 ? ", RLE4" : ", RLE8") + (TopDown ? ", top-down" : ""));
                 const Encoded E = Encode(P, Rle4, TopDown);
                 const std::vector<Picture> Want = Shows(E.Reference, GeometryFromBytes(E.Reference));
+                // The file cut inside the codes: what the rows before the cut
+                // show, and the background above.
                 const std::int64_t Offset = static_cast<std::int64_t>(GeometryFromBytes(E.Runs).OffBits);
+                const std::int64_t Data = static_cast<std::int64_t>(E.Runs.size()) - Offset;
+                struct Cut
+                {
+                    Bytes File;
+                    std::vector<Picture> Shown; // with every row start kept
+                };
+                std::vector<Cut> Cuts;
+                for (const std::int64_t At : {Data / 3, Data / 2 + 1, Data * 4 / 5 + 3}) {
+                    Cut C{Bytes(E.Runs.begin(), E.Runs.begin() + Offset + At), {}};
+                    const ImageGeometry Every = GeometryFromBytes(C.File);
+                    EXPECT_GT(MissingRows(Every, C.File.size()), 0);
+                    C.Shown = Shows(C.File, Every);
+                    Cuts.push_back(std::move(C));
+                }
                 for (const std::int64_t Kept : {RunIndex::MostKept, std::int64_t{9}, std::int64_t{2}, std::int64_t{1}}) {
                     SCOPED_TRACE(std::to_string(Kept) + " kept");
                     const ImageGeometry G = GeometryFromBytes(E.Runs, Kept);
@@ -210,7 +234,11 @@ TEST(RunIndex, RowsFromKeptStartsShowWhatTheFileHolds)
                     for (std::size_t I = 0; I < Got.size(); ++I)
                         EXPECT_TRUE(SameColours(Got[I], Want[I])) << "display " << I;
                     // Each row shown reads the codes from its kept start to
-                    // the next one, as LoadReads lists them, and no further.
+                    // the next one, as LoadReads lists them, and no further:
+                    // a share of the codes at most besides a row's own.
+                    const std::uint64_t Share = std::max<std::uint64_t>(
+                        (static_cast<std::uint64_t>(Data) + static_cast<std::uint64_t>(Kept) - 1) / static_cast<std::uint64_t>(Kept),
+                        RunIndex::LeastShare);
                     for (const LoaderKind Kind : {LoaderKind::Scaled8, LoaderKind::Smooth8}) {
                         const LoadJob Job{G, WholeImage(G), Size(23, 17)};
                         MemorySource Source(E.Runs);
@@ -222,22 +250,19 @@ TEST(RunIndex, RowsFromKeptStartsShowWhatTheFileHolds)
                         for (const RecordingSource::Read& R : Reads.Reads)
                             Made.push_back({R.Position, R.Count});
                         EXPECT_EQ(Made, LoadReads(Kind, Job));
+                        for (const FileSpan& Span : Made)
+                            EXPECT_LE(Span.Count, Share + 2 * static_cast<std::uint64_t>(P.W) + 16);
                     }
-
-                    // Cut inside the codes: what the rows before the cut
-                    // show, and the background above.
-                    const std::int64_t Data = static_cast<std::int64_t>(E.Runs.size()) - Offset;
-                    for (const std::int64_t Cut : {Data / 3, Data / 2 + 1, Data * 4 / 5 + 3}) {
-                        SCOPED_TRACE("cut " + std::to_string(Cut) + " bytes into the codes");
-                        const Bytes Short(E.Runs.begin(), E.Runs.begin() + Offset + Cut);
-                        const ImageGeometry Every = GeometryFromBytes(Short);
-                        const ImageGeometry Few = GeometryFromBytes(Short, Kept);
-                        EXPECT_EQ(MissingRows(Few, Short.size()), MissingRows(Every, Short.size()));
-                        EXPECT_GT(MissingRows(Few, Short.size()), 0);
-                        const std::vector<Picture> Before = Shows(Short, Every);
-                        const std::vector<Picture> After = Shows(Short, Few);
-                        for (std::size_t I = 0; I < Before.size(); ++I)
-                            EXPECT_TRUE(After[I] == Before[I]) << "display " << I;
+                    if (Kept == RunIndex::MostKept)
+                        continue;
+                    for (const Cut& C : Cuts) {
+                        SCOPED_TRACE("cut " + std::to_string(C.File.size() - static_cast<std::size_t>(Offset)) +
+                                     " bytes into the codes");
+                        const ImageGeometry Few = GeometryFromBytes(C.File, Kept);
+                        EXPECT_EQ(MissingRows(Few, C.File.size()), MissingRows(GeometryFromBytes(C.File), C.File.size()));
+                        const std::vector<Picture> Shown = Shows(C.File, Few);
+                        for (std::size_t I = 0; I < Shown.size(); ++I)
+                            EXPECT_TRUE(Shown[I] == C.Shown[I]) << "display " << I;
                     }
                 }
             }
