@@ -2,8 +2,10 @@
 // loader, whole picture and fragment, with a client area and a fragment taken
 // from the input; then explores the picture with views: zooms, pans, 1:1,
 // fits and views given by their parameters, as the window does, and checks
-// each against a fresh read of the same view. The file is held in memory;
-// nothing touches a real file.
+// each against a fresh read of the same view. A run-length file is also
+// indexed keeping only a few row starts, and every load and view read
+// through that index must equal the one read through the full index. The
+// file is held in memory; nothing touches a real file.
 //
 // The last bytes of an input choose the client area, antialiasing, the
 // fragment and the tour of views (FuzzedDataProvider takes numbers from the
@@ -37,7 +39,8 @@ public:
 // is left out (the tests cover a claimed size that cannot be had).
 constexpr std::int64_t MaxMonoBytes = 8 << 20;
 
-void Load(LoaderKind Kind, const LoadJob& Job, RowSource& Source)
+// The picture the load gives; none when it fails.
+Picture Load(LoaderKind Kind, const LoadJob& Job, RowSource& Source)
 {
     Picture Display;
     RunToEnd Progress;
@@ -51,8 +54,23 @@ void Load(LoaderKind Kind, const LoadJob& Job, RowSource& Source)
             if (!Direct && (Display.Width() > Job.Client.Width || Display.Height() > Job.Client.Height))
                 __builtin_trap();
         }
+        return Display;
     } catch (const KavelinError&) {
         // A clear message for the user: what a hostile file may earn.
+        return {};
+    }
+}
+
+// The same load with the picture's rows decoded from the starts of Sparse,
+// an index that keeps few of them, and from every row start: the same.
+void LoadBoth(LoaderKind Kind, const LoadJob& Job, const ImageGeometry& Sparse, RowSource& Source)
+{
+    const Picture Every = Load(Kind, Job, Source);
+    if (Sparse.Runs) {
+        LoadJob Few = Job;
+        Few.Geometry = Sparse;
+        if (!(Load(Kind, Few, Source) == Every))
+            __builtin_trap();
     }
 }
 
@@ -71,8 +89,10 @@ Picture Fresh(const ImageGeometry& G, const View& Shown, RowSource& Source, cons
 }
 
 // A tour of views over a picture of 2 bits or more, as the window makes them;
-// every view kept up to date by UpdateView must equal a fresh read of it.
-void Explore(FuzzedDataProvider& In, const ImageGeometry& G, Size Client, bool Antialiasing, RowSource& Source)
+// every view kept up to date by UpdateView must equal a fresh read of it
+// through Fresh's geometry (a run-length file's index keeping few row starts).
+void Explore(FuzzedDataProvider& In, const ImageGeometry& G, const ImageGeometry& FreshG, Size Client,
+             bool Antialiasing, RowSource& Source)
 {
     // The whole picture fitted, or a fragment of it as a selection shows it.
     Fragment Part = WholeImage(G);
@@ -116,7 +136,7 @@ void Explore(FuzzedDataProvider& In, const ImageGeometry& G, Size Client, bool A
             __builtin_trap(); // a view's display is never larger than the client
         UpdateView(G, Shown, Next, Display, Tones, Source, Progress);
         Shown = Next;
-        if (!(Display == Fresh(G, Shown, Source, Tones)))
+        if (!(Display == Fresh(FreshG, Shown, Source, Tones)))
             __builtin_trap();
     }
 }
@@ -161,20 +181,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Coun
         return 0;
     ImageGeometry Geometry = GeometryOf(Check);
     // A run-length file's rows are found first; an index that grows with
-    // the codes must stay small.
+    // the codes must stay small. Sparse: the same file indexed keeping few
+    // row starts, a row decoded by walking the codes from the start below it.
+    ImageGeometry Sparse;
     {
         RunToEnd Progress;
         if (PrepareGeometry(Geometry, Source, Progress) != LoadResult::Done)
             __builtin_trap();
         if (Geometry.Runs && Geometry.Runs->Bytes() > 64 * Source.Size() + 4096)
             __builtin_trap();
+        if (Geometry.Runs) {
+            const std::int64_t Kept = 1 + Corners[0] % 7;
+            Sparse = Geometry;
+            Sparse.Runs.reset();
+            if (RunIndex::Build(Sparse, Source, Progress, Sparse.Runs, Kept) != LoadResult::Done ||
+                Sparse.Runs->CompleteRows() != Geometry.Runs->CompleteRows() ||
+                Sparse.Runs->StartsKept() > static_cast<std::size_t>(2 * Kept))
+                __builtin_trap();
+        }
     }
 
     const LoaderKind Whole = ChooseWholeLoader(Geometry, Client, Antialiasing, Source.Size());
     const bool TooLarge = Whole == LoaderKind::Mono &&
                           static_cast<long double>(Geometry.Width) * Geometry.Height / 8 > MaxMonoBytes;
     if (!TooLarge)
-        Load(Whole, {Geometry, WholeImage(Geometry), Client}, Source);
+        LoadBoth(Whole, {Geometry, WholeImage(Geometry), Client}, Sparse, Source);
     // A 1-bit picture fitted in grey levels, whatever its size.
     if (Geometry.BitCount == 1 && Whole != LoaderKind::MonoFitted)
         Load(LoaderKind::MonoFitted, {Geometry, WholeImage(Geometry), Client}, Source);
@@ -191,13 +222,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Coun
     const bool PartFits = FitsClient(Part.Width(), Part.Height(), Client);
     const LoaderKind PartKind = Geometry.BitCount == 1 ? LoaderKind::MonoFitted
                                                        : ChooseFragmentLoader(Geometry.BitCount, PartFits, Antialiasing);
-    Load(PartKind, {Geometry, Part, Client}, Source);
+    LoadBoth(PartKind, {Geometry, Part, Client}, Sparse, Source);
 
     // Views of the picture, in a client area small enough to read afresh.
     const ::Size Small{std::min(Client.Width, 256), std::min(Client.Height, 256)};
     try {
         if (Geometry.BitCount != 1)
-            Explore(In, Geometry, Small, Antialiasing, Source);
+            Explore(In, Geometry, Sparse.Runs ? Sparse : Geometry, Small, Antialiasing, Source);
         else if (Whole == LoaderKind::Mono && !TooLarge)
             ExploreHeld(In, Geometry, Small, Source);
     } catch (const KavelinError&) {

@@ -133,6 +133,47 @@ std::vector<std::uint8_t> PackedRows(const Bmp& Spec)
 
 } // namespace
 
+void AppendRunLength(std::vector<std::uint8_t>& Codes, const std::vector<std::uint8_t>& Indices, bool Rle4)
+{
+    const int Width = static_cast<int>(Indices.size());
+    auto At = [&](int X) { return Indices[static_cast<std::size_t>(X)]; };
+    // How many pixels from X a run repeats: one index, or in RLE4 the pair of
+    // indices at X and X + 1 taking turns.
+    auto RunFrom = [&](int X) {
+        int N = 1;
+        while (X + N < Width && N < 255 && At(X + N) == At(X + (Rle4 ? N % 2 : 0)))
+            ++N;
+        return N;
+    };
+    for (int X = 0; X < Width;) {
+        const int Run = RunFrom(X);
+        if (Run >= 3 || Width - X < 3) {
+            Codes.push_back(static_cast<std::uint8_t>(Run));
+            Codes.push_back(Rle4 ? static_cast<std::uint8_t>(At(X) << 4 | (Run > 1 ? At(X + 1) : 0)) : At(X));
+            X += Run;
+            continue;
+        }
+        int Count = 3;
+        while (X + Count < Width && Count < 255 && RunFrom(X + Count) < 3)
+            ++Count;
+        Codes.push_back(0);
+        Codes.push_back(static_cast<std::uint8_t>(Count));
+        std::vector<std::uint8_t> Bytes;
+        for (int K = 0; K < Count; ++K) {
+            if (!Rle4)
+                Bytes.push_back(At(X + K));
+            else if (K % 2 == 0)
+                Bytes.push_back(static_cast<std::uint8_t>(At(X + K) << 4));
+            else
+                Bytes.back() |= At(X + K);
+        }
+        if (Bytes.size() % 2)
+            Bytes.push_back(0); // literals fill whole 2-byte words
+        Codes.insert(Codes.end(), Bytes.begin(), Bytes.end());
+        X += Count;
+    }
+}
+
 std::vector<std::uint8_t> RunLengthCodes(int Width, int Height, bool Rle4,
                                          const std::function<std::uint32_t(int X, int Y)>& Index)
 {
@@ -143,42 +184,7 @@ std::vector<std::uint8_t> RunLengthCodes(int Width, int Height, bool Rle4,
         std::vector<std::uint8_t> Row(static_cast<std::size_t>(Width));
         for (int X = 0; X < Width; ++X)
             Row[static_cast<std::size_t>(X)] = static_cast<std::uint8_t>(Index(X, Y) & (Rle4 ? 15 : 255));
-        auto At = [&](int X) { return Row[static_cast<std::size_t>(X)]; };
-        // How many pixels from X a run repeats: one index, or in RLE4 the
-        // pair of indices at X and X + 1 taking turns.
-        auto RunFrom = [&](int X) {
-            int N = 1;
-            while (X + N < Width && N < 255 && At(X + N) == At(X + (Rle4 ? N % 2 : 0)))
-                ++N;
-            return N;
-        };
-        for (int X = 0; X < Width;) {
-            const int Run = RunFrom(X);
-            if (Run >= 3 || Width - X < 3) {
-                Codes.push_back(static_cast<std::uint8_t>(Run));
-                Codes.push_back(Rle4 ? static_cast<std::uint8_t>(At(X) << 4 | (Run > 1 ? At(X + 1) : 0)) : At(X));
-                X += Run;
-                continue;
-            }
-            int Count = 3;
-            while (X + Count < Width && Count < 255 && RunFrom(X + Count) < 3)
-                ++Count;
-            Codes.push_back(0);
-            Codes.push_back(static_cast<std::uint8_t>(Count));
-            std::vector<std::uint8_t> Bytes;
-            for (int K = 0; K < Count; ++K) {
-                if (!Rle4)
-                    Bytes.push_back(At(X + K));
-                else if (K % 2 == 0)
-                    Bytes.push_back(static_cast<std::uint8_t>(At(X + K) << 4));
-                else
-                    Bytes.back() |= At(X + K);
-            }
-            if (Bytes.size() % 2)
-                Bytes.push_back(0); // literals fill whole 2-byte words
-            Codes.insert(Codes.end(), Bytes.begin(), Bytes.end());
-            X += Count;
-        }
+        AppendRunLength(Codes, Row, Rle4);
         Codes.push_back(0);
         Codes.push_back(0); // end of the row
     }
@@ -220,33 +226,41 @@ std::string WriteFile(const std::string& Path, const std::vector<std::uint8_t>& 
     return Path;
 }
 
-void WriteSparse24(const std::string& Path, std::int32_t W, std::int32_t H, const std::vector<std::int64_t>& Rows,
-                   std::int64_t Left, std::int64_t Right, const std::function<Rgb(std::int64_t, std::int64_t)>& Colour)
+void WriteSparse(const std::string& Path, std::uint64_t Size, const std::vector<FilePiece>& Pieces)
 {
-    const std::vector<std::uint8_t> Start = Claimed(W, H, 24);
-    const std::uint64_t Stride = (static_cast<std::uint64_t>(W) * 3 + 3) / 4 * 4;
     {
         std::ofstream File(PathOf(Path), std::ios::binary | std::ios::trunc);
-        File.write(reinterpret_cast<const char*>(Start.data()), static_cast<std::streamsize>(Start.size()));
-        std::vector<std::uint8_t> Row(static_cast<std::size_t>((Right - Left) * 3));
-        for (const std::int64_t R : Rows) {
-            for (std::int64_t X = Left; X < Right; ++X) {
-                const Rgb C = Colour(X, R);
-                std::uint8_t* Pixel = &Row[static_cast<std::size_t>((X - Left) * 3)];
-                Pixel[0] = static_cast<std::uint8_t>(BlueOf(C));
-                Pixel[1] = static_cast<std::uint8_t>(GreenOf(C));
-                Pixel[2] = static_cast<std::uint8_t>(RedOf(C));
-            }
-            File.seekp(static_cast<std::streamoff>(Start.size() + R * Stride + Left * 3));
-            File.write(reinterpret_cast<const char*>(Row.data()), static_cast<std::streamsize>(Row.size()));
+        for (const auto& [At, Bytes] : Pieces) {
+            File.seekp(static_cast<std::streamoff>(At));
+            File.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
         }
         if (!File)
             throw std::runtime_error("cannot write " + Path);
     }
     std::error_code Error;
-    std::filesystem::resize_file(PathOf(Path), Start.size() + static_cast<std::uint64_t>(H) * Stride, Error);
+    std::filesystem::resize_file(PathOf(Path), Size, Error);
     if (Error)
         throw std::runtime_error("cannot size " + Path + ": " + Error.message());
+}
+
+void WriteSparse24(const std::string& Path, std::int32_t W, std::int32_t H, const std::vector<std::int64_t>& Rows,
+                   std::int64_t Left, std::int64_t Right, const std::function<Rgb(std::int64_t, std::int64_t)>& Colour)
+{
+    std::vector<FilePiece> Pieces = {{0, Claimed(W, H, 24)}};
+    const std::uint64_t Start = Pieces[0].second.size();
+    const std::uint64_t Stride = (static_cast<std::uint64_t>(W) * 3 + 3) / 4 * 4;
+    for (const std::int64_t R : Rows) {
+        std::vector<std::uint8_t> Row(static_cast<std::size_t>((Right - Left) * 3));
+        for (std::int64_t X = Left; X < Right; ++X) {
+            const Rgb C = Colour(X, R);
+            std::uint8_t* Pixel = &Row[static_cast<std::size_t>((X - Left) * 3)];
+            Pixel[0] = static_cast<std::uint8_t>(BlueOf(C));
+            Pixel[1] = static_cast<std::uint8_t>(GreenOf(C));
+            Pixel[2] = static_cast<std::uint8_t>(RedOf(C));
+        }
+        Pieces.emplace_back(Start + static_cast<std::uint64_t>(R) * Stride + static_cast<std::uint64_t>(Left) * 3, std::move(Row));
+    }
+    WriteSparse(Path, Start + static_cast<std::uint64_t>(H) * Stride, Pieces);
 }
 
 TempFolder::TempFolder()

@@ -10,6 +10,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Test failures show the core's values as such.
@@ -60,6 +61,10 @@ std::vector<std::uint8_t> Encode(const Bmp& Spec);
 std::vector<std::uint8_t> RunLengthCodes(int Width, int Height, bool Rle4,
                                          const std::function<std::uint32_t(int X, int Y)>& Index);
 
+// Appends the codes of a stretch of pixels of one row, Indices (RLE4: each
+// below 16), as RunLengthCodes writes a row: no end of the row.
+void AppendRunLength(std::vector<std::uint8_t>& Codes, const std::vector<std::uint8_t>& Indices, bool Rle4);
+
 // A file of Spec's headers and palette whose pixel data is Data as it stands
 // (hand-written codes of a run-length file, say).
 std::vector<std::uint8_t> WithPixelData(const Bmp& Spec, const std::vector<std::uint8_t>& Data);
@@ -71,6 +76,12 @@ std::vector<std::uint8_t> Claimed(std::int32_t W, std::int32_t H, int Bits);
 
 // Writes Bytes to Path; returns Path.
 std::string WriteFile(const std::string& Path, const std::vector<std::uint8_t>& Bytes);
+
+// A file of Size bytes written sparsely: each of Pieces (its place, its
+// bytes) where it goes, the rest a hole, which reads as zeros. So a file far
+// larger than what it holds costs little disk.
+using FilePiece = std::pair<std::uint64_t, std::vector<std::uint8_t>>;
+void WriteSparse(const std::string& Path, std::uint64_t Size, const std::vector<FilePiece>& Pieces);
 
 // A 24-bit file of W x H pixels, rows stored bottom-up, written sparsely: only
 // the pixels of columns Left to Right - 1 of the file rows Rows (counted as

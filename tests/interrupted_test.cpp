@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <chrono>
 #include <QUrl>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -116,6 +117,64 @@ TEST_F(InterruptedTest, TheLastRequestDecidesWhatIsShown)
         EXPECT_TRUE(Messages.empty());
         EXPECT_TRUE(Errors.empty());
     }
+}
+
+// A run-length file's rows are found first, in one pass over its codes: the
+// pass shows its percentage, and a request made meanwhile stops it as it
+// stops a load.
+TEST_F(InterruptedTest, TheWalkOfARunLengthFileShowsItsPercentageAndStops)
+{
+    // 2^31 - 1 rows claimed over 64 MiB of ends of lines, a sparse file.
+    fixture::Bmp Spec;
+    Spec.Width = 64;
+    Spec.Height = INT32_MAX;
+    Spec.Bits = 8;
+    Spec.Compression = 1;
+    const std::vector<std::uint8_t> Head = fixture::WithPixelData(Spec, {});
+    const QString Runs = Dir.filePath("runs.bmp");
+    fixture::WriteSparse(Runs.toStdString(), Head.size() + (64 << 20), {{0, Head}});
+    Form->Frame = std::chrono::milliseconds(0); // every step is told
+    const struct
+    {
+        const char* Name;
+        std::function<void()> Interrupt;
+        const char* Shown; // empty: no picture
+    } Cases[] = {
+        {"open", [this] { Form->OpenImage(Dir.filePath("c.bmp")); }, "c.bmp"},
+        {"Esc", [this] { Key(Qt::Key_Escape); }, ""}, // ends the program: the last case
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        std::vector<int> Shown; // the percentages shown while the codes are walked
+        bool Interrupted = false;
+        int After = 0; // steps of the walk told after the request
+        const QMetaObject::Connection Told =
+            QObject::connect(Form.get(), &TKavelin10_MainForm::RowLoaded, [&](qint64, qint64 Steps) {
+                if (Form->Geometry().Runs || Steps != 1000)
+                    return; // not the walk: a picture's rows
+                if (Interrupted) {
+                    ++After;
+                    return;
+                }
+                Shown.push_back(Form->ProgressPercent());
+                if (Shown.back() >= 20) {
+                    Interrupted = true;
+                    Case.Interrupt();
+                }
+            });
+        Form->OpenImage(Runs);
+        QObject::disconnect(Told);
+        ASSERT_TRUE(Interrupted) << "the walk showed no 20 %";
+        EXPECT_TRUE(std::is_sorted(Shown.begin(), Shown.end()));
+        EXPECT_EQ(Shown.front(), 0);
+        EXPECT_EQ(After, 0) << "the walk stops at once";
+        EXPECT_FALSE(Form->Loading());
+        EXPECT_EQ(Form->ProgressPercent(), -1);
+        EXPECT_EQ(Form->FileName(), *Case.Shown ? Dir.filePath(Case.Shown) : QString());
+        EXPECT_TRUE(Errors.empty());
+        EXPECT_TRUE(Messages.empty());
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->isVisible(); }));
 }
 
 TEST_F(InterruptedTest, CommandsOnThePictureWaitForNoLoad)

@@ -399,7 +399,8 @@ Bytes RunLengthFile(int W, int H, bool Rle4, const Bytes& Data, std::vector<Rgb>
 
 // Pixels that the codes never set, skipped by a move or past the end of the
 // picture's codes, show the background; a move may land inside a row; runs
-// past a row's end are cut at it.
+// past a row's end are cut at it. So with every row start kept, and with
+// only the first, every row decoded by walking the codes from there.
 TEST(RunLength, MovesAndEndsLeaveTheBackground)
 {
     const std::vector<Rgb> Palette = {MakeRgb(10, 20, 30), MakeRgb(200, 0, 0), MakeRgb(0, 200, 0), MakeRgb(0, 0, 200)};
@@ -424,6 +425,12 @@ TEST(RunLength, MovesAndEndsLeaveTheBackground)
         {"RLE4 runs take two indices in turns", true,
          {5, 0x12, 0, 0, 0, 3, 0x31, 0x20, 0, 0, 0, 1},
          {"12121...", "312.....", "........"}, 0},
+        {"a move far past the row's end, then up", false,
+         {0, 2, 255, 0, 0, 2, 255, 0, 0, 2, 0, 1, 2, 1, 0, 0, 3, 2, 0, 1},
+         {"........", "........", "222....."}, 0},
+        {"a move up over a row, into the next", false,
+         {1, 1, 0, 2, 4, 2, 2, 3, 0, 1},
+         {"1.......", "........", ".....33."}, 0},
         {"a move past the picture ends it", true,
          {2, 0x33, 0, 2, 0, 5, 7, 0x11},
          {"33......", "........", "........"}, 0},
@@ -435,21 +442,23 @@ TEST(RunLength, MovesAndEndsLeaveTheBackground)
          {4, 3, 0, 0, 0, 5, 1, 2},
          {"3333....", "........", "........"}, 2},
     };
-    for (const Case& C : Cases) {
-        SCOPED_TRACE(C.What);
-        const Bytes File = RunLengthFile(8, 3, C.Rle4, C.Codes, Palette);
-        const ImageGeometry G = GeometryFromBytes(File);
-        EXPECT_EQ(MissingRows(G, File.size()), C.Missing);
-        auto Colour = [&](std::int64_t X, std::int64_t R) {
-            const char Index = C.Rows[static_cast<std::size_t>(R)][static_cast<std::size_t>(X)];
-            return Index == '.' ? White : Palette[static_cast<std::size_t>(Index - '0')];
-        };
-        const Picture Full = LoadWith(LoaderKind::Full8, File, G, Size(8, 3));
-        EXPECT_TRUE(PixelsAre(Full, [&](int X, int R) { return Colour(X, R); }));
-        const Picture Smooth = LoadWith(LoaderKind::Smooth8, File, G, Size(4, 4));
-        ASSERT_EQ(Smooth.Size(), Size(4, 1));
-        EXPECT_TRUE(PixelsAre(Smooth, [&](int X, int R) { return Smoothed(X, R, 8, 3, 4, 1, Colour); }));
-    }
+    for (const Case& C : Cases)
+        for (const std::int64_t Kept : {RunIndex::MostKept, std::int64_t{1}}) {
+            SCOPED_TRACE(std::string(C.What) + ", " + std::to_string(Kept) + " kept");
+            const Bytes File = RunLengthFile(8, 3, C.Rle4, C.Codes, Palette);
+            const ImageGeometry G = GeometryFromBytes(File, Kept);
+            EXPECT_EQ(G.Runs->Spacing(), Kept == 1 ? 3 : 1);
+            EXPECT_EQ(MissingRows(G, File.size()), C.Missing);
+            auto Colour = [&](std::int64_t X, std::int64_t R) {
+                const char Index = C.Rows[static_cast<std::size_t>(R)][static_cast<std::size_t>(X)];
+                return Index == '.' ? White : Palette[static_cast<std::size_t>(Index - '0')];
+            };
+            const Picture Full = LoadWith(LoaderKind::Full8, File, G, Size(8, 3));
+            EXPECT_TRUE(PixelsAre(Full, [&](int X, int R) { return Colour(X, R); }));
+            const Picture Smooth = LoadWith(LoaderKind::Smooth8, File, G, Size(4, 4));
+            ASSERT_EQ(Smooth.Size(), Size(4, 1));
+            EXPECT_TRUE(PixelsAre(Smooth, [&](int X, int R) { return Smoothed(X, R, 8, 3, 4, 1, Colour); }));
+        }
 }
 
 // A run-length file that ends early: the rows its codes complete, then the

@@ -6,14 +6,18 @@
 
 namespace checks {
 
-ImageGeometry GeometryFromBytes(const Bytes& File)
+ImageGeometry GeometryFromBytes(const Bytes& File, std::int64_t Kept)
 {
     MemorySource Source(File);
     const HeaderCheck Check = CheckHeader(Source);
     EXPECT_EQ(Check.Refusal, HeaderRefusal::None);
     ImageGeometry G = GeometryOf(Check);
     RowRecorder Quiet;
-    EXPECT_EQ(PrepareGeometry(G, Source, Quiet), LoadResult::Done);
+    if (Kept == RunIndex::MostKept) {
+        EXPECT_EQ(PrepareGeometry(G, Source, Quiet), LoadResult::Done);
+    } else if (G.Family() == PixelFamily::RunLength) {
+        EXPECT_EQ(RunIndex::Build(G, Source, Quiet, G.Runs, Kept), LoadResult::Done);
+    }
     return G;
 }
 

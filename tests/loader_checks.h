@@ -8,6 +8,7 @@
 
 #include "bmp_fixture.h"
 #include "viewer/bmp/bmp_header.h"
+#include "viewer/bmp/run_index.h"
 #include "viewer/loaders.h"
 #include "viewer/row_source.h"
 
@@ -66,8 +67,8 @@ struct TestPicture
 };
 
 // The geometry of a file that passes the header check, a run-length file
-// indexed.
-ImageGeometry GeometryFromBytes(const Bytes& File);
+// indexed (keeping Kept row starts: RunIndex::Build).
+ImageGeometry GeometryFromBytes(const Bytes& File, std::int64_t Kept = RunIndex::MostKept);
 
 // Passes reads on and remembers where they went.
 class RecordingSource final : public RowSource

@@ -106,6 +106,8 @@ public:
     // levels): no selection and no filter.
     bool MonoPicture() const;
     bool Loading() const { return FBusy; }
+    // The percentage shown over the window while a load runs; -1 when none.
+    int ProgressPercent() const { return FProgressPercent; }
     ImageView* View() const { return Image1; }
 
     // The client area in device pixels, which pictures are fitted into.

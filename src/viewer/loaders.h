@@ -49,7 +49,9 @@ struct LoadJob
 // 0): one read from the part's first to its last column where the sampled
 // columns lie close together, separate reads around each where they lie far
 // apart. A run-length file is read through its index (ImageGeometry::Runs):
-// the codes of each row shown, nothing else.
+// the codes of each row shown, from the start the index keeps at or below it
+// (the row's own unless the picture has more than RunIndex::MostKept rows),
+// nothing else.
 //
 // Direct: the part at full size. A 1-bit picture's rows are read straight into
 // a 1-bit display with the file's two colours.

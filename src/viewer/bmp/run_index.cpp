@@ -121,26 +121,41 @@ bool IsRle4(const ImageGeometry& G) { return G.Layout.Compression == Compression
 } // namespace
 
 LoadResult RunIndex::Build(const ImageGeometry& G, RowSource& Source, LoadProgress& Progress,
-                           std::shared_ptr<const RunIndex>& Out)
+                           std::shared_ptr<const RunIndex>& Out, std::int64_t Kept)
 {
     auto Index = std::make_shared<RunIndex>();
     std::vector<std::uint8_t> Buffer;
     CodeReader Codes(Source, G.OffBits, IsRle4(G), CodeReader::Block, Buffer);
     const std::uint64_t Total = Source.Size() > G.OffBits ? Source.Size() - G.OffBits : 0;
-    constexpr std::int64_t Steps = 1000; // the progress of the walk, in steps of the data
+    Kept = std::max<std::int64_t>(Kept, 1);
+    const std::int64_t Spacing = (G.Height + Kept - 1) / Kept;
+    // A start is kept again once this many bytes of codes lie behind the
+    // last one kept: at most Kept times.
+    const std::uint64_t Stretch =
+        std::max((Total + static_cast<std::uint64_t>(Kept) - 1) / static_cast<std::uint64_t>(Kept), LeastShare);
+    const std::int64_t ColumnLimit = G.Width + 1;
+    Index->FSpacing = Spacing;
+    // The next start is kept from this row, or from this place, on.
+    std::int64_t KeepRow = 0;
+    std::uint64_t KeepAt = 0;
+    auto Keep = [&](std::uint64_t At, std::int64_t Row, std::int64_t Column) {
+        Index->FStarts.push_back({At, static_cast<std::uint32_t>(Row), static_cast<std::uint32_t>(std::min(Column, ColumnLimit))});
+        KeepRow = (Row / Spacing + 1) * Spacing;
+        KeepAt = At + Stretch;
+    };
+    Keep(G.OffBits, 0, 0);
+    constexpr std::int64_t Steps = 1000; // the progress of the walk, in steps
     std::int64_t Row = 0, Column = 0;
-    Index->FSegments.push_back({0, 0, 0});
-    Index->FStarts.push_back(G.OffBits);
     bool Whole = false; // the codes end the picture, or its last row
     // A new row starts after the end of a line, and after a move up; a move
     // up may land past column 0.
-    auto NextRow = [&](std::int64_t Up, bool Moved) {
+    auto NextRow = [&](std::int64_t Up) {
         Row += Up;
         if (Row >= G.Height)
             return false;
-        if (Moved)
-            Index->FSegments.push_back({Row, Index->FStarts.size(), Column});
-        Index->FStarts.push_back(Codes.Position());
+        Index->FLastRow = Row;
+        if (Row >= KeepRow || Codes.Position() >= KeepAt)
+            Keep(Codes.Position(), Row, Column);
         return true;
     };
     for (std::uint64_t Reported = 0;;) {
@@ -153,13 +168,13 @@ LoadResult RunIndex::Build(const ImageGeometry& G, RowSource& Source, LoadProgre
         case RunCode::Kind::Literal: Column += Code.Count; break;
         case RunCode::Kind::EndOfLine:
             Column = 0;
-            Whole = !NextRow(1, false);
+            Whole = !NextRow(1);
             More = !Whole;
             break;
         case RunCode::Kind::Move:
             Column += Code.Dx;
             if (Code.Dy > 0) {
-                Whole = !NextRow(Code.Dy, true);
+                Whole = !NextRow(Code.Dy);
                 More = !Whole;
             }
             break;
@@ -169,52 +184,55 @@ LoadResult RunIndex::Build(const ImageGeometry& G, RowSource& Source, LoadProgre
         const std::uint64_t Done = Codes.Position() - G.OffBits;
         if (Done - Reported >= (1 << 16)) {
             Reported = Done;
-            const std::int64_t Step = static_cast<std::int64_t>(static_cast<double>(Done) / static_cast<double>(Total) * (Steps - 1));
-            if (!Progress.Row(Steps - 1 - std::min(Step, Steps - 1), Steps, true))
+            // The walk ends with the codes or with the picture's last row,
+            // whichever comes first: its progress is the larger share.
+            const double Share = std::max(static_cast<double>(Done) / static_cast<double>(Total),
+                                          static_cast<double>(Row) / static_cast<double>(G.Height));
+            const std::int64_t Step = std::min(static_cast<std::int64_t>(Share * (Steps - 1)), Steps - 1);
+            if (!Progress.Row(Steps - 1 - Step, Steps, true))
                 return LoadResult::Stopped;
         }
     }
     Index->FDataEnd = Codes.Position();
     Index->FComplete = Whole ? G.Height : Row;
     Index->FStarts.shrink_to_fit();
-    Index->FSegments.shrink_to_fit();
     Out = std::move(Index);
     return LoadResult::Done;
 }
 
 std::optional<RunIndex::RowStart> RunIndex::StartOf(std::int64_t Row) const
 {
-    auto After = std::upper_bound(FSegments.begin(), FSegments.end(), Row,
-                                  [](std::int64_t R, const Segment& S) { return R < S.FirstRow; });
-    if (After == FSegments.begin())
+    const auto After = std::upper_bound(FStarts.begin(), FStarts.end(), Row,
+                                        [](std::int64_t R, const Start& S) { return R < S.Row; });
+    if (After == FStarts.begin() || Row > FLastRow)
         return std::nullopt;
-    const Segment& In = *(After - 1);
-    const std::size_t Limit = After == FSegments.end() ? FStarts.size() : After->FirstIndex;
-    const std::uint64_t Index = In.FirstIndex + static_cast<std::uint64_t>(Row - In.FirstRow);
-    if (Index >= Limit)
+    // The codes reach a row only where a start of its stretch is kept: the
+    // first one they reach there.
+    const Start& From = *(After - 1);
+    if (From.Row / FSpacing != Row / FSpacing)
         return std::nullopt;
-    const std::size_t I = static_cast<std::size_t>(Index);
-    return RowStart{FStarts[I], Row == In.FirstRow ? In.Column : 0, I + 1 < FStarts.size() ? FStarts[I + 1] : FDataEnd};
+    return RowStart{From.Offset, From.Row, From.Column, After == FStarts.end() ? FDataEnd : After->Offset};
 }
 
-std::uint64_t RunIndex::Bytes() const
-{
-    return sizeof(RunIndex) + FStarts.capacity() * sizeof(std::uint64_t) + FSegments.capacity() * sizeof(Segment);
-}
+std::uint64_t RunIndex::Bytes() const { return sizeof(RunIndex) + FStarts.capacity() * sizeof(Start); }
 
 void DecodeRunRow(const ImageGeometry& G, RowSource& Source, std::int64_t Row, const std::vector<std::int64_t>& Columns,
                   std::uint32_t* Out, std::vector<std::uint8_t>& Buffer)
 {
     std::fill(Out, Out + Columns.size(), Unset);
-    const std::optional<RunIndex::RowStart> Start = G.Runs ? G.Runs->StartOf(G.StoredRow(Row)) : std::nullopt;
+    const std::int64_t Stored = G.StoredRow(Row);
+    const std::optional<RunIndex::RowStart> Start = G.Runs ? G.Runs->StartOf(Stored) : std::nullopt;
     if (!Start || Columns.empty())
         return;
     const bool Rle4 = IsRle4(G);
     CodeReader Codes(Source, Start->Offset, Rle4, Start->End - Start->Offset, Buffer);
-    // The wanted columns are visited in order, as the codes set pixels from
-    // left to right: J is the first that no code has passed yet.
-    std::size_t J = 0;
+    // The codes are walked from the kept start, in stored row At, to the
+    // row's own; there the wanted columns are visited in order, as the codes
+    // set pixels from left to right: J is the first that no code has passed
+    // yet.
+    std::int64_t At = Start->StartRow;
     std::int64_t X = Start->Column;
+    std::size_t J = 0;
     auto SkipTo = [&](std::int64_t To) {
         while (J < Columns.size() && Columns[J] < To)
             ++J;
@@ -228,18 +246,36 @@ void DecodeRunRow(const ImageGeometry& G, RowSource& Source, std::int64_t Row, c
     };
     for (;;) {
         const RunCode Code = Codes.Next();
-        if (Code.What == RunCode::Kind::Pixels || Code.What == RunCode::Kind::Literal) {
-            SkipTo(X);
+        switch (Code.What) {
+        case RunCode::Kind::Pixels:
+        case RunCode::Kind::Literal: {
             const std::int64_t End = X + Code.Count;
-            for (; J < Columns.size() && Columns[J] < End; ++J)
-                Out[J] = RunIndexAt(Code, Columns[J] - X);
+            if (At == Stored) {
+                SkipTo(X);
+                for (; J < Columns.size() && Columns[J] < End; ++J)
+                    Out[J] = RunIndexAt(Code, Columns[J] - X);
+                if (J == Columns.size())
+                    return;
+            }
             X = End;
-            if (J == Columns.size())
-                return;
-        } else if (Code.What == RunCode::Kind::Move && Code.Dy == 0) {
+            break;
+        }
+        case RunCode::Kind::Move:
             X += Code.Dx;
-        } else {
-            return; // the row ends: by its own code, by a move up, or with the file
+            if (Code.Dy > 0) {
+                // The row ends, or a move passes over it: no code sets it.
+                if (At == Stored || At + Code.Dy > Stored)
+                    return;
+                At += Code.Dy;
+            }
+            break;
+        case RunCode::Kind::EndOfLine:
+            if (At == Stored)
+                return;
+            ++At;
+            X = 0;
+            break;
+        default: return; // the picture ends, or the file
         }
     }
 }
