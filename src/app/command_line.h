@@ -16,9 +16,21 @@
 // parameters, which stay names to open.
 std::optional<QString> HelpOrVersionText(const QStringList& Params);
 
-// The text of --help, which is the platform's (command_line_posix.cpp,
-// command_line_windows.cpp).
+// The text of --help.
 QString HelpText();
+
+// What the text of --help says of the platform (command_line_posix.cpp,
+// command_line_windows.cpp): its own usage and option lines (each ending in
+// a line feed), where one window runs ("on this display"), and where the
+// keys and the mouse are described.
+struct THelpOfPlatform
+{
+    const char* Usage;
+    const char* Options;
+    const char* Session;
+    const char* Manual;
+};
+THelpOfPlatform HelpOfPlatform();
 
 // Params as a running instance is handed them: the window there opens them
 // in its own current folder, so each relative name is made absolute against

@@ -7,32 +7,14 @@
 
 #include <cstdio>
 
-QString HelpText()
+THelpOfPlatform HelpOfPlatform()
 {
-    return QStringLiteral(
-        "Usage: kavelin [FILE-OR-FOLDER]\n"
-        "       kavelin --help | --version\n"
-        "       kavelin --thumbnails on|off\n"
-        "\n"
-        "Kavelin views very large BMP pictures of every kind (1 to 32 bits per\n"
-        "pixel, RLE8 and RLE4, bit fields, OS/2 files), reading from the file only\n"
-        "the rows and columns it shows.\n"
-        "\n"
-        "FILE-OR-FOLDER is a BMP file to open, or a folder whose first BMP file\n"
-        "opens. Quote a path that holds blanks: the first start joins several\n"
-        "parameters into one path without blanks. When Kavelin already runs on\n"
-        "this display, its window opens each parameter in turn and this start\n"
-        "ends.\n"
-        "\n"
-        "  -h, --help   show this text\n"
-        "  --version    show the version\n"
-        "  --thumbnails on|off\n"
-        "               make kavelin-render the thumbnailer of BMP files in file\n"
-        "               managers for this account (on), or no longer (off), and\n"
-        "               clear the failures they remember for BMP files\n"
-        "\n"
-        "In the window the right mouse button opens the menu of every command;\n"
-        "the keys and the mouse are described in kavelin(1).\n");
+    return {"       kavelin --thumbnails on|off\n",
+            "  --thumbnails on|off\n"
+            "               make kavelin-render the thumbnailer of BMP files in file\n"
+            "               managers for this account (on), or no longer (off), and\n"
+            "               clear the failures they remember for BMP files\n",
+            "on this display", "kavelin(1)"};
 }
 
 ThumbnailsRequest ThumbnailsRequestOf(const QStringList& Params)
