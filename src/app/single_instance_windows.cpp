@@ -1,3 +1,6 @@
+// The single-instance channel of Windows: the window that takes WM_COPYDATA,
+// the payloads of the code page and of UTF-16, and the election of a start.
+
 #include "app/single_instance_windows.h"
 
 #include <QDeadlineTimer>
