@@ -23,6 +23,30 @@ namespace {
 const wchar_t* const SettingsKey = L"Software\\Norvast\\Kavelin";
 const wchar_t* const KeptKey = L"Software\\Norvast\\Kavelin, kept by the tests";
 
+// The one settings key of the user, for one test at a time: the tests that
+// write it take turns, also in programs that run at the same moment.
+class RegistryTurn
+{
+public:
+    RegistryTurn() : FMutex(CreateMutexW(nullptr, FALSE, L"Local\\Kavelin settings tests"))
+    {
+        if (FMutex)
+            WaitForSingleObject(FMutex, INFINITE);
+    }
+    ~RegistryTurn()
+    {
+        if (FMutex) {
+            ReleaseMutex(FMutex);
+            CloseHandle(FMutex);
+        }
+    }
+    RegistryTurn(const RegistryTurn&) = delete;
+    RegistryTurn& operator=(const RegistryTurn&) = delete;
+
+private:
+    HANDLE FMutex;
+};
+
 // The settings key of the user is put aside while a test writes its own,
 // and put back after it.
 class KeptSettings
@@ -64,6 +88,7 @@ private:
         return Copied;
     }
 
+    RegistryTurn FTurn; // first: taken before the key is touched, given back after
     bool FKept = false;
 };
 
