@@ -158,17 +158,29 @@ View ZoomView(const View& Shown, const ImageGeometry& G, Size Client, Point At, 
     return ViewAt(G, Client, Next, Antialiasing, P.X, P.Y, {At.X - Place.Left, At.Y - Place.Top});
 }
 
-View OneToOneView(const View& Shown, const ImageGeometry& G, Size Client)
+View OneToOneView(const View& Shown, const ImageGeometry& G, Size Client) { return ZoomRatioView(Shown, G, Client, 1); }
+
+View ZoomRatioView(const View& Shown, const ImageGeometry& G, Size Client, int Zoom)
 {
     // The middle of the file pixels shown, on a whole file pixel, so that
-    // each display pixel is one of them.
+    // at 1:1 each display pixel is one of them.
     const int Up = 16 - Shown.Shift;
     FilePoint Centre{(Shown.Left + static_cast<std::uint64_t>(Shown.Display.Width) * Shown.StepX / 2) << Up,
                      (Shown.Top + Shown.StepY - static_cast<std::uint64_t>(Shown.Display.Height) * Shown.StepY / 2) << Up};
     Centre.X -= Centre.X % One;
     Centre.Y -= Centre.Y % One;
-    const Size Display = {DisplaySide(G.Width, 16, One, Client.Width), DisplaySide(G.Height, 16, One, Client.Height)};
-    return ViewAt(G, Client, One, false, Centre.X, Centre.Y, {Display.Width / 2, Display.Height / 2});
+    return CentredView(G, Client, One / static_cast<std::uint64_t>(std::clamp(Zoom, 1, MaxZoom)), false, Centre);
+}
+
+std::uint64_t ViewStep(const View& Shown) { return Step16(Shown); }
+
+View CentredView(const ImageGeometry& G, Size Client, std::uint64_t Step, bool Antialiasing, FilePoint Centre)
+{
+    const bool Smooth = Antialiasing && Step > One;
+    const int Shift = Smooth ? 15 : 16;
+    const Size Display = {DisplaySide(G.Width, Shift, Step >> (16 - Shift), Client.Width),
+                          DisplaySide(G.Height, Shift, Step >> (16 - Shift), Client.Height)};
+    return ViewAt(G, Client, Step, Antialiasing, Centre.X, Centre.Y, {Display.Width / 2, Display.Height / 2});
 }
 
 View PanView(const View& Shown, const ImageGeometry& G, int Dx, int Dy)
@@ -201,13 +213,8 @@ View PanView(const View& Shown, const ImageGeometry& G, int Dx, int Dy)
 
 View ResizeView(const View& Shown, const ImageGeometry& G, Size Client, bool Antialiasing)
 {
-    const FilePoint Centre = PositionAt(Shown, {Shown.Display.Width / 2, Shown.Display.Height / 2});
-    const std::uint64_t Step = Step16(Shown);
-    const bool Smooth = Antialiasing && Step > One;
-    const int Shift = Smooth ? 15 : 16;
-    const Size Display = {DisplaySide(G.Width, Shift, Step >> (16 - Shift), Client.Width),
-                          DisplaySide(G.Height, Shift, Step >> (16 - Shift), Client.Height)};
-    return ViewAt(G, Client, Step, Antialiasing, Centre.X, Centre.Y, {Display.Width / 2, Display.Height / 2});
+    return CentredView(G, Client, Step16(Shown), Antialiasing,
+                       PositionAt(Shown, {Shown.Display.Width / 2, Shown.Display.Height / 2}));
 }
 
 View MovableView(const View& Shown, const ImageGeometry& G, Size Client, bool Antialiasing)
@@ -277,10 +284,15 @@ std::string ViewParameters(const View& Shown, const ImageGeometry& G)
 
 std::string ZoomText(const View& Shown, int Digits)
 {
-    const double Scale = static_cast<double>(One) / static_cast<double>(Step16(Shown));
-    const double Whole = std::round(Scale);
-    if (Scale >= 1 && std::abs(Scale - Whole) < 1e-6)
-        return std::to_string(static_cast<long long>(Whole)) + ":1";
+    const std::uint64_t Step = Step16(Shown);
+    const double Scale = static_cast<double>(One) / static_cast<double>(Step);
+    // N:1 at the step that shows each file pixel as N display pixels (a
+    // step of whole 65536ths cannot always be exactly a third, say).
+    if (Step > 0 && Step <= One) {
+        const std::uint64_t Whole = (One + Step / 2) / Step;
+        if (Step == One / Whole)
+            return std::to_string(Whole) + ":1";
+    }
     // The percentage to Digits significant digits, at least in whole percents.
     const double Percent = Scale * 100;
     const int Decimals = std::max(0, Digits - 1 - static_cast<int>(std::floor(std::log10(Percent))));

@@ -94,6 +94,21 @@ View ZoomView(const View& Shown, const ImageGeometry& G, Size Client, Point At, 
 // The picture at 1:1 around the file point at the centre of View.
 View OneToOneView(const View& Shown, const ImageGeometry& G, Size Client);
 
+// The picture at Zoom display pixels per file pixel (1 to MaxZoom), never
+// smoothed, around the file point at the centre of View, as OneToOneView
+// shows it at 1:1. Its step is the whole 65536ths of a file pixel that make
+// no file pixel narrower than Zoom display pixels (3:1 steps by 21845).
+View ZoomRatioView(const View& Shown, const ImageGeometry& G, Size Client, int Zoom);
+
+// The step of a view across and down in 16 fraction bits (the larger of its
+// two), which ViewAt, ZoomView and ResizeView make views by.
+std::uint64_t ViewStep(const View& Shown);
+
+// A view of the whole picture at Step (16 fraction bits), as ViewAt makes
+// it, with file position Centre under the middle of its display, as far as
+// the picture allows.
+View CentredView(const ImageGeometry& G, Size Client, std::uint64_t Step, bool Antialiasing, FilePoint Centre);
+
 // The view after the picture was dragged by (Dx, Dy) display pixels: the
 // same scale, moved by whole display pixels as far as the picture allows, so
 // that the pixels it keeps are those it had.
@@ -128,7 +143,8 @@ View ViewOf(const ImageGeometry& G, Size Client, double Left, double Top, double
 std::string ViewParameters(const View& Shown, const ImageGeometry& G);
 
 // How far a view is zoomed, as people read it: "4:1" where each file pixel
-// shows as a whole number of display pixels, else a percentage ("12%",
+// shows as a whole number of display pixels (the step of ZoomRatioView),
+// else a percentage ("12%",
 // "1.6%", "125%"). Digits: the significant digits of the percentage (2 for a
 // glance, 3 for the file information).
 std::string ZoomText(const View& Shown, int Digits);
