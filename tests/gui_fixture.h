@@ -3,10 +3,12 @@
 // A main window under the offscreen platform, with its settings in a
 // temporary folder and the modal boxes and dialogs replaced by hooks.
 
+#include "folder/paths.h"
 #include "qt_fixture.h"
 #include "ui/guard.h"
 #include "ui/image_view.h"
 #include "ui/main_form.h"
+#include "viewer/row_source.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -124,3 +126,21 @@ protected:
     QList<QMessageBox::StandardButton> Answers;
     std::vector<QString> Errors;
 };
+
+namespace fixture {
+
+// The picture of view Shown of the file the window shows, read afresh.
+inline ::Picture FreshView(const TKavelin10_MainForm& Form, const View& Shown)
+{
+    FileSource Source(NativePath(Form.FileName()));
+    struct : LoadProgress
+    {
+        bool RowDone(std::int64_t, std::int64_t, bool) override { return true; }
+    } Progress;
+    ::Picture Display;
+    StartView(Form.Geometry(), Shown, Display);
+    LoadViewStrip(Form.Geometry(), Shown, {0, 0, Shown.Display.Width, Shown.Display.Height}, Source, Display, Progress);
+    return Display;
+}
+
+} // namespace fixture

@@ -291,9 +291,14 @@ TEST_F(ShellTest, ADisabledShortcutTakesItsKey)
         QTest::keyClick(Form.get(), Key);
         EXPECT_EQ(Form->FileName(), Listed);
     }
-    // Shift+Right is no shortcut: it reaches the next-image step too.
+    // Shift+Right and Ctrl+Right move the view, and take their keys where
+    // the whole picture is shown and there is nothing to move to; Ctrl+Shift+Right
+    // is no shortcut: it reaches the next-image step too.
     Form->OpenImage(Odd);
     QTest::keyClick(Form.get(), Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(Form.get(), Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(Form->FileName(), Odd);
+    QTest::keyClick(Form.get(), Qt::Key_Right, Qt::ShiftModifier | Qt::ControlModifier);
     EXPECT_EQ(Form->FileName(), Listed);
 }
 

@@ -69,7 +69,9 @@ const std::vector<Entry>& Expected()
         {&sSelectionDimensionsLabel, "sSelectionDimensionsLabel", "Selection dimensions:", "Размер фрагмента:"},
         {&sColorsLabel, "sColorsLabel", "Colors and bitdepth:", "Цвет и разрядность:"},
         {&sMonochrome1Bit, "sMonochrome1Bit", "monochrome, 1 bit", "Монохромное, 1бит"},
-        {&sIndexed8Bit, "sIndexed8Bit", "256 colors indexed palette, 8 bit", "Индексированная палитра 256 цветов, 8 бит"},
+        {&sIndexed8Bit, "sIndexed8Bit",
+         "256 colors indexed palette, 8 bit",
+         "Индексированная палитра 256 цветов, 8 бит"},
         {&sTruecolor24Bit, "sTruecolor24Bit", "truecolor, 24 bit", "Полноцветное, 24 бита"},
         {&sColorsUsedLabel, "sColorsUsedLabel", "Colors used:", "Используется цветов:"},
         {&sLoadedInLabel, "sLoadedInLabel", "Loaded in:", "Время последней загрузки:"},
@@ -103,31 +105,53 @@ const std::vector<Entry>& Expected()
         {&sShownAreaLabel, "sShownAreaLabel", "Shown area:", "Показанная область:"},
         {&sNotLocalFileUri, "sNotLocalFileUri", "\"%S\" is not the URI of a local file.",
          "\"%S\" не является адресом локального файла."},
-        {&sUnknownHeaderSize, "sUnknownHeaderSize", "A BMP info header of %S bytes is not supported.", "Заголовок BMP размером %S байт не поддерживается."},
-        {&sHeaderCut, "sHeaderCut", "The BMP info header of %S bytes is cut off by the end of the file.", "Заголовок BMP размером %S байт обрывается концом файла."},
-        {&sHuffmanNotSupported, "sHuffmanNotSupported", "OS/2 Huffman 1D compression is not supported.", "Метод сжатия OS/2 Huffman 1D не поддерживается."},
-        {&sRle24NotSupported, "sRle24NotSupported", "OS/2 RLE24 compression is not supported.", "Метод сжатия OS/2 RLE24 не поддерживается."},
-        {&sJpegNotSupported, "sJpegNotSupported", "BMP files holding a JPEG picture are not supported.", "BMP файлы, содержащие изображение JPEG, не поддерживаются."},
-        {&sPngNotSupported, "sPngNotSupported", "BMP files holding a PNG picture are not supported.", "BMP файлы, содержащие изображение PNG, не поддерживаются."},
-        {&sBits64NotSupported, "sBits64NotSupported", "64-bit BMP files are not supported.", "64-битные BMP файлы не поддерживаются."},
-        {&sCompressionDepth, "sCompressionDepth", "%S compression with %S bits per pixel is not valid.", "Сжатие %S при разрядности %S бит недопустимо."},
+        {&sUnknownHeaderSize, "sUnknownHeaderSize",
+         "A BMP info header of %S bytes is not supported.",
+         "Заголовок BMP размером %S байт не поддерживается."},
+        {&sHeaderCut, "sHeaderCut",
+         "The BMP info header of %S bytes is cut off by the end of the file.",
+         "Заголовок BMP размером %S байт обрывается концом файла."},
+        {&sHuffmanNotSupported, "sHuffmanNotSupported",
+         "OS/2 Huffman 1D compression is not supported.",
+         "Метод сжатия OS/2 Huffman 1D не поддерживается."},
+        {&sRle24NotSupported, "sRle24NotSupported",
+         "OS/2 RLE24 compression is not supported.",
+         "Метод сжатия OS/2 RLE24 не поддерживается."},
+        {&sJpegNotSupported, "sJpegNotSupported",
+         "BMP files holding a JPEG picture are not supported.",
+         "BMP файлы, содержащие изображение JPEG, не поддерживаются."},
+        {&sPngNotSupported, "sPngNotSupported",
+         "BMP files holding a PNG picture are not supported.",
+         "BMP файлы, содержащие изображение PNG, не поддерживаются."},
+        {&sBits64NotSupported, "sBits64NotSupported",
+         "64-bit BMP files are not supported.",
+         "64-битные BMP файлы не поддерживаются."},
+        {&sCompressionDepth, "sCompressionDepth",
+         "%S compression with %S bits per pixel is not valid.",
+         "Сжатие %S при разрядности %S бит недопустимо."},
         {&sPixelsInHeaders, "sPixelsInHeaders",
          "The pixel data of the BMP file is said to start at byte %S, inside its headers of %S bytes.",
          "По заголовку BMP файла данные пикселей начинаются с байта %S, внутри его заголовков размером %S байт."},
         {&sCompressionNone, "sCompressionNone", "none", "нет"},
         {&sCompressionBitFields, "sCompressionBitFields", "bit fields", "битовые маски"},
-        {&sCompressionAlphaBitFields, "sCompressionAlphaBitFields", "bit fields with alpha", "битовые маски с альфа-каналом"},
+        {&sCompressionAlphaBitFields, "sCompressionAlphaBitFields",
+         "bit fields with alpha",
+         "битовые маски с альфа-каналом"},
         {&sHeaderLabel, "sHeaderLabel", "Header:", "Заголовок:"},
         {&sCompressionLabel, "sCompressionLabel", "Compression:", "Сжатие:"},
         {&sChannelsLabel, "sChannelsLabel", "Channels:", "Каналы:"},
         {&sIndexed2Bit, "sIndexed2Bit", "4 colors indexed palette, 2 bit", "Индексированная палитра 4 цвета, 2 бита"},
-        {&sIndexed4Bit, "sIndexed4Bit", "16 colors indexed palette, 4 bit", "Индексированная палитра 16 цветов, 4 бита"},
+        {&sIndexed4Bit, "sIndexed4Bit",
+         "16 colors indexed palette, 4 bit",
+         "Индексированная палитра 16 цветов, 4 бита"},
         {&sHighcolor16Bit, "sHighcolor16Bit", "high color, 16 bit", "High Color, 16 бит"},
         {&sTruecolor32Bit, "sTruecolor32Bit", "truecolor, 32 bit", "Полноцветное, 32 бита"},
         {&sAlphaChannel, "sAlphaChannel", "with alpha channel", "с альфа-каналом"},
         {&sMissingRowsLabel, "sMissingRowsLabel", "Missing rows:", "Недостающие строки:"},
         {&sRowsMissing, "sRowsMissing", "%S rows missing", "нет строк: %S"},
-        {&sFileEndsEarly, "sFileEndsEarly", "\"%S\" ends early: %S rows are missing.", "Файл \"%S\" обрывается: не хватает строк: %S."},
+        {&sFileEndsEarly, "sFileEndsEarly",
+         "\"%S\" ends early: %S rows are missing.",
+         "Файл \"%S\" обрывается: не хватает строк: %S."},
         {&sIsFolder, "sIsFolder", "\"%S\" is a folder, not a file.", "\"%S\" является папкой, а не файлом."},
         {&sWriteDanglingLink, "sWriteDanglingLink",
          "Cannot write \"%S\". It is a symbolic link to a file that does not exist.",
@@ -236,12 +260,20 @@ const std::vector<Entry>& Expected()
          "-\tdecrease the contrast\n\r"
          "0\tfit the whole picture into the window\n\r"
          "1\tfile pixels 1:1, around the middle of the view\n\r"
+         "2 to 8\tN screen pixels per file pixel (2:1 to 8:1), around the middle of the view\n\r"
+         "Ctrl+=, Ctrl+-\tzoom in, out by a wheel notch about the middle of the view\n\r"
+         "Shift+arrows\tmove the view by a tenth of its size, where it shows a part of the picture\n\r"
+         "Ctrl+arrows\tmove the view by its whole size\n\r"
+         "Ctrl+Home, Ctrl+End\tthe top left, the bottom right corner of the picture\n\r"
+         "G\tgo to a file position: the pixel x y, counted from the top left, in the middle of the view, at its "
+         "zoom (1:1 from the fitted picture)\n\r"
+         "F11\tfull screen on or off\n\r"
          "A\tantialiasing on or off: smooth a picture that is shrunk; the shown view is read again at once\n\r"
          "D\tautocontrast on or off: equalize every picture after it is loaded\n\r"
          "T\talways on top on or off\n\r"
          "R\tmemory optimization on or off: give memory back to the system before each load\n\r"
          "F1\tthis help\n\r"
-         "Esc\texit (in this window: close it)\n\r"
+         "Esc\texit (in full screen: leave it first; in this window: close it)\n\r"
          "Letter keys work in the Russian keyboard layout too. The filters (E, =, +, -) work on every picture "
          "but a 1-bit one.",
          "Enter\tоткрыть файл\n\r"
@@ -261,12 +293,20 @@ const std::vector<Entry>& Expected()
          "-\tуменьшить контраст\n\r"
          "0\tвсё изображение по размеру окна\n\r"
          "1\tпиксели файла 1:1 вокруг середины видимой части\n\r"
+         "2 … 8\tN экранных пикселей на пиксель файла (от 2:1 до 8:1) вокруг середины видимой части\n\r"
+         "Ctrl+=, Ctrl+-\tувеличить, уменьшить на щелчок колеса вокруг середины видимой части\n\r"
+         "Shift+стрелки\tсдвинуть вид на десятую часть его размера, если он показывает часть изображения\n\r"
+         "Ctrl+стрелки\tсдвинуть вид на весь его размер\n\r"
+         "Ctrl+Home, Ctrl+End\tлевый верхний, правый нижний угол изображения\n\r"
+         "G\tперейти к точке файла: пиксель x y, считая от левого верхнего угла, в середине вида, в его "
+         "масштабе (с вписанного изображения — 1:1)\n\r"
+         "F11\tво весь экран вкл. или выкл.\n\r"
          "A\tсглаживание вкл. или выкл.: сглаживать уменьшенное изображение; показанный вид сразу читается заново\n\r"
          "D\tавтоконтраст вкл. или выкл.: эквализация каждого изображения после загрузки\n\r"
          "T\tповерх всех окон вкл. или выкл.\n\r"
          "R\tоптимизация памяти вкл. или выкл.: возвращать память системе перед каждой загрузкой\n\r"
          "F1\tэта справка\n\r"
-         "Esc\tвыход (в этом окне: закрыть его)\n\r"
+         "Esc\tвыход (во весь экран: сначала выйти из него; в этом окне: закрыть его)\n\r"
          "Буквенные клавиши действуют и в русской раскладке клавиатуры. Фильтры (E, =, +, -) работают с любым "
          "изображением, кроме 1-битного."},
         {&sHelpMouseHeading, "sHelpMouseHeading",
@@ -398,6 +438,31 @@ const std::vector<Entry>& Expected()
         {&sCannotMakeFolder, "sCannotMakeFolder",
          "Cannot make the folder \"%S\". %S",
          "Невозможно создать папку \"%S\". %S"},
+        {&sViewMenu, "sViewMenu", "View", "Вид"},
+        {&sZoomIn, "sZoomIn", "Zoom In", "Увеличить"},
+        {&sZoomOut, "sZoomOut", "Zoom Out", "Уменьшить"},
+        {&sZoomRatio, "sZoomRatio", "Zoom %S:1", "Масштаб %S:1"},
+        {&sMoveLeft, "sMoveLeft", "Move Left", "Сдвинуть влево"},
+        {&sMoveRight, "sMoveRight", "Move Right", "Сдвинуть вправо"},
+        {&sMoveUp, "sMoveUp", "Move Up", "Сдвинуть вверх"},
+        {&sMoveDown, "sMoveDown", "Move Down", "Сдвинуть вниз"},
+        {&sWholeViewLeft, "sWholeViewLeft", "Whole View Left", "На целый вид влево"},
+        {&sWholeViewRight, "sWholeViewRight", "Whole View Right", "На целый вид вправо"},
+        {&sWholeViewUp, "sWholeViewUp", "Whole View Up", "На целый вид вверх"},
+        {&sWholeViewDown, "sWholeViewDown", "Whole View Down", "На целый вид вниз"},
+        {&sTopLeftCorner, "sTopLeftCorner", "Top Left Corner", "Левый верхний угол"},
+        {&sBottomRightCorner, "sBottomRightCorner", "Bottom Right Corner", "Правый нижний угол"},
+        {&sGoToPosition, "sGoToPosition", "Go to Position...", "Перейти к точке..."},
+        {&sFullScreen, "sFullScreen", "Full Screen", "Во весь экран"},
+        {&sPositionPrompt, "sPositionPrompt",
+         "The file pixel to centre the view on, x y, counted from the top left (x from 0 to %S, y from 0 to %S):",
+         "Пиксель файла в центре вида, x y, счёт от левого верхнего угла (x от 0 до %S, y от 0 до %S):"},
+        {&sPositionUnreadable, "sPositionUnreadable",
+         "\"%S\" is not a position: type x and y, two whole numbers separated by a space.",
+         "\"%S\" не является точкой: введите x и y, два целых числа через пробел."},
+        {&sPositionOutside, "sPositionOutside",
+         "The position %S lies outside the picture of %S pixels: x goes from 0 to %S, y from 0 to %S.",
+         "Точка %S лежит вне изображения %S пикселей: x от 0 до %S, y от 0 до %S."},
     };
     return Table;
 }

@@ -569,10 +569,13 @@ void TKavelin10_MainForm::closeEvent(QCloseEvent* Event)
 // A key goes through three layers, and a layer that takes it ends it: the menu
 // items' shortcuts (a disabled item takes its key without acting), the key
 // code whatever the modifiers, then the character it types, unless Ctrl or
-// Alt is held with it.
+// Alt is held with it. In full screen Esc leaves it before any layer.
 void TKavelin10_MainForm::keyPressEvent(QKeyEvent* Event)
 {
     Guarded(this, [&] {
+        if (TakeFullScreenEscape(Event))
+            return;
+        UpdateViewItems();
         if (TakeShortcut(Event))
             return;
         switch (Event->key()) {
@@ -606,7 +609,7 @@ void TKavelin10_MainForm::keyPressEvent(QKeyEvent* Event)
             {u'a', u'ф', &TKavelin10_MainForm::NAnti}, {u'd', u'в', &TKavelin10_MainForm::NDoAuto},
             {u'e', u'у', &TKavelin10_MainForm::NAuto}, {u'f', u'а', &TKavelin10_MainForm::NFolder},
             {u'r', u'к', &TKavelin10_MainForm::NRam},  {u's', u'ы', &TKavelin10_MainForm::NSave},
-            {u't', u'е', &TKavelin10_MainForm::NTop},
+            {u't', u'е', &TKavelin10_MainForm::NTop},  {u'g', u'п', &TKavelin10_MainForm::NGoTo},
         };
         const QString Text = Event->text();
         if (Text.size() != 1 || (Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "explore/navigate.h"
 #include "filters/tone_chain.h"
 #include "folder/file_list.h"
 #include "ui/settings_store.h"
@@ -144,6 +145,19 @@ public:
     QMenu *NFilter, *NTools, *NLang;
     QAction *NAuto, *NInc, *NDec, *NTop, *NDoAuto, *NAnti, *NRam, *NRu, *NEn, *NHelp, *NAbout, *NExit;
     QAction* NThumbnails = nullptr; // freedesktop: the user's own thumbnailer entry for file managers
+
+    // The view submenu beside Fit to Window and Actual Pixels
+    // (main_form_navigate.cpp): zoom in and out about the view's centre, N:1
+    // for N from 2 to MaxZoom (NZoomRatio[N]), the moves of the view, going to
+    // a file position, full screen.
+    QMenu* NViewMenu = nullptr;
+    QAction *NZoomIn, *NZoomOut, *NGoTo, *NFullScreen;
+    QAction* NZoomRatio[MaxZoom + 1] = {};
+    QAction *NMoveLeft, *NMoveRight, *NMoveUp, *NMoveDown, *NPageLeft, *NPageRight, *NPageUp, *NPageDown,
+        *NTopLeft, *NBottomRight;
+    // Tests replace the dialog that asks for a file position: it gives the
+    // text typed, or an empty one when cancelled.
+    std::function<QString()> PositionDialogHook;
 
     // Recomputes the enabled state, images and option captions of the menu.
     void UpdateMenus();
@@ -296,6 +310,26 @@ private:
     // Freedesktop: puts the user's thumbnailer entry in place or removes it,
     // as the item's check mark asks, and says what it did.
     void NThumbnailsClick();
+
+    // The view submenu (main_form_navigate.cpp): its items with their
+    // shortcuts, their enabled state (the moves only where the view shows a
+    // part of the picture, kept up to date for every key, since the view
+    // changes with every wheel notch and drag), their captions.
+    void CreateViewMenu(QMenu* View);
+    void UpdateViewItems();
+    void ApplyViewLanguage();
+    // A move as the same drag with the middle button would make it (PanBy).
+    void MoveView(ViewMove Move);
+    // Zoom:1 about the view's centre.
+    void ZoomToRatio(int Zoom);
+    void NGoToClick();
+    void NFullScreenClick();
+    // In full screen Esc leaves it, before it reaches the menu's Exit.
+    bool TakeFullScreenEscape(const QKeyEvent* Event);
+    // The outer rectangle the settings keep: the one before full screen
+    // while the window is in it.
+    QRect StoredOuterGeometry() const;
+    QRect FOuterBeforeFullScreen;
 
     BitmapFileHeader FFileHeader;
     BitmapInfoHeader FInfoHeader;

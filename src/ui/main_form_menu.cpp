@@ -94,6 +94,8 @@ void TKavelin10_MainForm::CreateMenu()
     connect(NFit, &QAction::triggered, this, [this] { Guarded(this, [this] { NFitClick(); }); });
     NActual = PopupMenu1->addAction(QString());
     connect(NActual, &QAction::triggered, this, [this] { Guarded(this, [this] { NActualClick(); }); });
+    NViewMenu = PopupMenu1->addMenu(QString());
+    CreateViewMenu(NViewMenu);
     PopupMenu1->addSeparator();
     NFolder = Command(PopupMenu1, 2, &TKavelin10_MainForm::NFolderClick);
     NNext = Command(PopupMenu1, 11, &TKavelin10_MainForm::NextImage);
@@ -147,13 +149,13 @@ bool TKavelin10_MainForm::TakeShortcut(QKeyEvent* Event)
 {
     const int Key = ShortcutKey(Event->key(), KeyCodes, Event->nativeScanCode(), Event->nativeVirtualKey());
     const QKeyCombination Pressed = Normalized(Event->modifiers(), Key);
-    for (QAction* Item : AllItems(PopupMenu1)) {
-        const QKeySequence Shortcut = Item->shortcut();
-        if (Shortcut.isEmpty() || Normalized(Shortcut[0].keyboardModifiers(), Shortcut[0].key()) != Pressed)
-            continue;
-        Item->trigger(); // does nothing while the item is disabled
-        return true;
-    }
+    for (QAction* Item : AllItems(PopupMenu1))
+        for (const QKeySequence& Shortcut : Item->shortcuts()) {
+            if (Shortcut.isEmpty() || Normalized(Shortcut[0].keyboardModifiers(), Shortcut[0].key()) != Pressed)
+                continue;
+            Item->trigger(); // does nothing while the item is disabled
+            return true;
+        }
     return false;
 }
 
@@ -177,6 +179,7 @@ void TKavelin10_MainForm::UpdateMenus()
         Current = FindName(FileList, NamePart(FFileName));
     NNext->setEnabled(CanStep && Current < FileList.size() - 1);
     NPrev->setEnabled(CanStep && Current > 0);
+    UpdateViewItems();
 
     static const StateImage Images[] = {
         {&TKavelin10_MainForm::NSave, 8},   {&TKavelin10_MainForm::NCopy, 1},  {&TKavelin10_MainForm::NRefresh, 6},
@@ -208,6 +211,7 @@ void TKavelin10_MainForm::ApplyLanguage()
     NInfo->setText(sFileInfo);
     NFit->setText(sFitWindow);
     NActual->setText(sActualPixels);
+    ApplyViewLanguage();
     NOpen->setText(sOpenImage);
     NRefresh->setText(sReloadImage + QStringLiteral("\tBackspace"));
     NClose->setText(sCloseFile);

@@ -132,7 +132,7 @@ void TKavelin10_MainForm::SaveSettings()
         return;
     }
     auto Bool = [&](const char* Name, bool Value) { Settings->setValue(QLatin1String(Name), Value ? 1 : 0); };
-    const QRect Outer = DeviceOf(frameGeometry(), devicePixelRatio());
+    const QRect Outer = DeviceOf(StoredOuterGeometry(), devicePixelRatio());
     Bool("maximazed", isMaximized());
     Settings->setValue(QStringLiteral("width"), Outer.width());
     Settings->setValue(QStringLiteral("height"), Outer.height());
