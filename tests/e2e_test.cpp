@@ -6,6 +6,7 @@
 // xdotool is missing (and the parts that need them where openbox or
 // setxkbmap is).
 
+#include "e2e_viewer.h"
 #include "x_window_fixture.h"
 
 #include <QClipboard>
@@ -32,35 +33,6 @@ using namespace fixture;
 // Started with this option, the program prints the size of the picture on
 // the clipboard and ends.
 const char ClipboardOption[] = "--print-clipboard-image-size";
-
-// Runs a program to its end; false when it could not run or failed.
-bool RunTool(const QString& Program, const QStringList& Args)
-{
-    QProcess Tool;
-    Tool.start(Program, Args);
-    return Tool.waitForFinished(10000) && Tool.exitStatus() == QProcess::NormalExit && Tool.exitCode() == 0;
-}
-
-// Starts the viewer with its settings and runtime files in Dir (on Display,
-// else on the test's display), at the screen scale factor Scale.
-void StartViewer(QProcess& Viewer, const QTemporaryDir& Dir, const QStringList& Args, const QString& Display = {},
-                 const QString& Scale = "1")
-{
-    QProcessEnvironment Environment = OnDisplay(Display);
-    Environment.insert("QT_SCALE_FACTOR", Scale);
-    Environment.insert("XDG_CONFIG_HOME", Dir.filePath("config"));
-    Environment.insert("XDG_RUNTIME_DIR", Dir.path());
-    Environment.insert("QT_QPA_PLATFORM", "xcb");
-    Viewer.setProcessEnvironment(Environment);
-    Viewer.start(KAVELIN_VIEWER, Args);
-}
-
-// Focuses Window and presses Keys (xdotool key names) there.
-void PressKeys(const QString& Window, const QStringList& Keys, const QString& Display = {})
-{
-    XDoTool({"windowfocus", "--sync", Window}, 10000, Display);
-    XDoTool(QStringList{"key"} + Keys, 10000, Display);
-}
 
 TEST(RealWindow, ShowsTheFittedPictureAndClosesIt)
 {

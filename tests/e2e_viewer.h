@@ -1,0 +1,47 @@
+#pragma once
+
+// The real viewer as the tests under a virtual X server start and work it:
+// started with settings of the test's own, keys pressed in its window, and
+// the tools the tests run (setxkbmap). For the test programs that are
+// built with KAVELIN_VIEWER, the viewer's path.
+
+#include "x_window_fixture.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace fixture {
+
+// Runs a program to its end; false when it could not run or failed.
+inline bool RunTool(const QString& Program, const QStringList& Args)
+{
+    QProcess Tool;
+    Tool.start(Program, Args);
+    return Tool.waitForFinished(10000) && Tool.exitStatus() == QProcess::NormalExit && Tool.exitCode() == 0;
+}
+
+// Starts the viewer with its settings and runtime files in Dir (on Display,
+// else on the test's display), at the screen scale factor Scale.
+inline void StartViewer(QProcess& Viewer, const QTemporaryDir& Dir, const QStringList& Args,
+                        const QString& Display = {}, const QString& Scale = "1")
+{
+    QProcessEnvironment Environment = OnDisplay(Display);
+    Environment.insert("QT_SCALE_FACTOR", Scale);
+    Environment.insert("XDG_CONFIG_HOME", Dir.filePath("config"));
+    Environment.insert("XDG_RUNTIME_DIR", Dir.path());
+    Environment.insert("QT_QPA_PLATFORM", "xcb");
+    Viewer.setProcessEnvironment(Environment);
+    Viewer.start(KAVELIN_VIEWER, Args);
+}
+
+// Focuses Window and presses Keys (xdotool key names) there.
+inline void PressKeys(const QString& Window, const QStringList& Keys, const QString& Display = {})
+{
+    XDoTool({"windowfocus", "--sync", Window}, 10000, Display);
+    XDoTool(QStringList{"key"} + Keys, 10000, Display);
+}
+
+} // namespace fixture
