@@ -10,7 +10,8 @@
 // picture in the window after the open: at the fitted scale, 1/8, 1/2, 1:1 and
 // 4x, wheel notches in and out and moves of the picture, each timed from the
 // request to the repainted view, with the bytes it read; a notch beside the
-// floor of reading its rows (the same list, plain reads). --cold drops the
+// floor of reading its rows (the same list, plain reads); the keys' moves
+// (Shift+Right, Ctrl+Right) beside the same drags. --cold drops the
 // file from the page cache before every timed step. The settings go to a
 // temporary folder, so the user's settings are never touched.
 //
@@ -29,6 +30,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <functional>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -96,6 +98,11 @@ int RunTour(TKavelin10_MainForm& Form, const QString& Path, bool Cold)
     NoProgress Quiet;
     PrepareGeometry(G, Source, Quiet); // a run-length file's views read through its index
     const QPoint Centre(Form.ClientPixels().width() / 2, Form.ClientPixels().height() / 2);
+    // A key pressed in the window, through its three layers.
+    auto Key = [&](Qt::Key Code, Qt::KeyboardModifiers Modifiers) {
+        QKeyEvent Press(QEvent::KeyPress, Code, Modifiers);
+        QApplication::sendEvent(&Form, &Press);
+    };
     auto Timed = [&](const std::function<void()>& Step, std::vector<double>& Ms, std::vector<double>& Bytes) {
         if (Cold)
             Evict(Path);
@@ -120,7 +127,7 @@ int RunTour(TKavelin10_MainForm& Form, const QString& Path, bool Cold)
             Source.ReadAt(R.Position, Buffer.data(), static_cast<std::size_t>(R.Count));
         return static_cast<double>(Took.nsecsElapsed()) / 1e6;
     };
-    std::printf("%-8s %-5s %5s %9s %9s %11s %9s %7s\n", "scale", "step", "count", "median ms", "p95 ms",
+    std::printf("%-8s %-7s %5s %9s %9s %11s %9s %7s\n", "scale", "step", "count", "median ms", "p95 ms",
                 "median B", "floor ms", "x floor");
     const double Scales[] = {0, 1.0 / 8, 1.0 / 2, 1, 4};
     for (const double Scale : Scales) {
@@ -130,13 +137,21 @@ int RunTour(TKavelin10_MainForm& Form, const QString& Path, bool Cold)
         if (Scale > 0)
             Form.ZoomAt(Centre, Scale / 1.25 / Form.ShownView().Scale());
         std::vector<double> ZoomMs, ZoomBytes, FloorMs, PanMs, PanBytes;
+        std::vector<double> TenthKeyMs, TenthKeyBytes, TenthDragMs, TenthDragBytes, WholeKeyMs, WholeKeyBytes,
+            WholeDragMs, WholeDragBytes, StillKeyMs;
         for (int Round = 0; Round < 4; ++Round) {
             Timed([&] { Form.ZoomAt(Centre, 1.25); }, ZoomMs, ZoomBytes);
             FloorMs.push_back(Floor(Form.ShownView()));
             Timed([&] { Form.ZoomAt(Centre, 1 / 1.25); }, ZoomMs, ZoomBytes);
             FloorMs.push_back(Floor(Form.ShownView()));
         }
-        if (Scale > 0) {
+        if (Scale == 0) {
+            // Over the whole picture a move key does nothing: what the
+            // key's way through the window costs alone.
+            std::vector<double> Unread; // nothing is read
+            for (int Round = 0; Round < 20; ++Round)
+                Timed([&] { Key(Qt::Key_Right, Qt::ShiftModifier); }, StillKeyMs, Unread);
+        } else {
             Form.ZoomAt(Centre, 1.25);
             // A walk across the picture and back: each step moves it by
             // 37 x 23 pixels and reads the strips it brings in.
@@ -144,13 +159,31 @@ int RunTour(TKavelin10_MainForm& Form, const QString& Path, bool Cold)
                 const int Way = Step < 20 ? 1 : -1;
                 Timed([&] { Form.PanBy(37 * Way, 23 * Way); }, PanMs, PanBytes);
             }
+            // The keys' moves beside the same drags: Shift+Right (a tenth of
+            // the view) and Ctrl+Right (a whole view) through the window's
+            // keys, each followed by the drag that brings the view back.
+            const int Width = Form.ShownView().Display.Width;
+            for (int Round = 0; Round < 20; ++Round) {
+                Timed([&] { Key(Qt::Key_Right, Qt::ShiftModifier); }, TenthKeyMs, TenthKeyBytes);
+                Timed([&] { Form.PanBy(std::max(1, Width / 10), 0); }, TenthDragMs, TenthDragBytes);
+                Timed([&] { Key(Qt::Key_Right, Qt::ControlModifier); }, WholeKeyMs, WholeKeyBytes);
+                Timed([&] { Form.PanBy(Width, 0); }, WholeDragMs, WholeDragBytes);
+            }
         }
         const double Zoom = Percentile(ZoomMs, 0.5), Base = Percentile(FloorMs, 0.5);
-        std::printf("%-8s %-5s %5zu %9.1f %9.1f %11.0f %9.1f %7.2f\n", Name, "zoom", ZoomMs.size(), Zoom,
+        std::printf("%-8s %-7s %5zu %9.1f %9.1f %11.0f %9.1f %7.2f\n", Name, "zoom", ZoomMs.size(), Zoom,
                     Percentile(ZoomMs, 0.95), Percentile(ZoomBytes, 0.5), Base, Base > 0 ? Zoom / Base : 0.0);
-        if (!PanMs.empty())
-            std::printf("%-8s %-5s %5zu %9.1f %9.1f %11.0f %9s %7s\n", Name, "pan", PanMs.size(), Percentile(PanMs, 0.5),
-                        Percentile(PanMs, 0.95), Percentile(PanBytes, 0.5), "-", "-");
+        auto Moves = [&](const char* Step, const std::vector<double>& Ms, const std::vector<double>& Bytes) {
+            if (!Ms.empty())
+                std::printf("%-8s %-7s %5zu %9.2f %9.2f %11.0f %9s %7s\n", Name, Step, Ms.size(), Percentile(Ms, 0.5),
+                            Percentile(Ms, 0.95), Percentile(Bytes, 0.5), "-", "-");
+        };
+        Moves("pan", PanMs, PanBytes);
+        Moves("key/0", StillKeyMs, {});
+        Moves("key/10", TenthKeyMs, TenthKeyBytes);
+        Moves("drag/10", TenthDragMs, TenthDragBytes);
+        Moves("key/1", WholeKeyMs, WholeKeyBytes);
+        Moves("drag/1", WholeDragMs, WholeDragBytes);
     }
     std::printf("peak MB %ld display %dx%d\n", PeakMegabytes(), Form.ClientPixels().width(), Form.ClientPixels().height());
     return 0;
