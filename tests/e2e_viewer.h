@@ -2,8 +2,8 @@
 
 // The real viewer as the tests under a virtual X server start and work it:
 // started with settings of the test's own, keys pressed in its window, and
-// the tools the tests run (setxkbmap). For the test programs that are
-// built with KAVELIN_VIEWER, the viewer's path.
+// the tools the tests run (setxkbmap). The test program's build defines
+// KAVELIN_VIEWER, the viewer's path.
 
 #include "x_window_fixture.h"
 

@@ -66,11 +66,16 @@ struct MoveKey
 };
 constexpr double Past = 100; // a hundred views: past every edge
 const MoveKey MoveKeys[] = {
-    {"Shift+Left", Qt::Key_Left, Qt::ShiftModifier, 0.1, 0},     {"Shift+Right", Qt::Key_Right, Qt::ShiftModifier, -0.1, 0},
-    {"Shift+Up", Qt::Key_Up, Qt::ShiftModifier, 0, 0.1},         {"Shift+Down", Qt::Key_Down, Qt::ShiftModifier, 0, -0.1},
-    {"Ctrl+Left", Qt::Key_Left, Qt::ControlModifier, 1, 0},      {"Ctrl+Right", Qt::Key_Right, Qt::ControlModifier, -1, 0},
-    {"Ctrl+Up", Qt::Key_Up, Qt::ControlModifier, 0, 1},          {"Ctrl+Down", Qt::Key_Down, Qt::ControlModifier, 0, -1},
-    {"Ctrl+Home", Qt::Key_Home, Qt::ControlModifier, Past, Past}, {"Ctrl+End", Qt::Key_End, Qt::ControlModifier, -Past, -Past},
+    {"Shift+Left", Qt::Key_Left, Qt::ShiftModifier, 0.1, 0},
+    {"Shift+Right", Qt::Key_Right, Qt::ShiftModifier, -0.1, 0},
+    {"Shift+Up", Qt::Key_Up, Qt::ShiftModifier, 0, 0.1},
+    {"Shift+Down", Qt::Key_Down, Qt::ShiftModifier, 0, -0.1},
+    {"Ctrl+Left", Qt::Key_Left, Qt::ControlModifier, 1, 0},
+    {"Ctrl+Right", Qt::Key_Right, Qt::ControlModifier, -1, 0},
+    {"Ctrl+Up", Qt::Key_Up, Qt::ControlModifier, 0, 1},
+    {"Ctrl+Down", Qt::Key_Down, Qt::ControlModifier, 0, -1},
+    {"Ctrl+Home", Qt::Key_Home, Qt::ControlModifier, Past, Past},
+    {"Ctrl+End", Qt::Key_End, Qt::ControlModifier, -Past, -Past},
 };
 
 // Each move key makes the view that the same drag with the middle button

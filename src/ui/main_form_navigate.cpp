@@ -81,7 +81,8 @@ void TKavelin10_MainForm::UpdateViewItems()
     // part of the picture.
     const ImageGeometry& G = FGeometry;
     const bool Smooth = NAnti->isChecked() && G.BitCount != 1;
-    const bool CanMove = ImageOpen && !Picture().isNull() && Movable(MovableView(FTarget, G, ToSize(ClientPixels()), Smooth), G);
+    const bool CanMove =
+        ImageOpen && !Picture().isNull() && Movable(MovableView(FTarget, G, ToSize(ClientPixels()), Smooth), G);
     for (QAction* Move : {NMoveLeft, NMoveRight, NMoveUp, NMoveDown, NPageLeft, NPageRight, NPageUp, NPageDown,
                           NTopLeft, NBottomRight})
         Move->setEnabled(CanMove);
@@ -133,8 +134,8 @@ void TKavelin10_MainForm::NGoToClick()
     const ImageGeometry& G = FGeometry;
     // The dialog starts with the pixel in the middle of the view.
     const FilePoint Middle = PositionAt(FTarget, {FTarget.Display.Width / 2, FTarget.Display.Height / 2});
-    const QString Now = PositionText(static_cast<qint64>(Middle.X >> 16),
-                                     G.Height - 1 - static_cast<qint64>(Middle.Y >> 16));
+    const QString Shown = PositionText(static_cast<qint64>(Middle.X >> 16),
+                                       G.Height - 1 - static_cast<qint64>(Middle.Y >> 16));
     const QString Typed = RunModal([&] {
         if (PositionDialogHook)
             return PositionDialogHook();
@@ -142,10 +143,11 @@ void TKavelin10_MainForm::NGoToClick()
         const QString Text = QInputDialog::getText(
             this, QStringLiteral("Kavelin"),
             FormatText(sPositionPrompt, {QString::number(G.Width - 1), QString::number(G.Height - 1)}),
-            QLineEdit::Normal, Now, &Confirmed);
+            QLineEdit::Normal, Shown, &Confirmed);
         return Confirmed ? Text : QString();
     });
-    // The picture may have changed while the dialog was open.
+    // The picture may have changed while the dialog was open (G is the
+    // shown one's).
     if (Typed.trimmed().isEmpty() || !MayChangeView())
         return;
     const std::optional<FilePosition> Position = ParsePosition(Typed.toStdString());
@@ -153,16 +155,15 @@ void TKavelin10_MainForm::NGoToClick()
         ShowMessageBox(FormatText(sPositionUnreadable, Typed), QMessageBox::Warning);
         return;
     }
-    if (!InsidePicture(*Position, FGeometry)) {
-        ShowMessageBox(FormatText(sPositionOutside, {PositionText(Position->X, Position->Y),
-                                                     QStringLiteral("%1 x %2").arg(FGeometry.Width).arg(FGeometry.Height),
-                                                     QString::number(FGeometry.Width - 1),
-                                                     QString::number(FGeometry.Height - 1)}),
+    if (!InsidePicture(*Position, G)) {
+        const QString Dimensions = QStringLiteral("%1 x %2").arg(G.Width).arg(G.Height);
+        ShowMessageBox(FormatText(sPositionOutside, {PositionText(Position->X, Position->Y), Dimensions,
+                                                     QString::number(G.Width - 1), QString::number(G.Height - 1)}),
                        QMessageBox::Warning);
         return;
     }
-    const bool Smooth = NAnti->isChecked() && FGeometry.BitCount != 1;
-    RequestView(PositionView(FTarget, FGeometry, ToSize(ClientPixels()), Smooth, *Position));
+    const bool Smooth = NAnti->isChecked() && G.BitCount != 1;
+    RequestView(PositionView(FTarget, G, ToSize(ClientPixels()), Smooth, *Position));
     ShowZoomLevel();
 }
 
