@@ -398,6 +398,14 @@ const std::vector<Entry>& Expected()
         {&sCannotMakeFolder, "sCannotMakeFolder",
          "Cannot make the folder \"%S\". %S",
          "Невозможно создать папку \"%S\". %S"},
+        {&sStatusLine, "sStatusLine", "Status Line", "Строка состояния"},
+        {&sCopyPixelValue, "sCopyPixelValue", "Copy Pixel Value", "Копировать значение пикселя"},
+        {&sPixelIndex, "sPixelIndex", "index %S", "индекс %S"},
+        {&sPixelBit, "sPixelBit", "bit %S", "бит %S"},
+        {&sPixelRaw, "sPixelRaw", "raw", "в файле"},
+        {&sPixelMissing, "sPixelMissing", "missing: the file ends before it", "нет: файл обрывается раньше"},
+        {&sPixelNotSet, "sPixelNotSet", "not set by the file's run-length codes", "не задан кодами RLE файла"},
+        {&sPixelFiltered, "sPixelFiltered", "the file's value; the view is filtered", "значение в файле; вид с фильтром"},
     };
     return Table;
 }
