@@ -62,6 +62,7 @@ void TKavelin10_MainForm::SetCaption()
 {
     if (FFileName.isEmpty()) {
         setWindowTitle(QStringLiteral("Kavelin"));
+        UpdateStatusLine();
         return;
     }
     const ImageGeometry& G = FGeometry;
@@ -76,6 +77,7 @@ void TKavelin10_MainForm::SetCaption()
     if (FStale != Stale::No)
         Caption += QStringLiteral(" (") + (FStale == Stale::Gone ? sGoneMark : sNoPictureMark) + QLatin1Char(')');
     setWindowTitle(Caption);
+    UpdateStatusLine();
 }
 
 void TKavelin10_MainForm::ShowLoaded(const Fragment& Part, const ::Picture& Held, bool Enlarge)
