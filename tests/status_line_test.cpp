@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QThread>
 
 namespace {
 
@@ -216,6 +217,28 @@ TEST_F(StatusLineTest, AFragmentASmoothedAndAFilteredViewGiveTheFilesPixel)
     QTest::keyClick(Form.get(), Qt::Key_E);
     ASSERT_TRUE(Form->windowTitle().endsWith("*]"));
     EXPECT_EQ(Form->StatusParts()[TStatusLine::PixelPart], Plain + " (the file's value; the view is filtered)");
+    EXPECT_TRUE(Errors.empty());
+}
+
+// A file written over since it was opened is opened anew by Backspace: the
+// pixel under the pointer, which has not moved, is read from the new file.
+TEST_F(StatusLineTest, APixelIsReadAgainFromAFileOpenedAnew)
+{
+    OpenMap();
+    QTest::mouseMove(Form->View(), {40, 30});
+    const QString Before = Form->StatusParts()[TStatusLine::PixelPart];
+    ASSERT_EQ(Before, TextOfShown(*Form, {40, 30}));
+    fixture::Bmp Other = Picture(1200, 800);
+    Other.Pixel = [](int X, int Y) { return fixture::Pattern(X, Y) ^ 0xFFFFFFu; };
+    QThread::msleep(20); // a time stamp of its own
+    Write("map.bmp", Other);
+    QTest::keyClick(Form.get(), Qt::Key_Backspace);
+    const QString After = Form->StatusParts()[TStatusLine::PixelPart];
+    EXPECT_NE(After, Before);
+    EXPECT_TRUE(After.startsWith(Before.section(':', 0, 0) + ": ")) << After.toStdString();
+    const Rgb Inverted = fixture::Pattern(160, 123) ^ 0xFFFFFFu;
+    EXPECT_EQ(Before.section(':', 0, 0), "160, 123");
+    EXPECT_EQ(After, QString("160, 123: R %1 G %2 B %3").arg(RedOf(Inverted)).arg(GreenOf(Inverted)).arg(BlueOf(Inverted)));
     EXPECT_TRUE(Errors.empty());
 }
 

@@ -390,11 +390,10 @@ private:
     std::optional<QPoint> FPointer; // over the image view, in its device pixels
     struct ProbedPixel
     {
-        QString File;
         FilePixel At;
         std::optional<PixelProbe> Value; // none where the file could not tell
     };
-    std::optional<ProbedPixel> FProbed; // the last pixel read: a move within it reads nothing
+    std::optional<ProbedPixel> FProbed; // the last pixel read of the shown file: a move within it reads nothing
     PixelRead FLastPixelRead;
     std::optional<SettingsProblem> FSettingsProblem; // why the settings could not be read, said when the window shows
 };

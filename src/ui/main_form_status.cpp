@@ -85,6 +85,10 @@ void TKavelin10_MainForm::UpdateStatusLine()
 {
     if (!FStatusLine)
         return;
+    // A file closed (every open closes the one before): the next one's
+    // pixels are read anew, also where it has the same name.
+    if (FFileName.isEmpty())
+        FProbed.reset();
     QStringList Parts(TStatusLine::PartCount);
     if (!FFileName.isEmpty()) {
         Parts[TStatusLine::SizePart] = PictureSizeText(FGeometry.Width, FGeometry.Height);
@@ -134,8 +138,8 @@ QString TKavelin10_MainForm::PixelTextAt(QPoint At)
     const std::optional<FilePixel> Pixel = PixelUnder(FView, FGeometry, ToSize(ClientPixels()), ToPoint(At));
     if (!Pixel)
         return {};
-    if (!FProbed || FProbed->File != FFileName || FProbed->At != *Pixel)
-        FProbed = ProbedPixel{FFileName, *Pixel, ReadPixel(*Pixel)};
+    if (!FProbed || FProbed->At != *Pixel)
+        FProbed = ProbedPixel{*Pixel, ReadPixel(*Pixel)};
     const std::optional<PixelProbe>& Value = FProbed->Value;
     QString Text = FromCore(PixelText(*Pixel, Value ? PixelValueText(FGeometry, *Value) : std::string()));
     // The filters change the view, not the file.
