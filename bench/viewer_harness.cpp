@@ -10,7 +10,9 @@
 // picture in the window after the open: at the fitted scale, 1/8, 1/2, 1:1 and
 // 4x, wheel notches in and out and moves of the picture, each timed from the
 // request to the repainted view, with the bytes it read; a notch beside the
-// floor of reading its rows (the same list, plain reads). --cold drops the
+// floor of reading its rows (the same list, plain reads); and pointer moves
+// over the view, each timed from the move to the repainted status line, with
+// the bytes its pixel's read took. --cold drops the
 // file from the page cache before every timed step. The settings go to a
 // temporary folder, so the user's settings are never touched.
 //
@@ -20,6 +22,7 @@
 
 #include "folder/paths.h"
 #include "ui/guard.h"
+#include "ui/image_view.h"
 #include "ui/main_form.h"
 #include "ui/qt_core.h"
 #include "viewer/bmp/bmp_header.h"
@@ -31,6 +34,7 @@
 #include <QApplication>
 #include <functional>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -151,6 +155,27 @@ int RunTour(TKavelin10_MainForm& Form, const QString& Path, bool Cold)
         if (!PanMs.empty())
             std::printf("%-8s %-5s %5zu %9.1f %9.1f %11.0f %9s %7s\n", Name, "pan", PanMs.size(), Percentile(PanMs, 0.5),
                         Percentile(PanMs, 0.95), Percentile(PanBytes, 0.5), "-", "-");
+        // The pointer across the view, a file pixel further at every move
+        // (7 display pixels at the largest scale); the status line follows.
+        std::vector<double> PointMs, PointBytes;
+        ImageView* Shown = Form.View();
+        const QRect Area = Shown->PictureRect(); // device pixels, logical ones offscreen
+        for (int Step = 0; Step < 40; ++Step) {
+            const QPoint At = Area.topLeft() + QPoint(10 + Step * 7 % std::max(1, Area.width() - 20),
+                                                      10 + Step * 5 % std::max(1, Area.height() - 20));
+            QMouseEvent Move(QEvent::MouseMove, QPointF(At), QPointF(Shown->mapToGlobal(At)), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            if (Cold)
+                Evict(Path);
+            QElapsedTimer Took;
+            Took.start();
+            QApplication::sendEvent(Shown, &Move);
+            QCoreApplication::processEvents(); // the status line repainted
+            PointMs.push_back(static_cast<double>(Took.nsecsElapsed()) / 1e6);
+            PointBytes.push_back(static_cast<double>(Form.LastPixelRead().Bytes));
+        }
+        std::printf("%-8s %-5s %5zu %9.2f %9.2f %11.0f %9s %7s\n", Name, "point", PointMs.size(),
+                    Percentile(PointMs, 0.5), Percentile(PointMs, 0.95), Percentile(PointBytes, 0.5), "-", "-");
     }
     std::printf("peak MB %ld display %dx%d\n", PeakMegabytes(), Form.ClientPixels().width(), Form.ClientPixels().height());
     return 0;
@@ -250,7 +275,8 @@ int main(int Argc, char** Argv)
         Fail(Box.Text);
         return Box.Default;
     };
-    Form.resize(Client);
+    // The picture area is the client asked for; the status line is below it.
+    Form.resize(Client.width(), Client.height() + Form.StatusLineHeight());
     Form.show();
     QElapsedTimer Shown;
     Shown.start();
