@@ -419,8 +419,8 @@ for entry in "${files[@]}"; do
   done
 done
 
-# Exploring: the largest file in the window, wheel notches and moves at the
-# fitted scale, 1/8, 1/2, 1:1 and 4x (kavelin-bench-viewer --tour). Cold drops
+# Exploring: the largest file in the window, wheel notches, moves and pointer
+# moves at the fitted scale, 1/8, 1/2, 1:1 and 4x (kavelin-bench-viewer --tour). Cold drops
 # the file from the page cache before every step; warm runs the tour a second
 # time, over what the first has read.
 largest=""; largest_bytes=0
@@ -430,7 +430,8 @@ for entry in "${files[@]}"; do
 done
 echo
 echo "Exploring $(basename "$largest" .bmp) in the window, client $client: milliseconds from the request to the"
-echo "repainted view, the bytes a step read, and a notch beside the floor of reading its rows."
+echo "repainted view, the bytes a step read, and a notch beside the floor of reading its rows; point: a pointer"
+echo "move over the view to the repainted status line, and the bytes its pixel's read took (a row at most)."
 for mode in sampling smoothing; do
   extra=(); [ "$mode" = smoothing ] && extra=(--smooth)
   for heat in cold warm; do

@@ -11,7 +11,9 @@
 // 4x, wheel notches in and out and moves of the picture, each timed from the
 // request to the repainted view, with the bytes it read; a notch beside the
 // floor of reading its rows (the same list, plain reads); the keys' moves
-// (Shift+Right, Ctrl+Right) beside the same drags. --cold drops the
+// (Shift+Right, Ctrl+Right) beside the same drags; and pointer moves over the
+// view, each timed from the move to the repainted status line, with the bytes
+// its pixel's read took. --cold drops the
 // file from the page cache before every timed step. The settings go to a
 // temporary folder, so the user's settings are never touched.
 //
@@ -21,6 +23,7 @@
 
 #include "folder/paths.h"
 #include "ui/guard.h"
+#include "ui/image_view.h"
 #include "ui/main_form.h"
 #include "ui/qt_core.h"
 #include "viewer/bmp/bmp_header.h"
@@ -33,6 +36,7 @@
 #include <QKeyEvent>
 #include <functional>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -184,6 +188,26 @@ int RunTour(TKavelin10_MainForm& Form, const QString& Path, bool Cold)
         Moves("drag/10", TenthDragMs, TenthDragBytes);
         Moves("key/1", WholeKeyMs, WholeKeyBytes);
         Moves("drag/1", WholeDragMs, WholeDragBytes);
+        // The pointer across the view, a file pixel further at every move
+        // (7 display pixels at the largest scale); the status line follows.
+        std::vector<double> PointMs, PointBytes;
+        ImageView* Shown = Form.View();
+        const QRect Area = Shown->PictureRect(); // device pixels, logical ones offscreen
+        for (int Step = 0; Step < 40; ++Step) {
+            const QPoint At = Area.topLeft() + QPoint(10 + Step * 7 % std::max(1, Area.width() - 20),
+                                                      10 + Step * 5 % std::max(1, Area.height() - 20));
+            QMouseEvent Move(QEvent::MouseMove, QPointF(At), QPointF(Shown->mapToGlobal(At)), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            if (Cold)
+                Evict(Path);
+            QElapsedTimer Took;
+            Took.start();
+            QApplication::sendEvent(Shown, &Move);
+            QCoreApplication::processEvents(); // the status line repainted
+            PointMs.push_back(static_cast<double>(Took.nsecsElapsed()) / 1e6);
+            PointBytes.push_back(static_cast<double>(Form.LastPixelRead().Bytes));
+        }
+        Moves("point", PointMs, PointBytes);
     }
     std::printf("peak MB %ld display %dx%d\n", PeakMegabytes(), Form.ClientPixels().width(), Form.ClientPixels().height());
     return 0;
@@ -283,7 +307,8 @@ int main(int Argc, char** Argv)
         Fail(Box.Text);
         return Box.Default;
     };
-    Form.resize(Client);
+    // The picture area is the client asked for; the status line is below it.
+    Form.resize(Client.width(), Client.height() + Form.StatusLineHeight());
     Form.show();
     QElapsedTimer Shown;
     Shown.start();

@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,8 +33,9 @@ namespace {
 using namespace fixture;
 
 // Started with this option, the program prints the size of the picture on
-// the clipboard and ends.
+// the clipboard and ends; with the other one, the text on the clipboard.
 const char ClipboardOption[] = "--print-clipboard-image-size";
+const char ClipboardTextOption[] = "--print-clipboard-text";
 
 TEST(RealWindow, ShowsTheFittedPictureAndClosesIt)
 {
@@ -42,7 +45,8 @@ TEST(RealWindow, ShowsTheFittedPictureAndClosesIt)
     const QString Path = WritePatternFile(Dir, "e2e.bmp", 900, 600);
 
     // The picture the window must show: the file fitted into the designed
-    // client area of 336 x 265 pixels, placed as the image view places it.
+    // picture area of 336 x 265 pixels, placed as the image view places it;
+    // the status line below it makes the window taller.
     const QSize Client(336, 265);
     const FittedView Expected = FitInto(Path, Client);
     ASSERT_FALSE(Expected.Picture.IsNull());
@@ -54,18 +58,18 @@ TEST(RealWindow, ShowsTheFittedPictureAndClosesIt)
     ASSERT_FALSE(Found.isEmpty()) << "no window showed the file";
     const WId Window = Found.toULongLong();
 
-    // Pixels that are not plain grey; the window is looked at until it shows
-    // what it must (or 10 s have passed).
-    auto NotGrey = [](const QImage& Screen) {
+    // Pixels of the picture area that are not plain grey; the window is
+    // looked at until it shows what it must (or 10 s have passed).
+    auto NotGrey = [&](const QImage& Screen) {
         int Count = 0;
-        for (int Y = 0; Y < Screen.height(); Y += 3)
+        for (int Y = 0; Y < std::min(Screen.height(), Client.height()); Y += 3)
             for (int X = 0; X < Screen.width(); X += 3)
                 Count += Screen.pixel(X, Y) != qRgb(128, 128, 128);
         return Count;
     };
 
     QImage Screen = SettledGrab(Window, Client, [&](const QImage& S) { return Differences(S, Expected) == 0; });
-    ASSERT_EQ(Screen.size(), Client);
+    ASSERT_TRUE(HasPictureArea(Screen, Client)) << Screen.width() << " x " << Screen.height();
     EXPECT_EQ(Differences(Screen, Expected), 0) << "pixels that differ from the fitted picture";
     EXPECT_EQ(qRed(Screen.pixel(2, 2)), 128) << "grey above the picture";
 
@@ -90,6 +94,83 @@ QString ClipboardImageSize()
     Reader.start(QCoreApplication::applicationFilePath(), {ClipboardOption});
     Reader.waitForFinished(10000);
     return QString::fromLocal8Bit(Reader.readAllStandardOutput()).trimmed();
+}
+
+// The text on the clipboard, read by a new process.
+QString ClipboardText()
+{
+    QProcess Reader;
+    Reader.start(QCoreApplication::applicationFilePath(), {ClipboardTextOption});
+    Reader.waitForFinished(10000);
+    return QString::fromUtf8(Reader.readAllStandardOutput());
+}
+
+// The status line says which file pixel the real pointer is over, and its
+// value as the file holds it: Ctrl+Shift+C copies that text. The file pixel
+// under the pointer is also the one whose colour the window shows there
+// (fixture::Pattern tells it), on the fitted picture and on a zoomed view, at
+// a scale factor of 1 and of 1.5 (where the pointer's device pixel comes from
+// the X server). The status line is repainted as the pointer moves.
+TEST(RealWindow, TheStatusLineGivesTheFilePixelUnderThePointer)
+{
+    if (!HaveVirtualDisplay())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    for (const char* Scale : {"1", "1.5"}) {
+        SCOPED_TRACE(std::string("scale ") + Scale);
+        QTemporaryDir Dir;
+        const QString Path = WritePatternFile(Dir, "map.bmp", 1200, 900);
+        QProcess Viewer;
+        StartViewer(Viewer, Dir, {Path}, {}, Scale);
+        ASSERT_TRUE(Viewer.waitForStarted());
+        const QString Found = ShownWindow("^Kavelin - \\[map\\.bmp\\]$");
+        ASSERT_FALSE(Found.isEmpty()) << "no window showed the file";
+        const WId Window = Found.toULongLong();
+        ASSERT_TRUE(WaitFor([&] { return Grab(Window).pixel(150, 120) != qRgb(128, 128, 128); }));
+        // The rows of the window below the picture area of 265 logical rows:
+        // the status line.
+        const int Below = static_cast<int>(std::ceil(265 * QString(Scale).toDouble()));
+        auto StatusLine = [&] {
+            const QImage Screen = Grab(Window);
+            return Screen.copy(0, Below, Screen.width(), Screen.height() - Below);
+        };
+
+        // What the status line must say with the pointer at At: the file
+        // pixel the window shows there, with its colour.
+        auto Expected = [&](QPoint At) {
+            const QPoint P = PatternPixel(Grab(Window).pixel(At));
+            const Rgb C = Pattern(P.x(), P.y());
+            return QString("%1, %2: R %3 G %4 B %5").arg(P.x()).arg(P.y()).arg(RedOf(C)).arg(GreenOf(C)).arg(BlueOf(C));
+        };
+        auto CheckAt = [&](QPoint At) {
+            SCOPED_TRACE(std::to_string(At.x()) + "," + std::to_string(At.y()));
+            XDoTool({"mousemove", "--window", Found, QString::number(At.x()), QString::number(At.y())});
+            const QString Text = Expected(At);
+            EXPECT_TRUE(WaitFor([&] {
+                PressKeys(Found, {"ctrl+shift+c"});
+                return ClipboardText() == Text;
+            })) << "the clipboard has \"" << ClipboardText().toStdString() << "\" for \"" << Text.toStdString() << "\"";
+        };
+        const QImage Before = StatusLine();
+        for (const QPoint At : {QPoint(10, 40), QPoint(151, 122), QPoint(300, 200)})
+            CheckAt(At);
+        EXPECT_NE(StatusLine(), Before) << "the status line did not change with the pointer";
+
+        // Three notches up about (150, 120): a zoomed view, whose pixels the
+        // status line maps as the window shows them.
+        XDoTool({"mousemove", "--window", Found, "150", "120"});
+        XDoTool({"click", "--repeat", "3", "--delay", "100", "4"});
+        ASSERT_TRUE(WaitFor([&] { return XDoTool({"getwindowname", Found}) == "Kavelin - [map.bmp+]"; }));
+        ASSERT_TRUE(WaitFor([&] {
+            const QImage First = Grab(Window);
+            QThread::msleep(300);
+            return Grab(Window) == First;
+        }));
+        for (const QPoint At : {QPoint(149, 118), QPoint(60, 200)})
+            CheckAt(At);
+
+        PressKeys(Found, {"Escape"});
+        ASSERT_TRUE(Viewer.waitForFinished(10000));
+    }
 }
 
 // The outer size is stored: the window manager's frame must not be added to
@@ -198,8 +279,8 @@ TEST(RealWindow, ComesBackAsStoredAtAnyScaleAndInsideTheScreen)
 }
 
 // In a Russian layout the letters act by their physical key: Ctrl+С copies,
-// and with Caps Lock on, the key of E runs the histogram equalization. Ctrl+-
-// is no contrast step.
+// with Caps Lock on, the key of E runs the histogram equalization, and the
+// key of I hides and shows the status line. Ctrl+- is no contrast step.
 TEST(RealWindow, ShortcutsActInTheRussianLayout)
 {
     if (!HaveVirtualDisplay())
@@ -235,6 +316,19 @@ TEST(RealWindow, ShortcutsActInTheRussianLayout)
     PressKeys(Window, {"BackSpace"});
     EXPECT_TRUE(WaitFor([&] { return XDoTool({"getwindowname", Window}) == "Kavelin - [keys.bmp]"; }))
         << "Backspace did not reload the picture without its filter";
+
+    // The key of I hides the status line: the window's bottom row is the
+    // grey around the picture then; the key again shows it.
+    const WId Id = Window.toULongLong();
+    auto BottomGrey = [&] {
+        const QImage Screen = Grab(Id);
+        return Screen.pixel(0, Screen.height() - 1) == qRgb(128, 128, 128);
+    };
+    ASSERT_TRUE(WaitFor([&] { return !Grab(Id).isNull() && !BottomGrey(); }));
+    PressKeys(Window, {"Cyrillic_sha"});
+    EXPECT_TRUE(WaitFor(BottomGrey)) << "the key of I did not hide the status line";
+    PressKeys(Window, {"Cyrillic_sha"});
+    EXPECT_TRUE(WaitFor([&] { return !BottomGrey(); })) << "the key of I did not show the status line again";
 
     PressKeys(Window, {"Escape"});
     ASSERT_TRUE(Viewer.waitForFinished(10000));
@@ -362,7 +456,8 @@ TEST(RealWindow, ASelectionAtScaleOneAndAHalfIsWhereThePointerIs)
         ASSERT_TRUE(WaitFor(Settled));
         const QImage Shown = Grab(Window);
         QRect Picture;
-        for (int Y = 0; Y < Shown.height(); ++Y)
+        // The picture area: 265 logical rows above the status line.
+        for (int Y = 0; Y < 265 * 3 / 2; ++Y)
             for (int X = 0; X < Shown.width(); ++X)
                 if (Shown.pixel(X, Y) != qRgb(128, 128, 128))
                     Picture |= QRect(X, Y, 1, 1);
@@ -509,6 +604,11 @@ int main(int argc, char* argv[])
         QGuiApplication App(argc, argv);
         const QSize Size = QGuiApplication::clipboard()->image().size();
         std::printf("%dx%d\n", Size.width(), Size.height());
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], ClipboardTextOption) == 0) {
+        QGuiApplication App(argc, argv);
+        std::fputs(QGuiApplication::clipboard()->text().toUtf8().constData(), stdout);
         return 0;
     }
     return fixture::RunTestsOnVirtualDisplay(argc, argv);

@@ -197,7 +197,7 @@ TEST_F(ExploreTest, AResizeKeepsTheViewsCentreAndScaleAndTheInformationBoxShowsI
     Wheel({150, 100}, 360);
     const View Before = Form->ShownView();
     const FilePoint Centre = PositionAt(Before, {150, 100});
-    Form->resize(400, 300);
+    ResizePictureArea({400, 300});
     QCoreApplication::processEvents();
     const View After = Form->ShownView();
     EXPECT_EQ(After.StepX, Before.StepX);

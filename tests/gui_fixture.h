@@ -49,10 +49,14 @@ protected:
             Messages.push_back(Box);
             return Answers.empty() ? Box.Default : Answers.takeFirst();
         };
-        Form->resize(Client);
+        ResizePictureArea(Client);
         Form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     }
+
+    // The window sized so that its picture area, above the status line, is
+    // Area (logical pixels).
+    void ResizePictureArea(QSize Area) { Form->resize(Area.width(), Area.height() + Form->StatusLineHeight()); }
 
     QString Write(const QString& Name, const fixture::Bmp& Spec)
     {

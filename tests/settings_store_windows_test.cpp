@@ -194,6 +194,7 @@ TEST_F(RegistrySettingsTest, AClosedWindowWritesNumbersAsDwordsAndTheFolderAsTex
     Form->NAnti->trigger();
     Form->NDoAuto->trigger();
     Form->NRu->trigger();
+    Form->NStatus->trigger();
     Form->FInitialDir = Dir.path() + "/";
     Form->resize(400, 250);
     const QRect Outer = Form->frameGeometry();
@@ -206,7 +207,7 @@ TEST_F(RegistrySettingsTest, AClosedWindowWritesNumbersAsDwordsAndTheFolderAsTex
     } Numbers[] = {
         {"ru", 1},          {"en", 0},      {"maximazed", 0},  {"stayontop", 0},
         {"doauto", 1},      {"smooth", 1},  {"optimize", 0},   {"width", Outer.width()},
-        {"height", Outer.height()}, {"top", Outer.top()}, {"left", Outer.left()},
+        {"height", Outer.height()}, {"top", Outer.top()}, {"left", Outer.left()}, {"statusline", 0},
     };
     for (const auto& Number : Numbers) {
         SCOPED_TRACE(Number.Name);
@@ -224,6 +225,7 @@ TEST_F(RegistrySettingsTest, AClosedWindowWritesNumbersAsDwordsAndTheFolderAsTex
     EXPECT_TRUE(Form->NAnti->isChecked());
     EXPECT_TRUE(Form->NDoAuto->isChecked());
     EXPECT_TRUE(Form->NRu->isChecked());
+    EXPECT_FALSE(Form->NStatus->isChecked());
     EXPECT_EQ(Form->FInitialDir, Dir.path());
 }
 

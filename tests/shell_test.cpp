@@ -116,6 +116,9 @@ TEST_F(ShellTest, KeysReachTheirCommandsThroughThreeLayers)
         {Qt::Key_unknown, Qt::NoModifier, "в", Form->NDoAuto, true},
         {Qt::Key_unknown, Qt::NoModifier, "е", Form->NTop, true},
         {Qt::Key_unknown, Qt::NoModifier, "к", Form->NRam, true},
+        {Qt::Key_I, Qt::NoModifier, "i", Form->NStatus, true},
+        {Qt::Key_I, Qt::ShiftModifier, "I", Form->NStatus, false},
+        {Qt::Key_unknown, Qt::NoModifier, "ш", Form->NStatus, true},
     };
     for (const auto& Letter : Letters) {
         const bool Before = Letter.Item->isChecked();
@@ -192,7 +195,7 @@ TEST_F(ShellTest, ShortcutsActInAnyKeyboardLayout)
     // The commands that the keys reach.
     QList<QAction*> Triggered;
     for (QAction* Item : {Form->NCopy, Form->NAuto, Form->NSave, Form->NFolder, Form->NTop, Form->NDoAuto, Form->NAnti,
-                          Form->NRam, Form->NInc, Form->NDec})
+                          Form->NRam, Form->NInc, Form->NDec, Form->NStatus, Form->NCopyPixel})
         QObject::connect(Item, &QAction::triggered, Form.get(), [&, Item] { Triggered << Item; });
     const struct
     {
@@ -212,6 +215,10 @@ TEST_F(ShellTest, ShortcutsActInAnyKeyboardLayout)
         {NativeKeyCodes::Xkb, 0x412, Qt::NoModifier, 40, 0x6f7, "В", Form->NDoAuto},
         {NativeKeyCodes::Xkb, 0x424, Qt::NoModifier, 38, 0x6e6, "Ф", Form->NAnti},
         {NativeKeyCodes::Xkb, 0x41A, Qt::NoModifier, 27, 0x6eb, "К", Form->NRam},
+        {NativeKeyCodes::Xkb, 0x428, Qt::NoModifier, 31, 0x6fb, "Ш", Form->NStatus},
+        // Ctrl+Shift+C copies the pixel, in either layout; Ctrl+C the picture.
+        {NativeKeyCodes::Xkb, 0x421, Qt::ControlModifier | Qt::ShiftModifier, 54, 0x6f3, "\x03", Form->NCopyPixel},
+        {NativeKeyCodes::Xkb, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier, 54, 0x43, "\x03", Form->NCopyPixel},
         // Shift makes it no shortcut, in either layout; Shift with Caps Lock
         // types the small letter, which acts.
         {NativeKeyCodes::Xkb, 0x424, Qt::ShiftModifier, 38, 0x6e6, "Ф", nullptr},
@@ -223,6 +230,8 @@ TEST_F(ShellTest, ShortcutsActInAnyKeyboardLayout)
         // Windows: the virtual key.
         {NativeKeyCodes::Windows, 0x421, Qt::ControlModifier, 0x2E, 'C', "\x03", Form->NCopy},
         {NativeKeyCodes::Windows, 0x424, Qt::NoModifier, 0x1E, 'A', "Ф", Form->NAnti},
+        {NativeKeyCodes::Windows, 0x428, Qt::NoModifier, 0x17, 'I', "Ш", Form->NStatus},
+        {NativeKeyCodes::Windows, 0x421, Qt::ControlModifier | Qt::ShiftModifier, 0x2E, 'C', "\x03", Form->NCopyPixel},
         // Ctrl or Alt chords never reach the typed characters.
         {NativeKeyCodes::Xkb, Qt::Key_Minus, Qt::ControlModifier, 20, 0x2d, "-", nullptr},
         {NativeKeyCodes::Xkb, Qt::Key_Equal, Qt::AltModifier, 21, 0x3d, "=", nullptr},
@@ -555,14 +564,16 @@ TEST_F(ShellTest, SettingsRoundTrip)
     Form->NAnti->trigger();
     Form->NDoAuto->trigger();
     Form->NRu->trigger();
+    Form->NStatus->trigger();
     Form->FInitialDir = Dir.path() + "/";
     Form->resize(400, 250);
     const QSize Outer = Form->frameGeometry().size();
     Form->close();
     const QMap<QString, QString> Values = StoredValues(SettingsPath);
     EXPECT_EQ(Values.keys(), QStringList({"doauto", "en", "height", "initialdir", "left", "maximazed", "optimize",
-                                          "ru", "smooth", "stayontop", "top", "width"}));
+                                          "ru", "smooth", "statusline", "stayontop", "top", "width"}));
     EXPECT_EQ(Values["smooth"], "1");
+    EXPECT_EQ(Values["statusline"], "0");
     EXPECT_EQ(Values["doauto"], "1");
     EXPECT_EQ(Values["optimize"], "0");
     EXPECT_EQ(Values["ru"], "1");
@@ -578,6 +589,8 @@ TEST_F(ShellTest, SettingsRoundTrip)
     EXPECT_TRUE(Form->NDoAuto->isChecked());
     EXPECT_FALSE(Form->NRam->isChecked());
     EXPECT_TRUE(Form->NRu->isChecked());
+    EXPECT_FALSE(Form->NStatus->isChecked());
+    EXPECT_EQ(Form->StatusLineHeight(), 0);
     EXPECT_EQ(Form->NOpen->text(), "Открыть изображение...");
     EXPECT_EQ(Form->FInitialDir, Dir.path());
 }

@@ -254,6 +254,8 @@ const std::vector<Entry>& Expected()
          "Delete\tclose the shown file\n\r"
          "S\tsave the shown picture as a BMP or PNG file\n\r"
          "Ctrl+C\tcopy the shown picture (one of more than 100 megapixels as it is shown)\n\r"
+         "Ctrl+Shift+C\tcopy the file pixel under the pointer as text: its column, row and value, as the status line "
+         "shows them\n\r"
          "F3\tfile information, with the zoom level\n\r"
          "E\thistogram equalization: stretch the levels of the shown picture\n\r"
          "=, keypad +\tincrease the contrast\n\r"
@@ -272,6 +274,8 @@ const std::vector<Entry>& Expected()
          "D\tautocontrast on or off: equalize every picture after it is loaded\n\r"
          "T\talways on top on or off\n\r"
          "R\tmemory optimization on or off: give memory back to the system before each load\n\r"
+         "I\tstatus line on or off: the picture's size, the zoom level, the file's place in its folder and the "
+         "file pixel under the pointer (counted from the top left) with its value in the file\n\r"
          "F1\tthis help\n\r"
          "Esc\texit (in full screen: leave it first; in this window: close it)\n\r"
          "Letter keys work in the Russian keyboard layout too. The filters (E, =, +, -) work on every picture "
@@ -287,6 +291,8 @@ const std::vector<Entry>& Expected()
          "Delete\tзакрыть показанный файл\n\r"
          "S\tсохранить показанное изображение как BMP или PNG файл\n\r"
          "Ctrl+C\tкопировать показанное изображение (больше 100 мегапикселей — в том виде, как показано)\n\r"
+         "Ctrl+Shift+C\tкопировать пиксель файла под указателем как текст: столбец, строку и значение, как их "
+         "показывает строка состояния\n\r"
          "F3\tсвойства файла, с масштабом\n\r"
          "E\tэквализация гистограммы: растянуть уровни показанного изображения\n\r"
          "=, серый +\tувеличить контраст\n\r"
@@ -305,6 +311,8 @@ const std::vector<Entry>& Expected()
          "D\tавтоконтраст вкл. или выкл.: эквализация каждого изображения после загрузки\n\r"
          "T\tповерх всех окон вкл. или выкл.\n\r"
          "R\tоптимизация памяти вкл. или выкл.: возвращать память системе перед каждой загрузкой\n\r"
+         "I\tстрока состояния вкл. или выкл.: размер изображения, масштаб, место файла в папке и пиксель файла "
+         "под указателем (считая от левого верхнего угла) с его значением в файле\n\r"
          "F1\tэта справка\n\r"
          "Esc\tвыход (во весь экран: сначала выйти из него; в этом окне: закрыть его)\n\r"
          "Буквенные клавиши действуют и в русской раскладке клавиатуры. Фильтры (E, =, +, -) работают с любым "
@@ -463,6 +471,14 @@ const std::vector<Entry>& Expected()
         {&sPositionOutside, "sPositionOutside",
          "The position %S lies outside the picture of %S pixels: x goes from 0 to %S, y from 0 to %S.",
          "Точка %S лежит вне изображения %S пикселей: x от 0 до %S, y от 0 до %S."},
+        {&sStatusLine, "sStatusLine", "Status Line", "Строка состояния"},
+        {&sCopyPixelValue, "sCopyPixelValue", "Copy Pixel Value", "Копировать значение пикселя"},
+        {&sPixelIndex, "sPixelIndex", "index %S", "индекс %S"},
+        {&sPixelBit, "sPixelBit", "bit %S", "бит %S"},
+        {&sPixelRaw, "sPixelRaw", "raw", "в файле"},
+        {&sPixelMissing, "sPixelMissing", "missing: the file ends before it", "нет: файл обрывается раньше"},
+        {&sPixelNotSet, "sPixelNotSet", "not set by the file's run-length codes", "не задан кодами RLE файла"},
+        {&sPixelFiltered, "sPixelFiltered", "the file's value; the view is filtered", "значение в файле; вид с фильтром"},
     };
     return Table;
 }

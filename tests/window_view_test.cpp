@@ -114,17 +114,17 @@ TEST_F(WindowViewTest, AFragmentSelectedOnAnEnlargedViewIsShownNoSmaller)
 TEST_F(WindowViewTest, TheFittedPictureFollowsTheWindow)
 {
     OpenMap();
-    Form->resize(600, 400);
+    ResizePictureArea({600, 400});
     QApplication::processEvents();
     EXPECT_EQ(Form->Picture().size(), QSize(600, 400));
     EXPECT_EQ(Form->windowTitle(), "Kavelin - [map.bmp]");
-    Form->resize(300, 200);
+    ResizePictureArea({300, 200});
     QApplication::processEvents();
     EXPECT_EQ(Form->Picture().size(), QSize(300, 200));
     for (int I = 0; I < 3; ++I)
         Wheel({150, 100}, 120);
     const double Scale = Form->ShownView().Scale();
-    Form->resize(500, 300);
+    ResizePictureArea({500, 300});
     QApplication::processEvents();
     EXPECT_EQ(Form->ShownView().Scale(), Scale);
     EXPECT_EQ(Form->Picture().size(), QSize(500, 300));

@@ -165,12 +165,17 @@ int Differences(const QImage& Screen, const FittedView& View)
     return Wrong;
 }
 
-QImage SettledGrab(WId Window, QSize Client, const std::function<bool(const QImage&)>& Done)
+bool HasPictureArea(const QImage& Screen, QSize Area)
+{
+    return Screen.width() == Area.width() && Screen.height() > Area.height();
+}
+
+QImage SettledGrab(WId Window, QSize Area, const std::function<bool(const QImage&)>& Done)
 {
     QImage Screen;
     for (int Try = 0; Try < 100; ++Try) {
         Screen = Grab(Window);
-        if (Screen.size() == Client && Done(Screen))
+        if (HasPictureArea(Screen, Area) && Done(Screen))
             break;
         QThread::msleep(100);
     }

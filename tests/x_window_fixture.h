@@ -103,8 +103,13 @@ FittedView FitInto(const QString& Path, QSize Client);
 // The pixels of a grab of the client area that differ from the fitted view.
 int Differences(const QImage& Screen, const FittedView& View);
 
-// Grabs of Window, every 100 ms until one is of the size Client and Done
-// holds for it, or about 10 s have passed; the last one.
-QImage SettledGrab(WId Window, QSize Client, const std::function<bool(const QImage&)>& Done);
+// Whether a grab of a whole main window shows a picture area of Area: as
+// wide, and taller by the status line below it.
+bool HasPictureArea(const QImage& Screen, QSize Area);
+
+// Grabs of Window, every 100 ms until one has the picture area Area
+// (HasPictureArea) and Done holds for it, or about 10 s have passed; the
+// last one.
+QImage SettledGrab(WId Window, QSize Area, const std::function<bool(const QImage&)>& Done);
 
 } // namespace fixture

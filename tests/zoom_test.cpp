@@ -98,7 +98,7 @@ TEST_F(ZoomTest, TheRightButtonDuringADragEndsItWithoutTheMenu)
     // Through the window, as the platform delivers them: the context menu
     // event follows the right press.
     QWindow* Window = Form->windowHandle();
-    ASSERT_EQ(Form->View()->geometry(), Form->rect());
+    ASSERT_EQ(Form->View()->pos(), QPoint(0, 0));
     QTest::mousePress(Window, Qt::LeftButton, Qt::NoModifier, {50, 40});
     QTest::mouseMove(Window, {150, 120});
     // The right press ends the drag with its last rectangle, as a release

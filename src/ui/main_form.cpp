@@ -103,6 +103,7 @@ TKavelin10_MainForm::TKavelin10_MainForm(QStringList Params, QWidget* Parent)
     Image1 = new ImageView(this);
     Image1->setGeometry(rect());
     Image1->installEventFilter(this);
+    CreateStatusLine();
     CreateMenu();
     FormCreate();
 }
@@ -125,7 +126,8 @@ bool TKavelin10_MainForm::MonoPicture() const
 QSize TKavelin10_MainForm::ClientPixels() const
 {
     const qreal Ratio = devicePixelRatioF();
-    return {static_cast<int>(std::lround(width() * Ratio)), static_cast<int>(std::lround(height() * Ratio))};
+    const int PictureHeight = std::max(0, height() - StatusLineHeight());
+    return {static_cast<int>(std::lround(width() * Ratio)), static_cast<int>(std::lround(PictureHeight * Ratio))};
 }
 
 int TKavelin10_MainForm::ShowMessageBox(const QString& Message, QMessageBox::Icon Kind)
@@ -287,6 +289,7 @@ void TKavelin10_MainForm::CloseImage()
     FMonoHeld = ::Picture();
     FMissingRows = 0;
     FStale = Stale::No;
+    UpdateStatusLine();
 }
 
 void TKavelin10_MainForm::NOpenClick()
@@ -610,6 +613,7 @@ void TKavelin10_MainForm::keyPressEvent(QKeyEvent* Event)
             {u'e', u'у', &TKavelin10_MainForm::NAuto}, {u'f', u'а', &TKavelin10_MainForm::NFolder},
             {u'r', u'к', &TKavelin10_MainForm::NRam},  {u's', u'ы', &TKavelin10_MainForm::NSave},
             {u't', u'е', &TKavelin10_MainForm::NTop},  {u'g', u'п', &TKavelin10_MainForm::NGoTo},
+            {u'i', u'ш', &TKavelin10_MainForm::NStatus},
         };
         const QString Text = Event->text();
         if (Text.size() != 1 || (Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
@@ -636,7 +640,7 @@ void TKavelin10_MainForm::paintEvent(QPaintEvent*)
 void TKavelin10_MainForm::resizeEvent(QResizeEvent* Event)
 {
     QWidget::resizeEvent(Event);
-    Image1->setGeometry(rect());
+    PlaceChildren();
     if (isVisible())
         FitToFrame();
     Guarded(this, [this] { FollowClient(); });
@@ -716,6 +720,7 @@ bool TKavelin10_MainForm::eventFilter(QObject* Watched, QEvent* Event)
     }
     case QEvent::MouseMove: {
         auto* Mouse = static_cast<QMouseEvent*>(Event);
+        Guarded(this, [&] { PointerMoved(DevicePoint(Mouse)); });
         if (FPanning) {
             const QPoint At = DevicePoint(Mouse);
             const QPoint Moved = At - std::exchange(FPanFrom, At);
@@ -725,6 +730,13 @@ bool TKavelin10_MainForm::eventFilter(QObject* Watched, QEvent* Event)
         Guarded(this, [&] { Image1MouseMove(Mouse); });
         break;
     }
+    case QEvent::Enter: {
+        // Shown again under the pointer after a load, say.
+        const QPointF At = static_cast<QEnterEvent*>(Event)->position() * devicePixelRatioF();
+        Guarded(this, [&] { PointerMoved(At.toPoint()); });
+        break;
+    }
+    case QEvent::Leave: Guarded(this, [this] { PointerLeft(); }); break;
     case QEvent::MouseButtonRelease:
         if (static_cast<QMouseEvent*>(Event)->button() == Qt::MiddleButton && FPanning) {
             FPanning = false;

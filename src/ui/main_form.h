@@ -7,6 +7,7 @@
 #include "ui/shortcut_keys.h"
 #include "viewer/bmp/bmp_header.h"
 #include "viewer/loaders.h"
+#include "viewer/pixel_probe.h"
 #include "viewer/picture_file.h"
 #include "viewer/row_source.h"
 #include "viewer/selection.h"
@@ -23,6 +24,7 @@
 
 class ImageView;
 class THelpForm;
+class TStatusLine;
 class QAction;
 class QActionGroup;
 class QMenu;
@@ -111,7 +113,8 @@ public:
     int ProgressPercent() const { return FProgressPercent; }
     ImageView* View() const { return Image1; }
 
-    // The client area in device pixels, which pictures are fitted into.
+    // The client area in device pixels, which pictures are fitted into: the
+    // picture area, above the status line.
     QSize ClientPixels() const;
 
     // Exploring the shown picture: every view is read from the file (a 1-bit
@@ -158,6 +161,24 @@ public:
     // Tests replace the dialog that asks for a file position: it gives the
     // text typed, or an empty one when cancelled.
     std::function<QString()> PositionDialogHook;
+    // The status line (main_form_status.cpp): the option that shows it (I),
+    // and the command that copies the pixel under the pointer as text.
+    QAction* NStatus = nullptr;
+    QAction* NCopyPixel = nullptr;
+    // Its height in logical pixels; 0 while it is hidden.
+    int StatusLineHeight() const;
+    // What it shows (TStatusLine::Parts): the picture's size, the zoom
+    // level, the file's place in its folder, the file pixel under the
+    // pointer with its value; each empty for none.
+    QStringList StatusParts() const;
+    // The last read of a pixel's value: its milliseconds and the bytes it
+    // read.
+    struct PixelRead
+    {
+        double Milliseconds = 0;
+        std::uint64_t Bytes = 0;
+    };
+    const PixelRead& LastPixelRead() const { return FLastPixelRead; }
 
     // Recomputes the enabled state, images and option captions of the menu.
     void UpdateMenus();
@@ -376,6 +397,37 @@ private:
     };
     std::optional<PendingZoom> FPendingZoom; // wheel notches that came while a picture was loaded
     THelpForm* FHelp = nullptr;  // the help window, made when it is first opened
+
+    // The status line (main_form_status.cpp).
+    void CreateStatusLine();
+    // Its items in the popup menu: the option after NTop, the copy after
+    // NCopy; the shortcuts I and Ctrl+Shift+C.
+    void CreateStatusItems();
+    // The image view above the status line, which has its height while it
+    // is shown.
+    void PlaceChildren();
+    // After I: the picture area follows, as on a resize.
+    void ShowStatusLine();
+    // Every part anew, after a change of the shown file, view or filters.
+    void UpdateStatusLine();
+    // The pointer at the device point At of the image view, or off it.
+    void PointerMoved(QPoint At);
+    void PointerLeft();
+    void PointerAfterMenu();
+    void ShowPointerPixel();
+    // The pixel part for the device point At: empty off the picture.
+    QString PixelTextAt(QPoint At);
+    std::optional<PixelProbe> ReadPixel(FilePixel At);
+    void NCopyPixelClick();
+    TStatusLine* FStatusLine = nullptr;
+    std::optional<QPoint> FPointer; // over the image view, in its device pixels
+    struct ProbedPixel
+    {
+        FilePixel At;
+        std::optional<PixelProbe> Value; // none where the file could not tell
+    };
+    std::optional<ProbedPixel> FProbed; // the last pixel read of the shown file: a move within it reads nothing
+    PixelRead FLastPixelRead;
     std::optional<SettingsProblem> FSettingsProblem; // why the settings could not be read, said when the window shows
 };
 

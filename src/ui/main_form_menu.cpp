@@ -124,6 +124,7 @@ void TKavelin10_MainForm::CreateMenu()
     PopupMenu1->addSeparator();
     NExit = Command(PopupMenu1, 13, &TKavelin10_MainForm::NExitClick);
     NCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    CreateStatusItems();
     connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { Guarded(this, [this] { UpdateMenus(); }); });
 }
 
@@ -166,7 +167,7 @@ void TKavelin10_MainForm::UpdateMenus()
         (HasPixelFormat(QImage::Format_BGR888) || HasPixelFormat(QImage::Format_ARGB32) ||
          HasPixelFormat(QImage::Format_Indexed8)) &&
         !MonoPicture();
-    for (QAction* Item : {NSave, NCopy, NRefresh, NClose, NInfo, NFit, NActual})
+    for (QAction* Item : {NSave, NCopy, NCopyPixel, NRefresh, NClose, NInfo, NFit, NActual})
         Item->setEnabled(ImageOpen);
     for (QAction* Item : {NAuto, NInc, NDec})
         Item->setEnabled(Filterable);
@@ -196,6 +197,7 @@ void TKavelin10_MainForm::UpdateMenus()
     ShowOptionState(NDoAuto, sAutocontrast);
     ShowOptionState(NAnti, sAntialiasing);
     ShowOptionState(NRam, sOptimizeRam);
+    ShowOptionState(NStatus, sStatusLine);
     UpdateDesktopItems();
 }
 
@@ -226,6 +228,8 @@ void TKavelin10_MainForm::ApplyLanguage()
     NFilter->setTitle(sFilters);
     NTools->setTitle(sOptions);
     NCopy->setText(sCopyToClipboard);
+    NCopyPixel->setText(sCopyPixelValue);
+    NStatus->setText(sStatusLine);
     NLang->setTitle(sLanguage);
     NRu->setText(sRussian);
     NEn->setText(sEnglish);

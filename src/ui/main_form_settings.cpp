@@ -1,5 +1,6 @@
-// The main window's creation and its settings: twelve values per user, read
-// once at creation and written once at close. A store that cannot be read is
+// The main window's creation and its settings: thirteen values per user (the
+// status line's beside the twelve of the first version), read once at
+// creation and written once at close. A store that cannot be read is
 // said when the window shows, one that cannot be written when it closes.
 
 #include "folder/paths.h"
@@ -90,7 +91,7 @@ void TKavelin10_MainForm::FormCreate()
             {
                 const char* Name;
                 QAction* Item;
-            } Options[] = {{"doauto", NDoAuto}, {"smooth", NAnti}, {"optimize", NRam}};
+            } Options[] = {{"doauto", NDoAuto}, {"smooth", NAnti}, {"optimize", NRam}, {"statusline", NStatus}};
             for (const auto& Option : Options)
                 if (const auto Value = ReadBool(*Settings, QLatin1String(Option.Name)))
                     Option.Item->setChecked(*Value);
@@ -145,6 +146,7 @@ void TKavelin10_MainForm::SaveSettings()
     Bool("stayontop", windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     Bool("ru", NRu->isChecked());
     Bool("en", NEn->isChecked());
+    Bool("statusline", NStatus->isChecked());
     if (const std::optional<SettingsProblem> Problem = SyncSettings(*Settings))
         Say(*Problem);
 }

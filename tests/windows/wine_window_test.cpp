@@ -34,7 +34,8 @@ namespace {
 
 using namespace fixture;
 
-// The client area that a window of the designed size has.
+// The picture area that a window of the designed size has, above its status
+// line.
 const QSize Client(336, 265);
 
 // The packages of the Windows build and the tests' own Windows program.
@@ -220,7 +221,7 @@ void PressIn(const QString& Window, const QStringList& Keys)
 }
 
 // The window's caption is Caption and it shows the file at Path fitted into
-// its client area, pixel for pixel.
+// its picture area, pixel for pixel.
 void ExpectShows(const QString& Window, const QString& Caption, const QString& Path)
 {
     SCOPED_TRACE(Caption.toStdString());
@@ -230,7 +231,7 @@ void ExpectShows(const QString& Window, const QString& Caption, const QString& P
     ASSERT_FALSE(Expected.Picture.IsNull());
     const QImage Screen =
         SettledGrab(Window.toULongLong(), Client, [&](const QImage& S) { return Differences(S, Expected) == 0; });
-    ASSERT_EQ(Screen.size(), Client);
+    ASSERT_TRUE(HasPictureArea(Screen, Client)) << Screen.width() << " x " << Screen.height();
     EXPECT_EQ(Differences(Screen, Expected), 0) << "pixels that differ from the fitted picture";
 }
 
@@ -348,10 +349,10 @@ TEST_F(WindowsPackagesUnderWine, TheUnpackedProgramShowsZoomsTakesOtherStartsCop
     std::map<QString, QString> Types;
     for (const auto& [Name, Value] : *Settings)
         Types[Name] = Value.Type;
-    // Eleven integers as REG_DWORD, the open dialog's folder as REG_SZ.
+    // Twelve integers as REG_DWORD, the open dialog's folder as REG_SZ.
     std::map<QString, QString> Expected{{"initialdir", "REG_SZ"}};
-    for (const char* Name :
-         {"doauto", "en", "height", "left", "maximazed", "optimize", "ru", "smooth", "stayontop", "top", "width"})
+    for (const char* Name : {"doauto", "en", "height", "left", "maximazed", "optimize", "ru", "smooth", "statusline",
+                             "stayontop", "top", "width"})
         Expected[Name] = "REG_DWORD";
     EXPECT_EQ(Types, Expected);
 }

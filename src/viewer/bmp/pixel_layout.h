@@ -51,6 +51,8 @@ struct ChannelMask
     int Bits = 0;
 
     static ChannelMask Of(std::uint32_t Mask);
+    // The channel of Pixel as the file holds it, Bits bits.
+    std::uint32_t Raw(std::uint32_t Pixel) const { return (Pixel & Mask) >> Shift; }
     // The channel of Pixel scaled to 0..255 and rounded, as the web browsers
     // show it; a mask without bits gives 0.
     std::uint8_t Level(std::uint32_t Pixel) const
@@ -58,8 +60,7 @@ struct ChannelMask
         if (Bits == 0)
             return 0;
         const std::uint64_t Max = (std::uint64_t{1} << Bits) - 1;
-        const std::uint64_t Value = (Pixel & Mask) >> Shift;
-        return static_cast<std::uint8_t>((Value * 255 + Max / 2) / Max);
+        return static_cast<std::uint8_t>((std::uint64_t{Raw(Pixel)} * 255 + Max / 2) / Max);
     }
     bool operator==(const ChannelMask&) const = default;
 };

@@ -47,33 +47,16 @@ void RowDecoder::Decode(const std::uint8_t* Raw, const std::int64_t* Columns, co
     const std::size_t Held = static_cast<std::size_t>(std::upper_bound(Columns, Columns + Count, Last) - Columns);
     std::fill(Out + Held, Out + Count, FBackground);
     if (FIndexed) {
-        const unsigned Mask = (1u << FBits) - 1;
-        for (std::size_t I = 0; I < Held; ++I) {
-            const std::uint64_t B = BitAt[I];
-            const unsigned Index = static_cast<unsigned>(Raw[B >> 3] >> (8 - FBits - static_cast<int>(B & 7))) & Mask;
-            Out[I] = std::min<unsigned>(Index, FTable.Limit);
-        }
+        for (std::size_t I = 0; I < Held; ++I)
+            Out[I] = IndexValue(StoredIndex(Raw, BitAt[I]));
         return;
     }
-    const std::uint32_t Opaque = FAlpha ? 0 : 0xFF000000u;
-    for (std::size_t I = 0; I < Held; ++I) {
-        const std::uint8_t* P = Raw + (BitAt[I] >> 3);
-        std::uint32_t Pixel = static_cast<std::uint32_t>(P[0]) | static_cast<std::uint32_t>(P[1]) << 8;
-        if (FBits >= 24)
-            Pixel |= static_cast<std::uint32_t>(P[2]) << 16;
-        if (FBits == 32)
-            Pixel |= static_cast<std::uint32_t>(P[3]) << 24;
-        if (FPlain) {
-            Out[I] = FAlpha ? Pixel : (Pixel | Opaque);
-            continue;
-        }
-        Out[I] = Opaque | FChannels[3].Of(Pixel) << 24 | FChannels[0].Of(Pixel) << 16 | FChannels[1].Of(Pixel) << 8 |
-                 FChannels[2].Of(Pixel);
-    }
+    for (std::size_t I = 0; I < Held; ++I)
+        Out[I] = WordValue(StoredWord(Raw + (BitAt[I] >> 3)));
 }
 
 void RowDecoder::MapIndices(PixelValue* Values, std::size_t Count) const
 {
     for (std::size_t I = 0; I < Count; ++I)
-        Values[I] = Values[I] == Unset ? FBackground : std::min<PixelValue>(Values[I], FTable.Limit);
+        Values[I] = Values[I] == Unset ? FBackground : IndexValue(Values[I]);
 }

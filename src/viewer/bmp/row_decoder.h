@@ -10,6 +10,7 @@
 #include "viewer/bmp/bmp_header.h"
 #include "viewer/picture.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -51,7 +52,41 @@ public:
     // Turns the indices of a run-length row (or Unset) into values.
     void MapIndices(PixelValue* Values, std::size_t Count) const;
 
+    // One pixel, as Decode takes it: the pixel that begins at bit Bit of Raw
+    // as the file stores it (an index, or a direct-colour pixel's bits), and
+    // the value a stored pixel (or a run-length file's index) shows as.
+    std::uint32_t StoredAt(const std::uint8_t* Raw, std::uint64_t Bit) const
+    {
+        return FIndexed ? StoredIndex(Raw, Bit) : StoredWord(Raw + (Bit >> 3));
+    }
+    PixelValue ValueOf(std::uint32_t Stored) const { return FIndexed ? IndexValue(Stored) : WordValue(Stored); }
+
 private:
+    std::uint32_t StoredIndex(const std::uint8_t* Raw, std::uint64_t Bit) const
+    {
+        return static_cast<std::uint32_t>(Raw[Bit >> 3] >> (8 - FBits - static_cast<int>(Bit & 7))) &
+               ((1u << FBits) - 1);
+    }
+    // The pixel's bytes, little-endian.
+    std::uint32_t StoredWord(const std::uint8_t* P) const
+    {
+        std::uint32_t Pixel = static_cast<std::uint32_t>(P[0]) | static_cast<std::uint32_t>(P[1]) << 8;
+        if (FBits >= 24)
+            Pixel |= static_cast<std::uint32_t>(P[2]) << 16;
+        if (FBits == 32)
+            Pixel |= static_cast<std::uint32_t>(P[3]) << 24;
+        return Pixel;
+    }
+    PixelValue IndexValue(std::uint32_t Index) const { return std::min<std::uint32_t>(Index, FTable.Limit); }
+    PixelValue WordValue(std::uint32_t Pixel) const
+    {
+        const std::uint32_t Opaque = FAlpha ? 0 : 0xFF000000u;
+        if (FPlain)
+            return Pixel | Opaque;
+        return Opaque | FChannels[3].Of(Pixel) << 24 | FChannels[0].Of(Pixel) << 16 | FChannels[1].Of(Pixel) << 8 |
+               FChannels[2].Of(Pixel);
+    }
+
     // One channel of direct colour scaled to 8 bits, by a table where the
     // channel has at most 16 bits.
     struct Channel
