@@ -50,6 +50,25 @@ private:
     platform::ReadOnlyFile FFile;
 };
 
+// Passes reads on to another source and counts the bytes they brought.
+class CountingSource final : public RowSource
+{
+public:
+    explicit CountingSource(RowSource& Inner) : FInner(Inner) {}
+    std::size_t ReadAt(std::uint64_t Position, std::uint8_t* Buffer, std::size_t Count) override
+    {
+        const std::size_t Got = FInner.ReadAt(Position, Buffer, Count);
+        Bytes += Got;
+        return Got;
+    }
+    std::uint64_t Size() const override { return FInner.Size(); }
+    void WillNeed(std::uint64_t Position, std::uint64_t Count) override { FInner.WillNeed(Position, Count); }
+    std::uint64_t Bytes = 0;
+
+private:
+    RowSource& FInner;
+};
+
 // The bytes of a file held in memory: for tests and fuzzing.
 class MemorySource final : public RowSource
 {

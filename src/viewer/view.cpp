@@ -171,7 +171,7 @@ View OneToOneView(const View& Shown, const ImageGeometry& G, Size Client)
     return ViewAt(G, Client, One, false, Centre.X, Centre.Y, {Display.Width / 2, Display.Height / 2});
 }
 
-View PanView(const View& Shown, const ImageGeometry& G, int Dx, int Dy)
+View PanView(const View& Shown, const ImageGeometry& G, std::int64_t Dx, std::int64_t Dy)
 {
     View V = Shown;
     V.UpperLimit = G.Height;
