@@ -355,6 +355,9 @@ TEST(RealWindow, ASelectionAtScaleOneAndAHalfIsWhereThePointerIs)
     };
     const QPoint Centre(250, 190);
     ASSERT_TRUE(WaitFor([&] { return Grab(Window).pixel(Centre) != qRgb(128, 128, 128); }));
+    // The overview would lie over the bottom-right corner of the fragments
+    // looked at below: N hides it.
+    PressKeys(Found, {"n"});
     Move(Centre);
     XDoTool({"click", "--repeat", "4", "--delay", "100", "4"});
     ASSERT_TRUE(WaitFor([&] { return XDoTool({"getwindowname", Found}) == "Kavelin - [map.bmp+]"; }));

@@ -206,7 +206,7 @@ TEST_F(RegistrySettingsTest, AClosedWindowWritesNumbersAsDwordsAndTheFolderAsTex
     } Numbers[] = {
         {"ru", 1},          {"en", 0},      {"maximazed", 0},  {"stayontop", 0},
         {"doauto", 1},      {"smooth", 1},  {"optimize", 0},   {"width", Outer.width()},
-        {"height", Outer.height()}, {"top", Outer.top()}, {"left", Outer.left()},
+        {"height", Outer.height()}, {"top", Outer.top()}, {"left", Outer.left()}, {"overview", 1},
     };
     for (const auto& Number : Numbers) {
         SCOPED_TRACE(Number.Name);

@@ -103,6 +103,7 @@ TKavelin10_MainForm::TKavelin10_MainForm(QStringList Params, QWidget* Parent)
     Image1 = new ImageView(this);
     Image1->setGeometry(rect());
     Image1->installEventFilter(this);
+    CreateOverview();
     CreateMenu();
     FormCreate();
 }
@@ -287,6 +288,7 @@ void TKavelin10_MainForm::CloseImage()
     FMonoHeld = ::Picture();
     FMissingRows = 0;
     FStale = Stale::No;
+    DropOverview();
 }
 
 void TKavelin10_MainForm::NOpenClick()
@@ -423,6 +425,7 @@ bool TKavelin10_MainForm::LoadImage(const QString& FileName)
         TrimWorkingSet();
     // A run-length file is indexed again at every load: it may have changed.
     FGeometry.Runs.reset();
+    DropOverview(); // read again, from the file as it is now
     const ImageGeometry& Geometry = FGeometry;
     const LoadJob Job{Geometry, WholeImage(Geometry), ToSize(ClientPixels())};
     const LoaderKind Kind = ChooseWholeLoader(Geometry, Job.Client, NAnti->isChecked(),
@@ -607,6 +610,7 @@ void TKavelin10_MainForm::keyPressEvent(QKeyEvent* Event)
             {u'e', u'у', &TKavelin10_MainForm::NAuto}, {u'f', u'а', &TKavelin10_MainForm::NFolder},
             {u'r', u'к', &TKavelin10_MainForm::NRam},  {u's', u'ы', &TKavelin10_MainForm::NSave},
             {u't', u'е', &TKavelin10_MainForm::NTop},
+            {u'n', u'т', &TKavelin10_MainForm::NOverview},
         };
         const QString Text = Event->text();
         if (Text.size() != 1 || (Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
@@ -834,5 +838,6 @@ void TKavelin10_MainForm::ZoomToSelection(const QString& FileName, const Fragmen
         SetCaption();
         QCoreApplication::processEvents();
         RunAutocontrast();
+        ShowOverview();
     });
 }

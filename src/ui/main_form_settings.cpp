@@ -1,4 +1,4 @@
-// The main window's creation and its settings: twelve values per user, read
+// The main window's creation and its settings: thirteen values per user, read
 // once at creation and written once at close. A store that cannot be read is
 // said when the window shows, one that cannot be written when it closes.
 
@@ -94,6 +94,9 @@ void TKavelin10_MainForm::FormCreate()
             for (const auto& Option : Options)
                 if (const auto Value = ReadBool(*Settings, QLatin1String(Option.Name)))
                     Option.Item->setChecked(*Value);
+            // The overview, shown unless it was hidden.
+            if (const auto Overview = ReadBool(*Settings, QStringLiteral("overview")))
+                NOverview->setChecked(*Overview);
             const QVariant InitialDir = Settings->value(QStringLiteral("initialdir"));
             if (InitialDir.typeId() == QMetaType::QString)
                 FInitialDir = InitialDir.toString();
@@ -145,6 +148,7 @@ void TKavelin10_MainForm::SaveSettings()
     Bool("stayontop", windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     Bool("ru", NRu->isChecked());
     Bool("en", NEn->isChecked());
+    Bool("overview", NOverview->isChecked());
     if (const std::optional<SettingsProblem> Problem = SyncSettings(*Settings))
         Say(*Problem);
 }
