@@ -430,7 +430,8 @@ for entry in "${files[@]}"; do
 done
 echo
 echo "Exploring $(basename "$largest" .bmp) in the window, client $client: milliseconds from the request to the"
-echo "repainted view, the bytes a step read, and a notch beside the floor of reading its rows."
+echo "repainted view, the bytes a step read, and a notch beside the floor of reading its rows; first the"
+echo "first notch in, after which the overview is read, its reads beside the fitted view's."
 for mode in sampling smoothing; do
   extra=(); [ "$mode" = smoothing ] && extra=(--smooth)
   for heat in cold warm; do
