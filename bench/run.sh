@@ -431,7 +431,9 @@ done
 echo
 echo "Exploring $(basename "$largest" .bmp) in the window, client $client: milliseconds from the request to the"
 echo "repainted view, the bytes a step read, and a notch beside the floor of reading its rows; point: a pointer"
-echo "move over the view to the repainted status line, and the bytes its pixel's read took (a row at most)."
+echo "move over the view to the repainted status line, and the bytes its pixel's read took (a row at most);"
+echo "key/10, key/1: Shift+Right and Ctrl+Right beside the same drags; first the first notch in, after which"
+echo "the overview is read, its reads beside the fitted view's."
 for mode in sampling smoothing; do
   extra=(); [ "$mode" = smoothing ] && extra=(--smooth)
   for heat in cold warm; do

@@ -7,7 +7,10 @@
 //
 // --core runs the same loader in the same process without the window, with a
 // progress that does nothing, and prints its time instead. --tour explores the
-// picture in the window after the open: at the fitted scale, 1/8, 1/2, 1:1 and
+// picture in the window after the open: first one notch in from the fitted
+// picture, which reads the overview once the view shows (its time and reads
+// beside the view's and beside those of the fitted view); then at the fitted
+// scale, 1/8, 1/2, 1:1 and
 // 4x, wheel notches in and out and moves of the picture, each timed from the
 // request to the repainted view, with the bytes it read; a notch beside the
 // floor of reading its rows (the same list, plain reads); the keys' moves
@@ -21,10 +24,12 @@
 // what a process does once (fonts, the window's first paint, code paged in)
 // is not counted against the file, as for a user whose window is open.
 
+#include "explore/overview.h"
 #include "folder/paths.h"
 #include "ui/guard.h"
 #include "ui/image_view.h"
 #include "ui/main_form.h"
+#include "ui/overview.h"
 #include "ui/qt_core.h"
 #include "viewer/bmp/bmp_header.h"
 #include "viewer/kavelin_error.h"
@@ -131,6 +136,32 @@ int RunTour(TKavelin10_MainForm& Form, const QString& Path, bool Cold)
             Source.ReadAt(R.Position, Buffer.data(), static_cast<std::size_t>(R.Count));
         return static_cast<double>(Took.nsecsElapsed()) / 1e6;
     };
+    // The first zoom: its view, then the overview, read once per file.
+    {
+        if (Cold)
+            Evict(Path);
+        QElapsedTimer Took;
+        Took.start();
+        Form.ZoomAt(Centre, 1.25);
+        const double Ms = static_cast<double>(Took.nsecsElapsed()) / 1e6;
+        const Size Client = ToSize(Form.ClientPixels());
+        const Size Bounds = OverviewBounds(Client);
+        auto Bytes = [](const std::vector<FileSpan>& Reads) {
+            std::uint64_t Sum = 0;
+            for (const FileSpan& R : Reads)
+                Sum += R.Count;
+            return Sum;
+        };
+        const std::vector<FileSpan> Overview = LoadReads(OverviewLoader(G, Bounds), OverviewJob(G, Bounds));
+        const std::vector<FileSpan> Fitted =
+            LoadReads(ChooseWholeLoader(G, Client, Form.NAnti->isChecked(), Source.Size()), {G, WholeImage(G), Client});
+        std::printf("first zoom ms %.1f: its view ms %.1f, the overview's read ms %.1f\n", Ms,
+                    Form.LastViewStep().Milliseconds, Form.LastOverviewRead().Milliseconds);
+        std::printf("overview %dx%d read B %llu in %zu reads; the fitted view's B %llu in %zu reads\n",
+                    Form.Overview()->Shown().Width(), Form.Overview()->Shown().Height(),
+                    static_cast<unsigned long long>(Form.LastOverviewRead().Bytes), Overview.size(),
+                    static_cast<unsigned long long>(Bytes(Fitted)), Fitted.size());
+    }
     std::printf("%-8s %-7s %5s %9s %9s %11s %9s %7s\n", "scale", "step", "count", "median ms", "p95 ms",
                 "median B", "floor ms", "x floor");
     const double Scales[] = {0, 1.0 / 8, 1.0 / 2, 1, 4};

@@ -2,7 +2,8 @@
 // file on its command line, its window must show the fitted picture; Delete
 // must leave it grey; Esc must end it. Started again and again, with and
 // without a window manager, it keeps its stored size; in a Russian keyboard
-// layout its letter shortcuts act by the physical key. Skipped where Xvfb or
+// layout its letter shortcuts act by the physical key; at 8:1 its overview
+// shows where the view is and moves it. Skipped where Xvfb or
 // xdotool is missing (and the parts that need them where openbox or
 // setxkbmap is).
 
@@ -421,6 +422,9 @@ TEST(RealWindow, ASelectionAtScaleOneAndAHalfIsWhereThePointerIs)
     };
     const QPoint Centre(250, 190);
     ASSERT_TRUE(WaitFor([&] { return Grab(Window).pixel(Centre) != qRgb(128, 128, 128); }));
+    // The overview would lie over the bottom-right corner of the fragments
+    // looked at below: N hides it.
+    PressKeys(Found, {"n"});
     Move(Centre);
     XDoTool({"click", "--repeat", "4", "--delay", "100", "4"});
     ASSERT_TRUE(WaitFor([&] { return XDoTool({"getwindowname", Found}) == "Kavelin - [map.bmp+]"; }));
@@ -473,6 +477,124 @@ TEST(RealWindow, ASelectionAtScaleOneAndAHalfIsWhereThePointerIs)
     }
     PressKeys(Found, {"Escape"});
     ASSERT_TRUE(Viewer.waitForFinished(10000));
+}
+
+// At 8:1 the overview over the bottom-right corner shows the whole picture
+// in its frame, with the view's rectangle where the view is; a click in it
+// moves the view there.
+TEST(RealWindow, TheOverviewShowsWhereTheViewIsAndAClickInItMovesTheViewThere)
+{
+    if (!HaveVirtualDisplay())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    QTemporaryDir Dir;
+    const QString Path = WritePatternFile(Dir, "map.bmp", 1200, 900);
+    // A client area of 800 x 600 (no window manager, no frame): the overview
+    // 160 x 120 pixels, 7.5 file pixels each way.
+    const QSize Client(800, 600);
+    {
+        QSettings Settings(Dir.filePath("config/Norvast/Kavelin.conf"), QSettings::IniFormat);
+        Settings.setValue("width", Client.width());
+        Settings.setValue("height", Client.height());
+    }
+    QProcess Viewer;
+    StartViewer(Viewer, Dir, {Path});
+    ASSERT_TRUE(Viewer.waitForStarted());
+    const QString Found = ShownWindow("^Kavelin - \\[map\\.bmp\\]$");
+    ASSERT_FALSE(Found.isEmpty()) << "no window showed the file";
+    const WId Window = Found.toULongLong();
+    const QPoint Middle(Client.width() / 2, Client.height() / 2);
+    ASSERT_TRUE(WaitFor([&] { return Grab(Window).size() == Client && Grab(Window).pixel(Middle) != qRgb(128, 128, 128); }));
+
+    // The bounding box of the pixels of Colour within Area of Screen.
+    auto BoxOf = [](const QImage& Screen, QRgb Colour, const QRect& Area) {
+        QRect Box;
+        for (int Y = Area.top(); Y <= Area.bottom(); ++Y)
+            for (int X = Area.left(); X <= Area.right(); ++X)
+                if (Screen.pixel(X, Y) == Colour)
+                    Box |= QRect(X, Y, 1, 1);
+        return Box;
+    };
+    const QRgb White = qRgb(255, 255, 255), Amber = qRgb(255, 192, 64);
+    // The overview's pixels: inside its frame's white line, which no pixel
+    // of the picture has; the view's pixels on it: inside the amber line.
+    struct Seen
+    {
+        QImage Screen;
+        QRect Overview, Mark;
+    };
+    auto Look = [&] {
+        Seen S{Grab(Window), {}, {}};
+        if (S.Screen.size() != Client)
+            return S;
+        const QRect Frame = BoxOf(S.Screen, White, QRect(QPoint(Client.width() / 2, Client.height() / 2), Client / 2));
+        if (Frame.width() < 3 || Frame.height() < 3)
+            return S;
+        S.Overview = Frame.adjusted(1, 1, -1, -1);
+        const QRect Line = BoxOf(S.Screen, Amber, S.Overview);
+        if (Line.width() >= 3 && Line.height() >= 3)
+            S.Mark = Line.adjusted(1, 1, -1, -1);
+        return S;
+    };
+    auto Under = [](const Seen& S, QPoint At) { return PatternPixel(S.Screen.pixel(At)); };
+    auto AtEightToOne = [&](const Seen& S) {
+        return Under(S, Middle + QPoint(8, 0)) - Under(S, Middle) == QPoint(1, 0) &&
+               Under(S, Middle + QPoint(0, 8)) - Under(S, Middle) == QPoint(0, 1);
+    };
+    EXPECT_TRUE(Look().Overview.isEmpty()) << "an overview over the whole picture";
+
+    // 8:1 about the middle.
+    XDoTool({"mousemove", "--window", Found, QString::number(Middle.x()), QString::number(Middle.y())});
+    XDoTool({"click", "--repeat", "14", "--delay", "60", "4"});
+    Seen S;
+    ASSERT_TRUE(WaitFor([&] {
+        S = Look();
+        return !S.Mark.isEmpty() && AtEightToOne(S);
+    })) << "no overview with the view's rectangle at 8:1";
+    EXPECT_EQ(S.Overview.size(), QSize(160, 120));
+    EXPECT_GE(S.Overview.left(), Client.width() * 4 / 5 - 8);
+    EXPECT_GE(S.Overview.top(), Client.height() * 4 / 5 - 8);
+    // The overview shows the whole picture: its corners show the file's.
+    EXPECT_EQ(Under(S, S.Overview.topLeft()).x(), 0);
+    EXPECT_LE(std::abs(Under(S, S.Overview.topLeft()).y() - 7), 1);
+    EXPECT_GE(Under(S, S.Overview.bottomRight()).x(), 1200 - 8);
+    EXPECT_EQ(Under(S, S.Overview.bottomRight()).y(), 899);
+    // The view's file pixels, from the window's corners that the overview
+    // leaves free, and those the mark's edge pixels show: a cell apart at
+    // most.
+    const QPoint TopLeft = Under(S, {0, 0});
+    const QPoint BottomLeft = Under(S, {0, Client.height() - 1});
+    const QPoint TopRight = Under(S, {Client.width() - 1, 0});
+    EXPECT_LE(std::abs(TopRight.x() - TopLeft.x() - Client.width() / 8), 1);
+    EXPECT_LE(std::abs(BottomLeft.y() - TopLeft.y() - Client.height() / 8), 1);
+    EXPECT_LE(std::abs(Under(S, S.Mark.topLeft()).x() - TopLeft.x()), 8);
+    EXPECT_LE(std::abs(Under(S, S.Mark.topLeft()).y() - TopLeft.y()), 8);
+    EXPECT_LE(std::abs(Under(S, S.Mark.bottomRight()).x() - TopRight.x()), 8);
+    EXPECT_LE(std::abs(Under(S, S.Mark.bottomRight()).y() - BottomLeft.y()), 8);
+
+    // A click on the overview, far from the mark: the file pixel at the
+    // window's middle is then one of the clicked overview pixel's cell,
+    // which reaches right and up from the file pixel it shows; the scale
+    // stays, and so does the picture under the overview.
+    const QPoint Click = S.Overview.topLeft() + QPoint(30, 25);
+    const QPoint Cell = Under(S, Click);
+    XDoTool({"mousemove", "--window", Found, QString::number(Click.x()), QString::number(Click.y())});
+    XDoTool({"click", "1"});
+    ASSERT_TRUE(WaitFor([&] {
+        S = Look();
+        const QPoint At = Under(S, Middle);
+        return AtEightToOne(S) && At.x() >= Cell.x() && At.x() <= Cell.x() + 8 && At.y() <= Cell.y() &&
+               At.y() >= Cell.y() - 8;
+    })) << "the view did not move to " << Cell.x() << "," << Cell.y() << ": " << Under(S, Middle).x() << ","
+        << Under(S, Middle).y();
+    ASSERT_TRUE(WaitFor([&] {
+        S = Look();
+        return !S.Mark.isEmpty() && (S.Mark.center() - Click).manhattanLength() <= 3;
+    })) << "the rectangle did not move to the click";
+    EXPECT_EQ(XDoTool({"getwindowname", Found}), "Kavelin - [map.bmp+]");
+
+    PressKeys(Found, {"Escape"});
+    ASSERT_TRUE(Viewer.waitForFinished(10000));
+    EXPECT_EQ(Viewer.exitCode(), 0);
 }
 
 // One window per display, whoever starts it: a start on another display (a

@@ -18,7 +18,7 @@ TEST_F(NothingLostTest, SettingsOfTheWrongTypesAreIgnored)
     File.write("[General]\n"
                "ru=yes please\nen=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x1)\nmaximazed=1, 2, 3\n"
                "width=2147483647\nheight=-2147483648\ntop=1e400\nleft=@ByteArray(\\xff)\n"
-               "stayontop=\ndoauto=99999999999999999999\nsmooth=@Rect(1 2 3 4)\noptimize=-0\n"
+               "stayontop=\ndoauto=99999999999999999999\nsmooth=@Rect(1 2 3 4)\noptimize=-0\noverview=@Size(1 2)\n"
                "initialdir=@Variant(\\0\\0\\0\\n\\0\\0\\0\\x2\\0x)\n"
                "\x01\xff\xfe=\x80\x81\n=\n");
     File.close();
@@ -35,6 +35,7 @@ TEST_F(NothingLostTest, SettingsOfTheWrongTypesAreIgnored)
     Written.value("width").toString().toInt(&Number);
     EXPECT_TRUE(Number) << Written.value("width").toString().toStdString();
     EXPECT_EQ(Written.value("ru").toString(), "0");
+    EXPECT_EQ(Written.value("overview").toString(), "1"); // on, as when absent
     EXPECT_FALSE(QFileInfo::exists(SettingsPath + ".unreadable"));
 }
 

@@ -208,6 +208,7 @@ TEST_F(RegistrySettingsTest, AClosedWindowWritesNumbersAsDwordsAndTheFolderAsTex
         {"ru", 1},          {"en", 0},      {"maximazed", 0},  {"stayontop", 0},
         {"doauto", 1},      {"smooth", 1},  {"optimize", 0},   {"width", Outer.width()},
         {"height", Outer.height()}, {"top", Outer.top()}, {"left", Outer.left()}, {"statusline", 0},
+        {"overview", 1},
     };
     for (const auto& Number : Numbers) {
         SCOPED_TRACE(Number.Name);

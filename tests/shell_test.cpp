@@ -565,13 +565,15 @@ TEST_F(ShellTest, SettingsRoundTrip)
     Form->NDoAuto->trigger();
     Form->NRu->trigger();
     Form->NStatus->trigger();
+    Form->NOverview->trigger(); // on by default: off
     Form->FInitialDir = Dir.path() + "/";
     Form->resize(400, 250);
     const QSize Outer = Form->frameGeometry().size();
     Form->close();
     const QMap<QString, QString> Values = StoredValues(SettingsPath);
     EXPECT_EQ(Values.keys(), QStringList({"doauto", "en", "height", "initialdir", "left", "maximazed", "optimize",
-                                          "ru", "smooth", "statusline", "stayontop", "top", "width"}));
+                                          "overview", "ru", "smooth", "statusline", "stayontop", "top", "width"}));
+    EXPECT_EQ(Values["overview"], "0");
     EXPECT_EQ(Values["smooth"], "1");
     EXPECT_EQ(Values["statusline"], "0");
     EXPECT_EQ(Values["doauto"], "1");
@@ -588,6 +590,7 @@ TEST_F(ShellTest, SettingsRoundTrip)
     EXPECT_TRUE(Form->NAnti->isChecked());
     EXPECT_TRUE(Form->NDoAuto->isChecked());
     EXPECT_FALSE(Form->NRam->isChecked());
+    EXPECT_FALSE(Form->NOverview->isChecked());
     EXPECT_TRUE(Form->NRu->isChecked());
     EXPECT_FALSE(Form->NStatus->isChecked());
     EXPECT_EQ(Form->StatusLineHeight(), 0);

@@ -276,6 +276,7 @@ const std::vector<Entry>& Expected()
          "R\tmemory optimization on or off: give memory back to the system before each load\n\r"
          "I\tstatus line on or off: the picture's size, the zoom level, the file's place in its folder and the "
          "file pixel under the pointer (counted from the top left) with its value in the file\n\r"
+         "N\toverview on or off: the whole picture, small, in a corner of a view that shows part of it\n\r"
          "F1\tthis help\n\r"
          "Esc\texit (in full screen: leave it first; in this window: close it)\n\r"
          "Letter keys work in the Russian keyboard layout too. The filters (E, =, +, -) work on every picture "
@@ -313,6 +314,7 @@ const std::vector<Entry>& Expected()
          "R\tоптимизация памяти вкл. или выкл.: возвращать память системе перед каждой загрузкой\n\r"
          "I\tстрока состояния вкл. или выкл.: размер изображения, масштаб, место файла в папке и пиксель файла "
          "под указателем (считая от левого верхнего угла) с его значением в файле\n\r"
+         "N\tобзор изображения вкл. или выкл.: всё изображение, уменьшенное, в углу вида, показывающего его часть\n\r"
          "F1\tэта справка\n\r"
          "Esc\tвыход (во весь экран: сначала выйти из него; в этом окне: закрыть его)\n\r"
          "Буквенные клавиши действуют и в русской раскладке клавиатуры. Фильтры (E, =, +, -) работают с любым "
@@ -358,6 +360,10 @@ const std::vector<Entry>& Expected()
          "the filters; 0 fits the whole picture into the window and keeps them.\n\r"
          "The tone filters stay on the zooms, moves, 0 and 1 that follow; a reload or a selected fragment drops "
          "them. The file information (F3) gives a view's parameters for kavelin-render --view.\n\r"
+         "While a view shows part of the picture (a zoom, a move, 1:1 of a large picture, a fragment), the overview "
+         "in the bottom right corner shows the whole picture with the view's rectangle on it: a click or a drag in "
+         "it moves the view there, at the same zoom, and no selection or move of the picture starts inside it. It is "
+         "read once per file, after the first such view shows; N hides and shows it.\n\r"
          "The caption shows the file's name; a + after it marks a fragment or a zoomed view, a * a picture "
          "changed by a filter.",
          "Каждый вид читается из файла сразу: при сдвиге читаются только открывающиеся полосы, а пока читается "
@@ -368,6 +374,10 @@ const std::vector<Entry>& Expected()
          "отменяет фильтры; 0 вписывает всё изображение в окно и сохраняет их.\n\r"
          "Фильтры тона остаются при следующих увеличениях, сдвигах, 0 и 1; обновление или выделенный фрагмент "
          "их отменяют. Свойства файла (F3) дают параметры вида для kavelin-render --view.\n\r"
+         "Пока вид показывает часть изображения (увеличение, сдвиг, 1:1 большого изображения, фрагмент), обзор "
+         "в правом нижнем углу показывает всё изображение с прямоугольником видимой части: щелчок или протягивание "
+         "в нём переносит туда вид при том же масштабе, а выделение и сдвиг изображения в нём не начинаются. Он "
+         "читается один раз для файла, после первого такого вида; N скрывает и показывает его.\n\r"
          "Заголовок окна показывает имя файла; + после него означает фрагмент или увеличенный вид, * — "
          "изображение, изменённое фильтром."},
         {&sHelpFilesHeading, "sHelpFilesHeading",
@@ -376,12 +386,12 @@ const std::vector<Entry>& Expected()
         {&sHelpFiles, "sHelpFiles",
          "Right, Left, Home and End step through the BMP files of the shown file's folder, in the order of a "
          "file manager: by name, digits as numbers.\n\r"
-         "The options (always on top, autocontrast, antialiasing, memory optimization, the language) and the "
-         "window size are kept per user.",
+         "The options (always on top, autocontrast, antialiasing, the overview, memory optimization, the language) "
+         "and the window size are kept per user.",
          "→, ←, Home и End переходят по BMP файлам папки показанного файла в порядке файлового менеджера: по "
          "имени, числа по значению.\n\r"
-         "Настройки (поверх всех окон, автоконтраст, сглаживание, оптимизация памяти, язык) и размер окна "
-         "сохраняются для каждого пользователя."},
+         "Настройки (поверх всех окон, автоконтраст, сглаживание, обзор изображения, оптимизация памяти, язык) "
+         "и размер окна сохраняются для каждого пользователя."},
         {&sHelpFreedesktop, "sHelpFreedesktop",
          "A file or folder named on the command line opens when the window first shows; a second start on the "
          "same display hands its command line to the running window and ends.\n\r"
@@ -479,6 +489,7 @@ const std::vector<Entry>& Expected()
         {&sPixelMissing, "sPixelMissing", "missing: the file ends before it", "нет: файл обрывается раньше"},
         {&sPixelNotSet, "sPixelNotSet", "not set by the file's run-length codes", "не задан кодами RLE файла"},
         {&sPixelFiltered, "sPixelFiltered", "the file's value; the view is filtered", "значение в файле; вид с фильтром"},
+        {&sOverview, "sOverview", "Overview", "Обзор изображения"},
     };
     return Table;
 }

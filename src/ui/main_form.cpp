@@ -104,6 +104,7 @@ TKavelin10_MainForm::TKavelin10_MainForm(QStringList Params, QWidget* Parent)
     Image1->setGeometry(rect());
     Image1->installEventFilter(this);
     CreateStatusLine();
+    CreateOverview();
     CreateMenu();
     FormCreate();
 }
@@ -290,6 +291,7 @@ void TKavelin10_MainForm::CloseImage()
     FMissingRows = 0;
     FStale = Stale::No;
     UpdateStatusLine();
+    DropOverview();
 }
 
 void TKavelin10_MainForm::NOpenClick()
@@ -426,6 +428,7 @@ bool TKavelin10_MainForm::LoadImage(const QString& FileName)
         TrimWorkingSet();
     // A run-length file is indexed again at every load: it may have changed.
     FGeometry.Runs.reset();
+    DropOverview(); // read again, from the file as it is now
     const ImageGeometry& Geometry = FGeometry;
     const LoadJob Job{Geometry, WholeImage(Geometry), ToSize(ClientPixels())};
     const LoaderKind Kind = ChooseWholeLoader(Geometry, Job.Client, NAnti->isChecked(),
@@ -613,7 +616,7 @@ void TKavelin10_MainForm::keyPressEvent(QKeyEvent* Event)
             {u'e', u'у', &TKavelin10_MainForm::NAuto}, {u'f', u'а', &TKavelin10_MainForm::NFolder},
             {u'r', u'к', &TKavelin10_MainForm::NRam},  {u's', u'ы', &TKavelin10_MainForm::NSave},
             {u't', u'е', &TKavelin10_MainForm::NTop},  {u'g', u'п', &TKavelin10_MainForm::NGoTo},
-            {u'i', u'ш', &TKavelin10_MainForm::NStatus},
+            {u'i', u'ш', &TKavelin10_MainForm::NStatus}, {u'n', u'т', &TKavelin10_MainForm::NOverview},
         };
         const QString Text = Event->text();
         if (Text.size() != 1 || (Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
@@ -849,5 +852,6 @@ void TKavelin10_MainForm::ZoomToSelection(const QString& FileName, const Fragmen
         SetCaption();
         QCoreApplication::processEvents();
         RunAutocontrast();
+        ShowOverview();
     });
 }

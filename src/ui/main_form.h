@@ -23,6 +23,7 @@
 #include <utility>
 
 class ImageView;
+class OverviewPanel;
 class THelpForm;
 class TStatusLine;
 class QAction;
@@ -207,9 +208,19 @@ public:
     // platform's; tests set those of another platform.
     NativeKeyCodes KeyCodes;
 
+    // The overview over a view that shows part of the picture (N hides and
+    // shows it), and its last read: its milliseconds and bytes.
+    OverviewPanel* Overview() const { return FOverview; }
+    const ViewStep& LastOverviewRead() const { return FLastOverviewRead; }
+    QAction* NOverview = nullptr;
+
     // Where the settings are kept; tests point it at a file of their own.
     static void SetSettingsFile(const QString& Path);
     QString FInitialDir; // starting folder of the open dialog, from the settings
+
+signals:
+    // The overview of the shown file was read.
+    void OverviewLoaded();
 
 protected:
     bool event(QEvent* Event) override;
@@ -396,6 +407,28 @@ private:
         double Factor;
     };
     std::optional<PendingZoom> FPendingZoom; // wheel notches that came while a picture was loaded
+    // The overview (main_form_overview.cpp): read once per file, after the
+    // first view of a part of the picture shows, kept until another file
+    // opens or a reload.
+    void CreateOverview();
+    // Whether the view asked for shows part of the picture, with the option on.
+    bool OverviewWanted() const;
+    // Shown or hidden as wanted, with the rectangle of the view asked for.
+    void UpdateOverview();
+    // As UpdateOverview, reading the overview first where it is wanted and
+    // has not been read: inside a request, after its view shows.
+    void ShowOverview();
+    void ReadOverview();
+    void DropOverview();
+    // A press or a drag over overview pixel Pixel: the view centred on the
+    // point of the picture it stands for, at the same scale, as a move.
+    void OverviewMoveTo(QPoint Pixel);
+    void NOverviewClick();
+    OverviewPanel* FOverview = nullptr;
+    ::View FOverviewView;          // how the overview shows the picture
+    bool FOverviewFailed = false;  // its read failed: the file is not read for it again
+    ViewStep FLastOverviewRead;
+
     THelpForm* FHelp = nullptr;  // the help window, made when it is first opened
 
     // The status line (main_form_status.cpp).

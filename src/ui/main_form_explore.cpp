@@ -178,7 +178,13 @@ void TKavelin10_MainForm::RequestView(const ::View& Next)
         return;
     FTarget = Next;
     FExploring = true;
-    Request([this] { ShowTarget(); }, true);
+    UpdateOverview(); // the view's rectangle where the view will be
+    Request(
+        [this] {
+            ShowTarget();
+            ShowOverview();
+        },
+        true);
 }
 
 void TKavelin10_MainForm::ShowTarget()

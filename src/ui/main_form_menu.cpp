@@ -109,6 +109,8 @@ void TKavelin10_MainForm::CreateMenu()
     NTop = Option(NTools, 19, &TKavelin10_MainForm::NTopClick);
     NDoAuto = Option(NTools, 20, &TKavelin10_MainForm::NDoAutoClick);
     NAnti = Option(NTools, 17, &TKavelin10_MainForm::NAntiClick);
+    NOverview = Option(NTools, 25, &TKavelin10_MainForm::NOverviewClick);
+    NOverview->setChecked(true);
     NRam = Option(NTools, 18, &TKavelin10_MainForm::NRamClick);
     CreateDesktopItems(NTools);
     NLang = Submenu(NTools, 21);
@@ -139,6 +141,7 @@ void TKavelin10_MainForm::AssignShortcuts()
         {NFolder, Qt::Key_F},   {NNext, Qt::Key_Right}, {NPrev, Qt::Key_Left},   {NAuto, Qt::Key_E},
         {NTop, Qt::Key_T},      {NDoAuto, Qt::Key_D},   {NAnti, Qt::Key_A},      {NRam, Qt::Key_R},
         {NHelp, Qt::Key_F1},    {NExit, Qt::Key_Escape},  {NFit, Qt::Key_0},         {NActual, Qt::Key_1},
+        {NOverview, Qt::Key_N},
     };
     for (const auto& Shortcut : Shortcuts)
         Shortcut.Item->setShortcut(Shortcut.Key);
@@ -198,6 +201,7 @@ void TKavelin10_MainForm::UpdateMenus()
     ShowOptionState(NAnti, sAntialiasing);
     ShowOptionState(NRam, sOptimizeRam);
     ShowOptionState(NStatus, sStatusLine);
+    ShowOptionState(NOverview, sOverview);
     UpdateDesktopItems();
 }
 
@@ -233,6 +237,7 @@ void TKavelin10_MainForm::ApplyLanguage()
     NLang->setTitle(sLanguage);
     NRu->setText(sRussian);
     NEn->setText(sEnglish);
+    NOverview->setText(sOverview);
     // Qt's own texts (message box buttons, the file dialogs) follow: the
     // texts are Russian exactly when NRu is checked.
     UseQtTranslations(NRu->isChecked());

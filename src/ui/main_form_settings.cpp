@@ -1,6 +1,6 @@
-// The main window's creation and its settings: thirteen values per user (the
-// status line's beside the twelve of the first version), read once at
-// creation and written once at close. A store that cannot be read is
+// The main window's creation and its settings: fourteen values per user (the
+// status line's and the overview's beside the twelve of the first version),
+// read once at creation and written once at close. A store that cannot be read is
 // said when the window shows, one that cannot be written when it closes.
 
 #include "folder/paths.h"
@@ -95,6 +95,9 @@ void TKavelin10_MainForm::FormCreate()
             for (const auto& Option : Options)
                 if (const auto Value = ReadBool(*Settings, QLatin1String(Option.Name)))
                     Option.Item->setChecked(*Value);
+            // The overview, shown unless it was hidden.
+            if (const auto Overview = ReadBool(*Settings, QStringLiteral("overview")))
+                NOverview->setChecked(*Overview);
             const QVariant InitialDir = Settings->value(QStringLiteral("initialdir"));
             if (InitialDir.typeId() == QMetaType::QString)
                 FInitialDir = InitialDir.toString();
@@ -147,6 +150,7 @@ void TKavelin10_MainForm::SaveSettings()
     Bool("ru", NRu->isChecked());
     Bool("en", NEn->isChecked());
     Bool("statusline", NStatus->isChecked());
+    Bool("overview", NOverview->isChecked());
     if (const std::optional<SettingsProblem> Problem = SyncSettings(*Settings))
         Say(*Problem);
 }

@@ -183,7 +183,7 @@ View CentredView(const ImageGeometry& G, Size Client, std::uint64_t Step, bool A
     return ViewAt(G, Client, Step, Antialiasing, Centre.X, Centre.Y, {Display.Width / 2, Display.Height / 2});
 }
 
-View PanView(const View& Shown, const ImageGeometry& G, int Dx, int Dy)
+View PanView(const View& Shown, const ImageGeometry& G, std::int64_t Dx, std::int64_t Dy)
 {
     View V = Shown;
     V.UpperLimit = G.Height;

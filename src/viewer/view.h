@@ -112,7 +112,7 @@ View CentredView(const ImageGeometry& G, Size Client, std::uint64_t Step, bool A
 // The view after the picture was dragged by (Dx, Dy) display pixels: the
 // same scale, moved by whole display pixels as far as the picture allows, so
 // that the pixels it keeps are those it had.
-View PanView(const View& Shown, const ImageGeometry& G, int Dx, int Dy);
+View PanView(const View& Shown, const ImageGeometry& G, std::int64_t Dx, std::int64_t Dy);
 
 // The view for a new client area: the same scale and centre, kept inside the
 // picture. (The window fits a fitted whole picture again instead.)

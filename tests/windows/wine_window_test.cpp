@@ -349,10 +349,10 @@ TEST_F(WindowsPackagesUnderWine, TheUnpackedProgramShowsZoomsTakesOtherStartsCop
     std::map<QString, QString> Types;
     for (const auto& [Name, Value] : *Settings)
         Types[Name] = Value.Type;
-    // Twelve integers as REG_DWORD, the open dialog's folder as REG_SZ.
+    // Thirteen integers as REG_DWORD, the open dialog's folder as REG_SZ.
     std::map<QString, QString> Expected{{"initialdir", "REG_SZ"}};
-    for (const char* Name : {"doauto", "en", "height", "left", "maximazed", "optimize", "ru", "smooth", "statusline",
-                             "stayontop", "top", "width"})
+    for (const char* Name : {"doauto", "en", "height", "left", "maximazed", "optimize", "overview", "ru", "smooth",
+                             "statusline", "stayontop", "top", "width"})
         Expected[Name] = "REG_DWORD";
     EXPECT_EQ(Types, Expected);
 }
