@@ -270,6 +270,9 @@ const std::vector<Entry>& Expected()
          "G\tgo to a file position: the pixel x y, counted from the top left, in the middle of the view, at its "
          "zoom (1:1 from the fitted picture)\n\r"
          "F11\tfull screen on or off\n\r"
+         "Ctrl+R, Ctrl+L\tturn the view a quarter right, left: the file is not changed, and another file opens "
+         "upright\n\r"
+         "Ctrl+M\tmirror the view left to right as it is shown\n\r"
          "A\tantialiasing on or off: smooth a picture that is shrunk; the shown view is read again at once\n\r"
          "D\tautocontrast on or off: equalize every picture after it is loaded\n\r"
          "T\talways on top on or off\n\r"
@@ -308,6 +311,9 @@ const std::vector<Entry>& Expected()
          "G\tперейти к точке файла: пиксель x y, считая от левого верхнего угла, в середине вида, в его "
          "масштабе (с вписанного изображения — 1:1)\n\r"
          "F11\tво весь экран вкл. или выкл.\n\r"
+         "Ctrl+R, Ctrl+L\tповернуть вид на четверть оборота вправо, влево: файл не меняется, другой файл "
+         "открывается без поворота\n\r"
+         "Ctrl+M\tотразить вид слева направо, как он показан\n\r"
          "A\tсглаживание вкл. или выкл.: сглаживать уменьшенное изображение; показанный вид сразу читается заново\n\r"
          "D\tавтоконтраст вкл. или выкл.: эквализация каждого изображения после загрузки\n\r"
          "T\tповерх всех окон вкл. или выкл.\n\r"
@@ -472,6 +478,14 @@ const std::vector<Entry>& Expected()
         {&sBottomRightCorner, "sBottomRightCorner", "Bottom Right Corner", "Правый нижний угол"},
         {&sGoToPosition, "sGoToPosition", "Go to Position...", "Перейти к точке..."},
         {&sFullScreen, "sFullScreen", "Full Screen", "Во весь экран"},
+        {&sTurnRight, "sTurnRight", "Turn Right", "Повернуть вправо"},
+        {&sTurnLeft, "sTurnLeft", "Turn Left", "Повернуть влево"},
+        {&sMirror, "sMirror", "Mirror Left to Right", "Отразить слева направо"},
+        {&sTurnedLabel, "sTurnedLabel", "Turned:", "Поворот:"},
+        {&sTurnedRight, "sTurnedRight", "90° right", "на 90° вправо"},
+        {&sTurnedHalf, "sTurnedHalf", "180°", "на 180°"},
+        {&sTurnedLeft, "sTurnedLeft", "90° left", "на 90° влево"},
+        {&sTurnedMirrored, "sTurnedMirrored", "mirrored", "отражено"},
         {&sPositionPrompt, "sPositionPrompt",
          "The file pixel to centre the view on, x y, counted from the top left (x from 0 to %S, y from 0 to %S):",
          "Пиксель файла в центре вида, x y, счёт от левого верхнего угла (x от 0 до %S, y от 0 до %S):"},

@@ -469,6 +469,9 @@ TEST_F(WindowKeysTest, TheViewMenuFollowsThePictureAndTheLanguage)
                                     "Whole View Down|Ctrl+Down",
                                     "Top Left Corner|Ctrl+Home",
                                     "Bottom Right Corner|Ctrl+End",
+                                    "Turn Right|Ctrl+R",
+                                    "Turn Left|Ctrl+L",
+                                    "Mirror Left to Right|Ctrl+M",
                                     "Go to Position...|G",
                                     "Full Screen|F11"}));
     // Beside Fit to Window and Actual Pixels.
@@ -481,6 +484,9 @@ TEST_F(WindowKeysTest, TheViewMenuFollowsThePictureAndTheLanguage)
     EXPECT_TRUE(Russian.contains("Сдвинуть вправо|" + QKeySequence(Qt::SHIFT | Qt::Key_Right).toString()));
     EXPECT_TRUE(Russian.contains("Перейти к точке...|G"));
     EXPECT_TRUE(Russian.contains("Во весь экран|F11"));
+    EXPECT_TRUE(Russian.contains("Повернуть вправо|Ctrl+R"));
+    EXPECT_TRUE(Russian.contains("Повернуть влево|Ctrl+L"));
+    EXPECT_TRUE(Russian.contains("Отразить слева направо|Ctrl+M"));
     Form->NEn->trigger();
     EXPECT_EQ(Captions(), English);
 
@@ -496,7 +502,8 @@ TEST_F(WindowKeysTest, TheViewMenuFollowsThePictureAndTheLanguage)
     Form->UpdateMenus();
     for (QAction* Item : MoveItems())
         EXPECT_FALSE(Item->isEnabled()) << Item->text().toStdString();
-    for (QAction* Item : {Form->NZoomIn, Form->NZoomOut, Form->NZoomRatio[2], Form->NZoomRatio[8], Form->NGoTo})
+    for (QAction* Item : {Form->NZoomIn, Form->NZoomOut, Form->NZoomRatio[2], Form->NZoomRatio[8], Form->NGoTo,
+                          Form->NTurnRight, Form->NTurnLeft, Form->NMirror})
         EXPECT_TRUE(Item->isEnabled()) << Item->text().toStdString();
     Wheel({150, 100}, 120);
     Form->UpdateMenus();

@@ -37,7 +37,7 @@ void Place(const Picture& Strip, Picture& Display, int X, int Y)
 } // namespace
 
 LoadResult UpdateView(const ImageGeometry& G, const View& From, const View& To, Picture& Display,
-                      ToneChain& Tones, RowSource& Source, LoadProgress& Progress)
+                      ToneChain& Tones, RowSource& Source, LoadProgress& Progress, Orientation Turn)
 {
     const std::optional<Point> Moved = LatticeMove(From, To);
     const std::vector<ClientRect> Strips = ExposedStrips(From, To);
@@ -45,8 +45,7 @@ LoadResult UpdateView(const ImageGeometry& G, const View& From, const View& To, 
                                   Strips[0].Height() == To.Display.Height);
     if (Whole || Display.IsNull()) {
         Picture Next;
-        StartView(G, To, Next);
-        const LoadResult Read = LoadViewStrip(G, To, {0, 0, To.Display.Width, To.Display.Height}, Source, Next, Progress);
+        const LoadResult Read = LoadTurnedView(G, Turn, To, Source, Next, Progress);
         if (Read != LoadResult::Done)
             return Read;
         Tones.Replay(Next);
@@ -56,19 +55,34 @@ LoadResult UpdateView(const ImageGeometry& G, const View& From, const View& To, 
     ShiftPixels(Display, Moved->X, Moved->Y);
     Unstoppable Steady;
     for (const ClientRect& Strip : Strips) {
-        if (Tones.Empty()) {
+        if (Tones.Empty() && Turn.Upright()) {
             LoadViewStrip(G, To, Strip, Source, Display, Steady);
             continue;
         }
         // The strip read as the view reads it, then given the tones.
-        const View Part = StripView(To, Strip);
         Picture Piece;
-        StartView(G, Part, Piece);
-        LoadViewStrip(G, Part, {0, 0, Strip.Width(), Strip.Height()}, Source, Piece, Steady);
+        LoadTurnedView(G, Turn, StripView(To, Strip), Source, Piece, Steady);
         Tones.Match(Piece);
         Place(Piece, Display, Strip.Left, Strip.Top);
     }
     return LoadResult::Done;
+}
+
+LoadResult LoadTurnedView(const ImageGeometry& G, Orientation Turn, const View& Shown, RowSource& Source,
+                          Picture& Display, LoadProgress& Progress)
+{
+    const View Upright = UprightView(Shown, G, Turn);
+    Picture Read;
+    LoadResult Result = LoadResult::Done;
+    if (G.BitCount == 1) {
+        Result = LoadMonoView(G, Upright, Source, Read, Progress);
+    } else {
+        StartView(G, Upright, Read);
+        Result = LoadViewStrip(G, Upright, {0, 0, Upright.Display.Width, Upright.Display.Height}, Source, Read, Progress);
+    }
+    if (Result == LoadResult::Done)
+        Display = TurnPicture(Read, Turn);
+    return Result;
 }
 
 Picture MonoView(const Picture& Held, const View& Shown)
@@ -114,6 +128,33 @@ Picture MonoView(const Picture& Held, const View& Shown)
         Average, H, [&](std::int64_t Y) { return Held.Row(static_cast<int>(Cells.Top + Y)) + Cells.Left / 8; },
         [&](int Area) { return Out.Row(Area); });
     return Out;
+}
+
+View TurnedPartView(const LoadJob& Job, Orientation Turn, bool Smooth)
+{
+    const ImageGeometry& G = Job.Geometry;
+    return PartView(TurnedShape(G, Turn), TurnedRect(Turn, G.Width, G.Height, Job.Part), Job.Client,
+                    Smooth && G.BitCount != 1, Job.Enlarge);
+}
+
+LoadResult RunTurnedLoader(LoaderKind Kind, const LoadJob& Job, Orientation Turn, RowSource& Source, Picture& Display,
+                           LoadProgress& Progress)
+{
+    if (Turn.Upright() || Kind == LoaderKind::Mono || Kind == LoaderKind::None)
+        return RunLoader(Kind, Job, Source, Display, Progress);
+    const std::string Problem = PartProblem(Job.Geometry, Job.Part);
+    if (!Problem.empty())
+        throw KavelinError(Problem);
+    const bool Smooth = Kind == LoaderKind::Smooth8 || Kind == LoaderKind::Smooth24;
+    return LoadTurnedView(Job.Geometry, Turn, TurnedPartView(Job, Turn, Smooth), Source, Display, Progress);
+}
+
+Picture TurnedMonoView(const Picture& Held, const View& Shown, Orientation Turn)
+{
+    ImageGeometry Whole;
+    Whole.Width = Held.Width();
+    Whole.Height = Held.Height();
+    return TurnPicture(MonoView(Held, UprightView(Shown, Whole, Turn)), Turn);
 }
 
 LoadResult LoadMonoView(const ImageGeometry& G, const View& Shown, RowSource& Source, Picture& Display,

@@ -6,6 +6,7 @@
 
 #include "filters/tone_chain.h"
 #include "viewer/loaders.h"
+#include "viewer/orientation.h"
 #include "viewer/view.h"
 
 class RowSource;
@@ -16,15 +17,42 @@ class RowSource;
 // other To is read whole into a new picture that replaces Display only when
 // it is complete, so a stopped read leaves Display as it was. What is read
 // gets the tones of Tones: a strip those of the rest of the display, a new
-// picture every step of the chain again.
+// picture every step of the chain again. Turn: the picture is shown turned;
+// From and To are views of the turned picture (TurnedShape), and every read
+// is LoadTurnedView's.
 LoadResult UpdateView(const ImageGeometry& G, const View& From, const View& To, Picture& Display,
-                      ToneChain& Tones, RowSource& Source, LoadProgress& Progress);
+                      ToneChain& Tones, RowSource& Source, LoadProgress& Progress, Orientation Turn = {});
+
+// Reads Shown, a view of the picture G turned by Turn (in the coordinates of
+// TurnedShape), into a new Display: the view of the upright file under it
+// (UprightView) read by the loaders at the upright display size, as
+// LoadViewStrip reads a view (a 1-bit picture as LoadMonoView does), and
+// turned. It reads the rows and columns that view shows, nothing else.
+LoadResult LoadTurnedView(const ImageGeometry& G, Orientation Turn, const View& Shown, RowSource& Source,
+                          Picture& Display, LoadProgress& Progress);
+
+// The view in which a load of Job (the whole picture or a fragment, in file
+// pixels) shows its part turned by Turn: PartView of the turned part in the
+// turned picture (TurnedShape), as a fitted load of the turned picture would
+// show it. Smooth: blend where it shrinks the part.
+View TurnedPartView(const LoadJob& Job, Orientation Turn, bool Smooth);
+
+// The load of Job by the loader of kind Kind (chosen for the part as turned),
+// its part shown turned by Turn: TurnedPartView read by LoadTurnedView. A
+// 1-bit picture held whole (Mono) is loaded upright, as it is held: its views
+// are TurnedMonoView's. Upright: RunLoader.
+LoadResult RunTurnedLoader(LoaderKind Kind, const LoadJob& Job, Orientation Turn, RowSource& Source, Picture& Display,
+                           LoadProgress& Progress);
 
 // The display of view Shown of a 1-bit picture held whole in memory (Held,
 // its rows top first): at 1:1 and larger its own pixels, each as many
 // display pixels as the scale makes; smaller, each display pixel the blend
 // of its two colours by their shares of the file pixels it covers.
 Picture MonoView(const Picture& Held, const View& Shown);
+
+// The same for Shown, a view of the held picture turned by Turn: MonoView
+// of the upright view under it, turned.
+Picture TurnedMonoView(const Picture& Held, const View& Shown, Orientation Turn);
 
 // The same display of a 1-bit picture that is not held, read from the file:
 // enlarged, the file pixels the view covers (no more than the display's);

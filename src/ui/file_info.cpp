@@ -58,6 +58,17 @@ QString FileInfoText(const FileInfoValues& Values)
     }
     if (!Values.Zoom.isEmpty())
         Lines << sZoomLabel + Space + Values.Zoom;
+    if (!Values.Turned.Upright()) {
+        // "Turned: 90° right, mirrored": the quarter turns, then the mirror
+        // that comes before them.
+        const QString* Quarters[] = {nullptr, &sTurnedRight, &sTurnedHalf, &sTurnedLeft};
+        QStringList Turn;
+        if (const QString* Quarter = Quarters[Values.Turned.Quarter % 4])
+            Turn << *Quarter;
+        if (Values.Turned.Mirror)
+            Turn << sTurnedMirrored;
+        Lines << sTurnedLabel + Space + Turn.join(QStringLiteral(", "));
+    }
     const QString WithAlpha = Values.Alpha ? QStringLiteral(", ") + sAlphaChannel : QString();
     switch (Values.BitCount) {
     case 1:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "viewer/loaders.h"
+#include "viewer/orientation.h"
 
 #include <QImage>
 #include <QString>
@@ -29,6 +30,7 @@ struct FileInfoValues
     QString ViewText;            // a zoomed or moved view's parameters (kavelin-render --view), or empty
     Fragment ViewArea;           // the file pixels that view shows
     QString Zoom;                // how far the shown view is zoomed (ZoomText), or empty
+    Orientation Turned;          // how the view is turned
     std::uint32_t LoadTicks = 0; // milliseconds of the last load
     bool MonoHeld = true;        // a 1-bit picture is held whole in memory (else read for each view)
     QImage::Format DisplayFormat = QImage::Format_Invalid;

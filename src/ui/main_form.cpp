@@ -1,5 +1,6 @@
 #include "ui/main_form.h"
 
+#include "explore/explore.h"
 #include "folder/file_list.h"
 #include "folder/paths.h"
 #include "texts/texts.h"
@@ -224,6 +225,10 @@ void TKavelin10_MainForm::DoOpenImage(const QString& FileName)
 
 void TKavelin10_MainForm::OpenCheckedImage(const QString& FileName)
 {
+    // The turn is for the file in view: another file opens upright, the same
+    // one (a reload of it changed) as it was turned.
+    if (FileName != FFileName)
+        FTurn = FViewTurn = Orientation();
     CloseImage();
     FOpening = FileName;
     const bool Loaded = [&] {
@@ -285,6 +290,7 @@ void TKavelin10_MainForm::CloseImage()
     FFragmentShown = false;
     FileList.clear();
     FView = FTarget = ::View();
+    FViewTurn = FTurn;
     FExploring = false;
     FTones.Clear();
     FMonoHeld = ::Picture();
@@ -431,7 +437,9 @@ bool TKavelin10_MainForm::LoadImage(const QString& FileName)
     DropOverview(); // read again, from the file as it is now
     const ImageGeometry& Geometry = FGeometry;
     const LoadJob Job{Geometry, WholeImage(Geometry), ToSize(ClientPixels())};
-    const LoaderKind Kind = ChooseWholeLoader(Geometry, Job.Client, NAnti->isChecked(),
+    // Chosen for the picture as it is turned: the client's sides swapped
+    // for the upright picture on odd quarters.
+    const LoaderKind Kind = ChooseWholeLoader(Geometry, TurnedSize(FTurn, Job.Client), NAnti->isChecked(),
                                               static_cast<std::uint64_t>(std::max<qint64>(FileSizeOf(FileName), 0)));
     if (Kind == LoaderKind::None || !RunLoad(Kind, Job, FileName, false))
         return false;
@@ -477,7 +485,7 @@ bool TKavelin10_MainForm::RunLoad(LoaderKind Kind, LoadJob Job, const QString& F
         Result = SameStamp(Source) ? PrepareGeometry(FGeometry, Source, Rows) : LoadResult::Stopped;
         Job.Geometry.Runs = FGeometry.Runs;
         if (Result == LoadResult::Done)
-            Result = RunLoader(Kind, Job, Source, Display, Rows);
+            Result = RunTurnedLoader(Kind, Job, FTurn, Source, Display, Rows);
         if (Result == LoadResult::Done) {
             Image1->SetPicture(std::move(Display));
             LoadTicks = TickCount() - LoadTicks;
@@ -813,7 +821,9 @@ void TKavelin10_MainForm::Image1MouseUp()
     // A selection on the whole picture fitted maps onto it in proportion; on
     // a view that the wheel or a move made, onto exactly the file pixels
     // shown under it, through the view's origin and steps.
-    const ImageGeometry& Geometry = FGeometry;
+    // The rectangle is one of the picture as turned; the fragment is the
+    // file's rectangle under it.
+    const ImageGeometry Geometry = Shape(FViewTurn);
     const bool OnView = FExploring && !IsWholeFitted(FView, Geometry, ToSize(ClientPixels()), FView.Smooth());
     const SelectionEnd End = OnView ? FDrag.ReleaseOnView(FView, Geometry)
                                     : FDrag.Release(MonoPicture(), FFragmentShown, WholeImage(Geometry));
@@ -821,7 +831,7 @@ void TKavelin10_MainForm::Image1MouseUp()
         return;
     ShowSelection();
     if (End.Part)
-        FFragment = *End.Part;
+        FFragment = UprightRect(FViewTurn, FGeometry.Width, FGeometry.Height, *End.Part);
     // A fragment is never shown smaller than it was when it was selected:
     // one selected on an enlarged view fills the window.
     if (End.Zoom)
@@ -840,7 +850,8 @@ void TKavelin10_MainForm::ZoomToSelection(const QString& FileName, const Fragmen
             TrimWorkingSet();
         const ImageGeometry& Geometry = FGeometry;
         const LoadJob Job{Geometry, Part, ToSize(ClientPixels()), Enlarge};
-        const bool Fits = FitsClient(Part.Width(), Part.Height(), Job.Client);
+        const PixelPosition Turned = TurnedSize(FTurn, Part.Width(), Part.Height());
+        const bool Fits = FitsClient(Turned.X, Turned.Y, Job.Client);
         const LoaderKind Kind = ChooseFragmentLoader(Geometry.BitCount, Fits, NAnti->isChecked());
         if (Kind == LoaderKind::None || !RunLoad(Kind, Job, FileName, true)) {
             CloseImage();

@@ -7,6 +7,7 @@
 #include "ui/shortcut_keys.h"
 #include "viewer/bmp/bmp_header.h"
 #include "viewer/loaders.h"
+#include "viewer/orientation.h"
 #include "viewer/pixel_probe.h"
 #include "viewer/picture_file.h"
 #include "viewer/row_source.h"
@@ -208,6 +209,15 @@ public:
     // platform's; tests set those of another platform.
     NativeKeyCodes KeyCodes;
 
+    // Turning the view (main_form_turn.cpp): Ctrl+R a quarter right, Ctrl+L
+    // a quarter left, Ctrl+M mirrored left to right as the screen shows it.
+    // The file is never changed; another file opens upright. The turn asked
+    // for last, and the one the display shows (they differ while the turned
+    // view is read).
+    QAction *NTurnRight = nullptr, *NTurnLeft = nullptr, *NMirror = nullptr;
+    Orientation Turn() const { return FTurn; }
+    Orientation ShownTurn() const { return FViewTurn; }
+
     // The overview over a view that shows part of the picture (N hides and
     // shows it), and its last read: its milliseconds and bytes.
     OverviewPanel* Overview() const { return FOverview; }
@@ -306,8 +316,9 @@ private:
     // Shows the zoom level of the view asked for for a moment.
     void ShowZoomLevel();
     void NAntiClick();
-    // Asks for Next to be shown; the request reads it (ShowTarget).
-    void RequestView(const ::View& Next);
+    // Asks for Next to be shown; the request reads it (ShowTarget). Turned:
+    // Next is of a new turn, to be read even where it has the same numbers.
+    void RequestView(const ::View& Next, bool Turned = false);
     void ShowTarget();
     // "Kavelin - [name]", with "+" for a part of the picture, "*" after a
     // filter.
@@ -425,11 +436,31 @@ private:
     void OverviewMoveTo(QPoint Pixel);
     void NOverviewClick();
     OverviewPanel* FOverview = nullptr;
-    ::View FOverviewView;          // how the overview shows the picture
+    ::View FOverviewView;          // how the overview shows the picture, upright
+    ::Picture FOverviewUpright;    // the overview as it was read, upright
+    Orientation FOverviewTurn;     // the turn of the overview the panel shows
     bool FOverviewFailed = false;  // its read failed: the file is not read for it again
     ViewStep FLastOverviewRead;
 
     THelpForm* FHelp = nullptr;  // the help window, made when it is first opened
+
+    // Turning the view (main_form_turn.cpp): the items, after the moves of
+    // the view submenu; their enabled state and captions.
+    void CreateTurnItems(QMenu* View);
+    void UpdateTurnItems();
+    void ApplyTurnLanguage();
+    // Shows the picture turned by Next: a fragment as a fragment, the fitted
+    // picture fitted, a view at its scale around the file pixel at its
+    // centre.
+    void TurnTo(Orientation Next);
+    // The picture's shape as Turn shows it, for the arithmetic of views
+    // (TurnedShape): FTarget's is Shape(FTurn), FView's Shape(FViewTurn).
+    ImageGeometry Shape(Orientation Turn) const { return TurnedShape(FGeometry, Turn); }
+    // The file pixel under pixel At of the picture as FViewTurn shows it,
+    // and the other way for FTurn.
+    FilePixel FilePixelOf(PixelPosition At) const;
+    Orientation FTurn;     // of FTarget: the turn asked for
+    Orientation FViewTurn; // of FView: the turn the display shows
 
     // The status line (main_form_status.cpp).
     void CreateStatusLine();

@@ -65,7 +65,7 @@ void TKavelin10_MainForm::SetCaption()
         UpdateStatusLine();
         return;
     }
-    const ImageGeometry& G = FGeometry;
+    const ImageGeometry G = Shape(FViewTurn);
     const bool Part = FFragmentShown || (FExploring && FileRectOf(FView, G) != WholeImage(G));
     // The mark of a filtered picture replaces that of a part.
     const QString Mark = !FTones.Empty() ? QStringLiteral("*") : Part ? QStringLiteral("+") : QString();
@@ -83,21 +83,27 @@ void TKavelin10_MainForm::SetCaption()
 void TKavelin10_MainForm::ShowLoaded(const Fragment& Part, const ::Picture& Held, bool Enlarge)
 {
     const ImageGeometry& G = FGeometry;
-    FView = FTarget = PartView(G, Part, ToSize(ClientPixels()), NAnti->isChecked() && G.BitCount != 1, Enlarge);
+    FView = FTarget = TurnedPartView({G, Part, ToSize(ClientPixels()), Enlarge}, FTurn, NAnti->isChecked());
+    FViewTurn = FTurn;
     FExploring = false;
     FTones.Clear();
     FMonoHeld = Held;
+    // A 1-bit picture held whole is held upright: turned, it shows the
+    // view's display of it.
+    if (!Held.IsNull() && !FTurn.Upright())
+        Image1->SetPicture(TurnedMonoView(Held, FView, FTurn));
 }
 
 bool TKavelin10_MainForm::ShowsWholeFitted() const
 {
     // The whole picture, not enlarged: fitted, or at 1:1 where it fits.
-    return FileRectOf(FTarget, FGeometry) == WholeImage(FGeometry) && FTarget.Scale() <= 1;
+    const ImageGeometry G = Shape(FTurn);
+    return FileRectOf(FTarget, G) == WholeImage(G) && FTarget.Scale() <= 1;
 }
 
 ::View TKavelin10_MainForm::SameAreaView(bool Smooth) const
 {
-    const ImageGeometry& G = FGeometry;
+    const ImageGeometry G = Shape(FTurn);
     const Size Client = ToSize(ClientPixels());
     return ShowsWholeFitted() ? PartView(G, WholeImage(G), Client, Smooth) : ResizeView(FTarget, G, Client, Smooth);
 }
@@ -119,7 +125,7 @@ void TKavelin10_MainForm::ZoomAt(QPoint At, double Factor)
             FPendingZoom = PendingZoom{At, FPendingZoom ? FPendingZoom->Factor * Factor : Factor};
         return;
     }
-    const ImageGeometry& G = FGeometry;
+    const ImageGeometry G = Shape(FTurn);
     // The view asked for last is where the picture is drawn, or its preview
     // while it is read.
     RequestView(ZoomView(FTarget, G, ToSize(ClientPixels()), ToPoint(At), Factor, NAnti->isChecked() && G.BitCount != 1));
@@ -150,7 +156,7 @@ void TKavelin10_MainForm::PanBy(int Dx, int Dy)
 {
     if (!MayChangeView())
         return;
-    const ImageGeometry& G = FGeometry;
+    const ImageGeometry G = Shape(FTurn);
     const bool Smooth = NAnti->isChecked() && G.BitCount != 1;
     RequestView(PanView(MovableView(FTarget, G, ToSize(ClientPixels()), Smooth), G, Dx, Dy));
 }
@@ -159,7 +165,7 @@ void TKavelin10_MainForm::NFitClick()
 {
     if (!MayChangeView())
         return;
-    const ImageGeometry& G = FGeometry;
+    const ImageGeometry G = Shape(FTurn);
     RequestView(PartView(G, WholeImage(G), ToSize(ClientPixels()), NAnti->isChecked() && G.BitCount != 1));
     ShowZoomLevel();
 }
@@ -168,13 +174,13 @@ void TKavelin10_MainForm::NActualClick()
 {
     if (!MayChangeView())
         return;
-    RequestView(OneToOneView(FTarget, FGeometry, ToSize(ClientPixels())));
+    RequestView(OneToOneView(FTarget, Shape(FTurn), ToSize(ClientPixels())));
     ShowZoomLevel();
 }
 
-void TKavelin10_MainForm::RequestView(const ::View& Next)
+void TKavelin10_MainForm::RequestView(const ::View& Next, bool Turned)
 {
-    if (Next == FTarget)
+    if (Next == FTarget && !Turned)
         return;
     FTarget = Next;
     FExploring = true;
@@ -189,24 +195,32 @@ void TKavelin10_MainForm::RequestView(const ::View& Next)
 
 void TKavelin10_MainForm::ShowTarget()
 {
-    if (FFileName.isEmpty() || FTarget == FView)
+    if (FFileName.isEmpty() || (FTarget == FView && FTurn == FViewTurn))
         return;
     QElapsedTimer Took;
     Took.start();
     const ::View Next = FTarget;
+    const Orientation Turn = FTurn;
     const ImageGeometry& G = FGeometry;
+    const ImageGeometry Turned = Shape(Turn);
     const Size Client = ToSize(ClientPixels());
-    const bool Fitted = Next == PartView(G, WholeImage(G), Client, Next.Smooth());
-    const std::vector<ClientRect> Strips = ExposedStrips(FView, Next);
-    const bool Whole = !LatticeMove(FView, Next) ||
+    const bool Fitted = Next == PartView(Turned, WholeImage(Turned), Client, Next.Smooth());
+    // A view of another turn shares no pixels with the one shown: it is read
+    // whole, the picture shown waiting as it is.
+    const bool SameTurn = Turn == FViewTurn;
+    const ::View From = SameTurn ? FView : ::View();
+    const std::vector<ClientRect> Strips = ExposedStrips(From, Next);
+    const bool Whole = !LatticeMove(From, Next) ||
                        (Strips.size() == 1 && Strips[0] == ClientRect{0, 0, Next.Display.Width, Next.Display.Height});
+    const std::optional<DisplayMapping> Preview =
+        SameTurn ? std::optional<DisplayMapping>(MapBetween(FView, Next)) : std::nullopt;
     if (NRam->isChecked() && Whole)
         TrimWorkingSet();
     LoadResult Result = LoadResult::Done;
     std::uint64_t Bytes = 0;
     if (!FMonoHeld.IsNull()) {
         // From memory: the picture itself when fitted, as it was loaded.
-        Image1->SetPicture(Fitted ? FMonoHeld : MonoView(FMonoHeld, Next));
+        Image1->SetPicture(Fitted && Turn.Upright() ? FMonoHeld : TurnedMonoView(FMonoHeld, Next, Turn));
     } else {
         // Only the file that was opened is read: a view of one changed on
         // disk since shows nothing new (the window says so, once).
@@ -216,6 +230,7 @@ void TKavelin10_MainForm::ShowTarget()
         if (!Opened || !SameStamp(*Opened)) {
             StillTheShownFile();
             FTarget = FView;
+            FTurn = FViewTurn;
             Image1->SetPicture(Image1->Shown());
             return;
         }
@@ -224,24 +239,24 @@ void TKavelin10_MainForm::ShowTarget()
         if (G.BitCount == 1) {
             // Read again: the file pixels the view covers, in grey levels
             // where it shrinks them.
-            ViewProgress Rows(*this, MapBetween(FView, Next), Next.Display);
+            ViewProgress Rows(*this, Preview, Next.Display);
             ::Picture Display;
-            Result = LoadMonoView(G, Next, Source, Display, Rows);
+            Result = LoadTurnedView(G, Turn, Next, Source, Display, Rows);
             if (Result == LoadResult::Done)
                 Image1->SetPicture(std::move(Display));
         } else if (Whole) {
             // Read into a new picture while the one shown waits where the
             // next view will be.
-            ViewProgress Rows(*this, MapBetween(FView, Next), Next.Display);
+            ViewProgress Rows(*this, Preview, Next.Display);
             ::Picture Display;
-            Result = UpdateView(G, FView, Next, Display, FTones, Source, Rows);
+            Result = UpdateView(G, From, Next, Display, FTones, Source, Rows, Turn);
             if (Result == LoadResult::Done)
                 Image1->SetPicture(std::move(Display));
         } else {
             // A move: the pixels kept are moved in place, the strips read.
             ViewProgress Rows(*this);
             Result = Image1->EditPicture([&](::Picture& Display) {
-                return UpdateView(G, FView, Next, Display, FTones, Source, Rows);
+                return UpdateView(G, FView, Next, Display, FTones, Source, Rows, Turn);
             });
         }
         Bytes = Source.Bytes;
@@ -251,11 +266,13 @@ void TKavelin10_MainForm::ShowTarget()
         // anything else finds the picture and the view as they were.
         if (!FOnlyViews) {
             FTarget = FView;
+            FTurn = FViewTurn;
             Image1->SetPicture(Image1->Shown());
         }
         return;
     }
     FView = Next;
+    FViewTurn = Turn;
     FFragmentShown = false;
     SetCaption();
     Image1->repaint();

@@ -65,6 +65,8 @@ void TKavelin10_MainForm::CreateViewMenu(QMenu* View)
             View->addSeparator();
     }
     View->addSeparator();
+    CreateTurnItems(View);
+    View->addSeparator();
     NGoTo = Item(QKeySequence(Qt::Key_G), [this] { NGoToClick(); });
     NFullScreen = Item(QKeySequence(Qt::Key_F11), [this] { NFullScreenClick(); });
     NFullScreen->setCheckable(true);
@@ -79,7 +81,7 @@ void TKavelin10_MainForm::UpdateViewItems()
         NZoomRatio[Zoom]->setEnabled(ImageOpen);
     // The moves act where the middle button would: on a view that shows a
     // part of the picture.
-    const ImageGeometry& G = FGeometry;
+    const ImageGeometry G = Shape(FTurn);
     const bool Smooth = NAnti->isChecked() && G.BitCount != 1;
     const bool CanMove =
         ImageOpen && !Picture().isNull() && Movable(MovableView(FTarget, G, ToSize(ClientPixels()), Smooth), G);
@@ -87,6 +89,7 @@ void TKavelin10_MainForm::UpdateViewItems()
                           NTopLeft, NBottomRight})
         Move->setEnabled(CanMove);
     NFullScreen->setChecked(isFullScreen());
+    UpdateTurnItems();
 }
 
 void TKavelin10_MainForm::ApplyViewLanguage()
@@ -108,6 +111,7 @@ void TKavelin10_MainForm::ApplyViewLanguage()
     };
     for (const auto& Caption : Captions)
         Caption.Item->setText(Caption.Caption);
+    ApplyTurnLanguage();
 }
 
 void TKavelin10_MainForm::MoveView(ViewMove Move)
@@ -122,7 +126,7 @@ void TKavelin10_MainForm::ZoomToRatio(int Zoom)
 {
     if (!MayChangeView())
         return;
-    RequestView(ZoomRatioView(FTarget, FGeometry, ToSize(ClientPixels()), Zoom));
+    RequestView(ZoomRatioView(FTarget, Shape(FTurn), ToSize(ClientPixels()), Zoom));
     ShowZoomLevel();
 }
 
@@ -131,11 +135,15 @@ void TKavelin10_MainForm::NGoToClick()
     // Not while a view is read: the dialog would hold the read.
     if (FBusy || !MayChangeView())
         return;
+    // Positions are the file's, counted from its top left whatever the turn.
     const ImageGeometry& G = FGeometry;
+    const ImageGeometry Turned = Shape(FTurn);
     // The dialog starts with the pixel in the middle of the view.
     const FilePoint Middle = PositionAt(FTarget, {FTarget.Display.Width / 2, FTarget.Display.Height / 2});
-    const QString Shown = PositionText(static_cast<qint64>(Middle.X >> 16),
-                                       G.Height - 1 - static_cast<qint64>(Middle.Y >> 16));
+    const PixelPosition AtMiddle = UprightPixel(
+        FTurn, G.Width, G.Height,
+        {static_cast<std::int64_t>(Middle.X >> 16), Turned.Height - 1 - static_cast<std::int64_t>(Middle.Y >> 16)});
+    const QString Shown = PositionText(AtMiddle.X, AtMiddle.Y);
     const QString Typed = RunModal([&] {
         if (PositionDialogHook)
             return PositionDialogHook();
@@ -163,7 +171,8 @@ void TKavelin10_MainForm::NGoToClick()
         return;
     }
     const bool Smooth = NAnti->isChecked() && G.BitCount != 1;
-    RequestView(PositionView(FTarget, G, ToSize(ClientPixels()), Smooth, *Position));
+    const PixelPosition There = TurnedPixel(FTurn, G.Width, G.Height, {Position->X, Position->Y});
+    RequestView(PositionView(FTarget, Turned, ToSize(ClientPixels()), Smooth, {There.X, There.Y}));
     ShowZoomLevel();
 }
 

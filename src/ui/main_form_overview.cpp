@@ -29,23 +29,37 @@ void TKavelin10_MainForm::CreateOverview()
 
 bool TKavelin10_MainForm::OverviewWanted() const
 {
-    const ImageGeometry& G = FGeometry;
+    const ImageGeometry G = Shape(FTurn);
     return NOverview->isChecked() && !FFileName.isEmpty() && !Picture().isNull() &&
            FileRectOf(FTarget, G) != WholeImage(G);
 }
 
 void TKavelin10_MainForm::UpdateOverview()
 {
-    const bool Shown = OverviewWanted() && !FOverview->Shown().IsNull();
-    if (Shown)
-        FOverview->SetMark(OverviewMark(FOverviewView, FGeometry, FileRectOf(FTarget, FGeometry)));
+    const bool Shown = OverviewWanted() && !FOverviewUpright.IsNull();
+    if (Shown) {
+        // The overview is kept as it was read, upright, and shown turned as
+        // the view asked for is: the file pixels the view shows marked on
+        // it, their rectangle turned with it.
+        const ImageGeometry& G = FGeometry;
+        const Size Small = FOverviewUpright.Size();
+        if (!(FOverviewTurn == FTurn)) {
+            FOverview->SetPicture(TurnPicture(FOverviewUpright, FTurn));
+            FOverviewTurn = FTurn;
+        }
+        const Fragment Part = UprightRect(FTurn, G.Width, G.Height, FileRectOf(FTarget, Shape(FTurn)));
+        const ClientRect Mark = OverviewMark(FOverviewView, G, Part);
+        const Fragment Turned = TurnedRect(FTurn, Small.Width, Small.Height, {Mark.Left, Mark.Top, Mark.Right, Mark.Bottom});
+        FOverview->SetMark({static_cast<int>(Turned.Left), static_cast<int>(Turned.Top), static_cast<int>(Turned.Right),
+                            static_cast<int>(Turned.Bottom)});
+    }
     FOverview->setVisible(Shown);
 }
 
 void TKavelin10_MainForm::ShowOverview()
 {
     // Not while another request waits: that stops any read at once.
-    if (OverviewWanted() && FOverview->Shown().IsNull() && !FOverviewFailed && !FStopLoad)
+    if (OverviewWanted() && FOverviewUpright.IsNull() && !FOverviewFailed && !FStopLoad)
         ReadOverview();
     UpdateOverview();
 }
@@ -70,7 +84,9 @@ void TKavelin10_MainForm::ReadOverview()
     QElapsedTimer Took;
     Took.start();
     const ImageGeometry& G = FGeometry;
-    const Size Bounds = OverviewBounds(ToSize(ClientPixels()));
+    // Read upright, once: a turn turns it. Its bounds are those of the
+    // turn asked for now, as the upright picture meets them.
+    const Size Bounds = TurnedSize(FTurn, OverviewBounds(ToSize(ClientPixels())));
     ::Picture Read;
     std::uint64_t Bytes = 0;
     try {
@@ -90,7 +106,9 @@ void TKavelin10_MainForm::ReadOverview()
         return;
     }
     FOverviewView = OverviewView(G, Bounds);
-    FOverview->SetPicture(std::move(Read));
+    FOverviewUpright = std::move(Read);
+    FOverview->SetPicture(TurnPicture(FOverviewUpright, FTurn));
+    FOverviewTurn = FTurn;
     FLastOverviewRead = {static_cast<double>(Took.nsecsElapsed()) / 1e6, Bytes, true};
     emit OverviewLoaded();
 }
@@ -99,17 +117,33 @@ void TKavelin10_MainForm::DropOverview()
 {
     FOverview->hide();
     FOverview->SetPicture({});
+    FOverviewUpright = ::Picture();
     FOverviewFailed = false;
 }
 
 void TKavelin10_MainForm::OverviewMoveTo(QPoint Pixel)
 {
-    if (!MayChangeView() || FOverview->Shown().IsNull())
+    if (!MayChangeView() || FOverviewUpright.IsNull())
         return;
-    const ImageGeometry& G = FGeometry;
+    const ImageGeometry G = Shape(FTurn);
     const bool Smooth = NAnti->isChecked() && G.BitCount != 1;
     const ::View Movable = MovableView(FTarget, G, ToSize(ClientPixels()), Smooth);
-    RequestView(CentredOn(Movable, G, OverviewPoint(FOverviewView, ToPoint(Pixel))));
+    if (FTurn.Upright()) {
+        RequestView(CentredOn(Movable, G, OverviewPoint(FOverviewView, ToPoint(Pixel))));
+        return;
+    }
+    // The overview pixel as the upright overview has it, the file pixel it
+    // stands for, and the middle of that pixel in the picture as turned.
+    const Size Small = FOverviewUpright.Size();
+    const PixelPosition Upright = UprightPixel(FTurn, Small.Width, Small.Height, {Pixel.x(), Pixel.y()});
+    const FilePoint Point = OverviewPoint(FOverviewView, {static_cast<int>(Upright.X), static_cast<int>(Upright.Y)});
+    const std::int64_t W = FGeometry.Width, H = FGeometry.Height;
+    const PixelPosition There =
+        TurnedPixel(FTurn, W, H, {static_cast<std::int64_t>(Point.X >> 16), H - 1 - static_cast<std::int64_t>(Point.Y >> 16)});
+    constexpr std::uint64_t One = std::uint64_t{1} << 16;
+    const FilePoint Middle{static_cast<std::uint64_t>(There.X) * One + One / 2,
+                           static_cast<std::uint64_t>(G.Height - 1 - There.Y) * One + One / 2};
+    RequestView(CentredOn(Movable, G, Middle));
 }
 
 void TKavelin10_MainForm::NOverviewClick()

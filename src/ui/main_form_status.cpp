@@ -135,9 +135,11 @@ QString TKavelin10_MainForm::PixelTextAt(QPoint At)
     // selection there would.
     if (FFileName.isEmpty() || Picture().isNull())
         return {};
-    const std::optional<FilePixel> Pixel = PixelUnder(FView, FGeometry, ToSize(ClientPixels()), ToPoint(At));
-    if (!Pixel)
+    const std::optional<FilePixel> Turned = PixelUnder(FView, Shape(FViewTurn), ToSize(ClientPixels()), ToPoint(At));
+    if (!Turned)
         return {};
+    // The file's pixel, counted from its top left whatever the turn.
+    const std::optional<FilePixel> Pixel = FilePixelOf({Turned->X, Turned->Y});
     if (!FProbed || FProbed->At != *Pixel)
         FProbed = ProbedPixel{*Pixel, ReadPixel(*Pixel)};
     const std::optional<PixelProbe>& Value = FProbed->Value;

@@ -98,11 +98,14 @@ void TKavelin10_MainForm::NInfoClick()
     Values.MissingRows = FMissingRows;
     Values.FragmentShown = FFragmentShown;
     Values.Shown = FFragment;
-    const ImageGeometry& Geometry = FGeometry;
+    // The view's parameters are those of the picture as turned (as
+    // kavelin-render --turn takes them); the area it shows, the file's.
+    const ImageGeometry Geometry = Shape(FViewTurn);
     if (FExploring && FileRectOf(FView, Geometry) != WholeImage(Geometry)) {
         Values.ViewText = QString::fromStdString(ViewParameters(FView, Geometry));
-        Values.ViewArea = FileRectOf(FView, Geometry);
+        Values.ViewArea = UprightRect(FViewTurn, FGeometry.Width, FGeometry.Height, FileRectOf(FView, Geometry));
     }
+    Values.Turned = FViewTurn;
     Values.Zoom = FromCore(ZoomText(FView, 3));
     Values.LoadTicks = LoadTicks;
     Values.MonoHeld = !FMonoHeld.IsNull();

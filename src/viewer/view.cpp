@@ -10,14 +10,6 @@ namespace {
 
 constexpr std::uint64_t One = std::uint64_t{1} << 16; // a file pixel, 16 fraction bits
 
-// The largest position a sample may have along a side of Count pixels: its
-// pixel, or for smoothing the pair it blends, lies inside the picture.
-std::uint64_t MaxPosition(std::int64_t Count, int Shift)
-{
-    const std::uint64_t N = static_cast<std::uint64_t>(Count);
-    return Shift == 16 ? (N << 16) - 1 : (N - 1) << 15;
-}
-
 // Display pixels along a side of Count pixels at Step, at most Limit.
 int DisplaySide(std::int64_t Count, int Shift, std::uint64_t Step, int Limit)
 {
@@ -37,6 +29,12 @@ std::uint64_t Clamp(std::int64_t Value, std::uint64_t Low, std::uint64_t High)
 std::uint64_t Step16(const View& Shown) { return std::max(Shown.StepX, Shown.StepY) << (16 - Shown.Shift); }
 
 } // namespace
+
+std::uint64_t MaxPosition(std::int64_t Count, int Shift)
+{
+    const std::uint64_t N = static_cast<std::uint64_t>(Count);
+    return Shift == 16 ? (N << 16) - 1 : (N - 1) << 15;
+}
 
 View FittedView(const ImageGeometry& G, const Fragment& Part, Size Client, bool Smooth)
 {

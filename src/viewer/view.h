@@ -47,6 +47,11 @@ struct View
     bool operator==(const View&) const = default;
 };
 
+// The largest position a sample may have along a side of Count pixels (Shift
+// fraction bits): its pixel, or for smoothing the pair it blends, lies inside
+// the picture.
+std::uint64_t MaxPosition(std::int64_t Count, int Shift);
+
 // The view in which a fitting loader shows Part of the picture: fitted into
 // the client area by FitSize (the part is larger than it, as a rule). Smooth:
 // blend, with the fitting loaders' steps and their rows of a pair.
