@@ -223,11 +223,11 @@ void TKavelin10_MainForm::DoOpenImage(const QString& FileName)
     OpenCheckedImage(FileName);
 }
 
-void TKavelin10_MainForm::OpenCheckedImage(const QString& FileName)
+void TKavelin10_MainForm::OpenCheckedImage(const QString& FileName, bool KeepTurn)
 {
-    // The turn is for the file in view: another file opens upright, the same
-    // one (a reload of it changed) as it was turned.
-    if (FileName != FFileName)
+    // The turn is for the file in view: an open shows a file upright, a
+    // reload of the shown one (changed on disk) keeps it.
+    if (!KeepTurn)
         FTurn = FViewTurn = Orientation();
     CloseImage();
     FOpening = FileName;
@@ -425,7 +425,7 @@ void TKavelin10_MainForm::ReopenShownFile()
     }
     if (!Passed)
         return KeepStale(Stale::NoPicture, FormatText(sShownFileNoPicture, {Name, Refusal}));
-    OpenCheckedImage(FileName);
+    OpenCheckedImage(FileName, true);
 }
 
 bool TKavelin10_MainForm::LoadImage(const QString& FileName)

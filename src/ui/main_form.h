@@ -273,8 +273,9 @@ private:
     void FormActivate();
     void BringToFront();
     void DoOpenImage(const QString& FileName);
-    // After the header check: the picture shown closed, FileName's built.
-    void OpenCheckedImage(const QString& FileName);
+    // After the header check: the picture shown closed, FileName's built,
+    // upright unless KeepTurn (a reload).
+    void OpenCheckedImage(const QString& FileName, bool KeepTurn = false);
     // The shown file, changed on disk, opened anew; when it is gone or no
     // longer a picture, the picture shown stays, marked as not the file's.
     void ReopenShownFile();
