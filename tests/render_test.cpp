@@ -7,6 +7,7 @@
 #include "ui/image_view.h"
 #include "ui/qt_core.h"
 #include "viewer/bmp/bmp_header.h"
+#include "viewer/orientation.h"
 #include "viewer/row_source.h"
 
 #include <QDir>
@@ -375,6 +376,9 @@ TEST_F(RenderTest, UsageErrorsGiveExitTwo)
         {{"--view", "a,2,1", Input, Output}, "--view wants L,T,S"},
         {{"--view", "1,2,3", "--fragment", "0,0,4,4", Input, Output}, "cannot be given together"},
         {{"--contrast", "1001", Input, Output}, "--contrast wants"},
+        {{"--turn", "45", Input, Output}, "--turn wants 90, 180 or 270"},
+        {{"--turn", "-90", Input, Output}, "--turn wants 90, 180 or 270"},
+        {{Input, Output, "--turn"}, "--turn needs a value"},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Args.join(' ').toStdString());
@@ -387,6 +391,41 @@ TEST_F(RenderTest, UsageErrorsGiveExitTwo)
     const Outcome Help = Render({"--help"});
     EXPECT_EQ(Help.Exit, 0);
     EXPECT_NE(Help.Out.find("Usage: kavelin-render"), std::string::npos);
+}
+
+// --turn and --mirror write the picture turned as the viewer turns it:
+// mirrored left to right first, then turned clockwise. A picture and a
+// fragment that fit the client are the plain output turned, pixel for pixel.
+TEST_F(RenderTest, TurnAndMirrorWriteThePictureTurned)
+{
+    const QString Input = Write("in.bmp", Picture24(40, 30));
+    ASSERT_EQ(Render({"--client", "64x64", Input, PathOf("plain.bmp")}).Exit, 0);
+    ASSERT_EQ(Render({"--client", "64x64", "--fragment", "3,5,29,17", Input, PathOf("part.bmp")}).Exit, 0);
+    const QImage Plain(PathOf("plain.bmp")), Part(PathOf("part.bmp"));
+    ASSERT_EQ(Plain.size(), QSize(40, 30));
+    ASSERT_EQ(Part.size(), QSize(26, 12));
+    for (const int Degrees : {0, 90, 180, 270})
+        for (const bool Mirror : {false, true}) {
+            const Orientation Turn{Degrees / 90, Mirror};
+            QStringList Options = {"--client", "64x64", "--turn", QString::number(Degrees)};
+            if (Mirror)
+                Options << "--mirror";
+            SCOPED_TRACE(Options.join(' ').toStdString());
+            for (const auto& [Upright, Extra] : {std::pair{&Plain, QStringList()},
+                                                 std::pair{&Part, QStringList({"--fragment", "3,5,29,17"})}}) {
+                const QString Output = PathOf("turned.bmp");
+                ASSERT_EQ(Render(QStringList(Options) << Extra << Input << Output).Exit, 0);
+                const QImage Turned(Output);
+                const Size Expected = TurnedSize(Turn, Size{Upright->width(), Upright->height()});
+                ASSERT_EQ(Turned.size(), QSize(Expected.Width, Expected.Height));
+                for (int Y = 0; Y < Turned.height(); ++Y)
+                    for (int X = 0; X < Turned.width(); ++X) {
+                        const PixelPosition From = UprightPixel(Turn, Upright->width(), Upright->height(), {X, Y});
+                        ASSERT_EQ(Turned.pixel(X, Y), Upright->pixel(static_cast<int>(From.X), static_cast<int>(From.Y)))
+                            << X << "," << Y;
+                    }
+            }
+        }
 }
 
 TEST_F(RenderTest, FiltersRunAfterTheLoadInTheViewersOrder)

@@ -5,6 +5,7 @@
 // tells which file pixel is where.
 
 #include "gui_fixture.h"
+#include "programs.h"
 #include "ui/overview.h"
 #include "ui/status_line.h"
 #include "viewer/orientation.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QProcess>
 
 namespace {
 
@@ -370,4 +372,54 @@ TEST_F(WindowTurnTest, TheOverviewTurnsWithTheView)
         EXPECT_LE(std::abs(Middle.y() - There.y()), Step) << Middle.x() << "," << Middle.y();
     }
     EXPECT_EQ(Reads, 1);
+}
+
+// kavelin-render --turn and --mirror write what the window shows turned: the
+// fitted picture, sampled and smoothed, a fragment, and a view by the
+// parameters its file information gives.
+TEST_F(WindowTurnTest, KavelinRenderWritesWhatTheWindowShowsTurned)
+{
+    const QString Path = OpenMap();
+    for (const bool Smooth : {false, true})
+        for (const Orientation O : {Orientation{1, false}, Orientation{2, true}, Orientation{3, false}}) {
+            SCOPED_TRACE(Name(O) + (Smooth ? ", smoothed" : ""));
+            if (Form->NAnti->isChecked() != Smooth)
+                Form->NAnti->trigger();
+            Form->OpenImage(Path);
+            TurnTo(O);
+            QStringList Turn = {"--client", "300x200", "--turn", QString::number(O.Quarter * 90)};
+            if (O.Mirror)
+                Turn << "--mirror";
+            if (Smooth)
+                Turn << "--smooth";
+            auto ExpectWritten = [&](const QStringList& More) {
+                const QString Output = Dir.filePath("turned.bmp");
+                QProcess Render;
+                Render.start(fixture::BuiltProgram(KAVELIN_RENDER), QStringList(Turn) << More << Path << Output);
+                ASSERT_TRUE(Render.waitForFinished(30000));
+                ASSERT_EQ(Render.exitCode(), 0) << Render.readAllStandardError().toStdString();
+                const QImage Written(Output, "BMP");
+                ASSERT_EQ(Written.size(), Form->Picture().size()) << More.join(' ').toStdString();
+                EXPECT_TRUE(Written.convertToFormat(QImage::Format_RGB32) ==
+                            Form->Picture().convertToFormat(QImage::Format_RGB32))
+                    << More.join(' ').toStdString();
+            };
+            ExpectWritten({});
+            // A zoomed and moved view, by its parameters.
+            Wheel({80, 60}, 120);
+            Wheel({200, 150}, 120);
+            Form->PanBy(-17, 9);
+            Press(Qt::Key_F3);
+            const QString Info = Messages.back().Text;
+            const QString Parameters = Info.section(QStringLiteral("View (left, top, scale): "), 1).section(QLatin1Char('\n'), 0, 0);
+            ASSERT_FALSE(Parameters.isEmpty()) << Info.toStdString();
+            ExpectWritten({"--view", Parameters});
+            // A fragment selected on the fitted picture, by its file pixels.
+            Press(Qt::Key_0, Qt::NoModifier, "0");
+            const QPoint Corner = Form->View()->PictureRect().topLeft();
+            Drag(Corner + QPoint(10, 20), Corner + QPoint(100, 150));
+            ASSERT_TRUE(Form->FragmentShown());
+            const Fragment& Part = Form->ShownFragment();
+            ExpectWritten({"--fragment", QStringLiteral("%1,%2,%3,%4").arg(Part.Left).arg(Part.Top).arg(Part.Right).arg(Part.Bottom)});
+        }
 }

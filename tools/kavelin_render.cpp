@@ -2,7 +2,7 @@
 // area of a given size and writes the resulting display bitmap to a file.
 //
 //   kavelin-render [--client WxH] [--smooth] [--fragment L,T,R,B | --view L,T,S]
-//                  [--levels] [--contrast N] INPUT OUTPUT
+//                  [--turn 90|180|270] [--mirror] [--levels] [--contrast N] INPUT OUTPUT
 //   kavelin-render --thumbnail SIZE INPUT OUTPUT
 //
 // INPUT is a path or a file:// URI. --thumbnail serves file managers (the
@@ -50,7 +50,8 @@ constexpr int MostThumbnail = 1024;
 
 const char* const UsageText =
     "Usage: kavelin-render [--client WxH] [--smooth] [--fragment L,T,R,B | --view L,T,S]\n"
-    "                      [--levels] [--contrast N] INPUT OUTPUT\n"
+    "                      [--turn 90|180|270] [--mirror] [--levels] [--contrast N]\n"
+    "                      INPUT OUTPUT\n"
     "       kavelin-render --thumbnail SIZE INPUT OUTPUT\n"
     "\n"
     "Loads the BMP file INPUT as the viewer shows it in a client area of W x H\n"
@@ -76,6 +77,15 @@ const char* const UsageText =
     "                      allowed) at S display pixels per file pixel, as the\n"
     "                      viewer's wheel zoom and moves show it (its file\n"
     "                      information gives L,T,S)\n"
+    "  --turn DEGREES      show the picture turned clockwise by 90, 180 or 270\n"
+    "                      degrees, as the viewer's Ctrl+R and Ctrl+L turn it: the\n"
+    "                      turned picture fitted into the client area, a fragment\n"
+    "                      (still in file pixels) turned; --view L,T,S are then of\n"
+    "                      the picture as turned, as the viewer's file information\n"
+    "                      gives them\n"
+    "  --mirror            show the picture mirrored left to right, before --turn\n"
+    "                      turns it, in the order in which the viewer's file\n"
+    "                      information names a turn: mirrored, then turned\n"
     "  --levels            run the level stretch (after the load and the fragment)\n"
     "  --contrast N        N contrast steps, negative to decrease (last); neither\n"
     "                      changes a 1-bit picture, as in the viewer\n"
@@ -108,6 +118,7 @@ struct Options
     bool Smooth = false;
     std::optional<Fragment> Zoom;
     std::optional<std::array<double, 3>> ViewParameters;
+    Orientation Turn; // --mirror, then --turn
     bool Levels = false;
     std::optional<int> Contrast;
     std::optional<int> Thumbnail; // its size
@@ -229,8 +240,12 @@ std::string ParseOptions(const std::vector<std::string>& Args, Options& Opts)
             Opts.Levels = true;
             continue;
         }
+        if (Arg == "--mirror") {
+            Opts.Turn.Mirror = true;
+            continue;
+        }
         if (Arg != "--client" && Arg != "--fragment" && Arg != "--view" && Arg != "--contrast" &&
-            Arg != "--thumbnail")
+            Arg != "--thumbnail" && Arg != "--turn")
             return "unknown option " + Arg;
         if (I + 1 >= Args.size())
             return Arg + " needs a value";
@@ -248,6 +263,11 @@ std::string ParseOptions(const std::vector<std::string>& Args, Options& Opts)
             if (!Opts.Thumbnail || *Opts.Thumbnail < 1 || *Opts.Thumbnail > MostThumbnail)
                 return "--thumbnail wants a SIZE from 1 to " + std::to_string(MostThumbnail) + " pixels, not \"" + Value +
                        "\"";
+        } else if (Arg == "--turn") {
+            const std::optional<int> Degrees = ParseNumber<int>(Value);
+            if (!Degrees || (*Degrees != 0 && *Degrees != 90 && *Degrees != 180 && *Degrees != 270))
+                return "--turn wants 90, 180 or 270 degrees clockwise, not \"" + Value + "\"";
+            Opts.Turn.Quarter = *Degrees / 90;
         } else if (Arg == "--fragment") {
             Opts.Zoom = ParseFragment(Value);
             if (!Opts.Zoom)
@@ -338,6 +358,14 @@ LoadResult LoadWhole(const Options& Opts, const ImageGeometry& Geometry, RowSour
                      LoadProgress& Progress)
 {
     const LoadJob Job{Geometry, WholeImage(Geometry), Opts.Client};
+    if (!Opts.Turn.Upright()) {
+        // Turned as the window turns it: the turned picture fitted (a 1-bit
+        // one read averaged, as when it is not held).
+        const LoaderKind Kind = ChooseWholeLoader(Geometry, TurnedSize(Opts.Turn, Opts.Client), Opts.Smooth, Source.Size());
+        if (Kind == LoaderKind::Mono)
+            return LoadTurnedView(Geometry, Opts.Turn, TurnedPartView(Job, Opts.Turn, false), Source, Display, Progress);
+        return RunTurnedLoader(Kind, Job, Opts.Turn, Source, Display, Progress);
+    }
     const LoaderKind Kind = ChooseWholeLoader(Geometry, Opts.Client, Opts.Smooth, Source.Size());
     if (Geometry.BitCount == 1 && !FitsClient(Geometry.Width, Geometry.Height, Opts.Client)) {
         const bool Held = !Opts.Thumbnail && Kind == LoaderKind::Mono;
@@ -410,18 +438,24 @@ int Render(const Options& Opts)
             return ExitFailed;
         if (Opts.Zoom) {
             const Fragment& Part = *Opts.Zoom;
-            const bool PartFits = FitsClient(Part.Width(), Part.Height(), Opts.Client);
+            const PixelPosition Turned = TurnedSize(Opts.Turn, Part.Width(), Part.Height());
+            const bool PartFits = FitsClient(Turned.X, Turned.Y, Opts.Client);
             const LoaderKind Kind = ChooseFragmentLoader(Geometry.BitCount, PartFits, Opts.Smooth);
             if (!Run([&](LoadProgress& Progress) {
-                    return RunLoader(Kind, {Geometry, Part, Opts.Client}, Source, Display, Progress);
+                    return RunTurnedLoader(Kind, {Geometry, Part, Opts.Client}, Opts.Turn, Source, Display, Progress);
                 }))
                 return ExitFailed;
         }
         if (Opts.ViewParameters) {
             // The view as the viewer shows it after its wheel, its moves, 1:1.
             const auto& [Left, Top, Scale] = *Opts.ViewParameters;
-            const View Shown = ViewOf(Geometry, Opts.Client, Left, Top, Scale, Opts.Smooth && Geometry.BitCount != 1);
-            if (Geometry.BitCount == 1) {
+            const ImageGeometry Shape = TurnedShape(Geometry, Opts.Turn);
+            const View Shown = ViewOf(Shape, Opts.Client, Left, Top, Scale, Opts.Smooth && Geometry.BitCount != 1);
+            if (Geometry.BitCount == 1 && !Opts.Turn.Upright()) {
+                TerminalProgress Progress;
+                if (LoadTurnedView(Geometry, Opts.Turn, Shown, Source, Display, Progress) != LoadResult::Done)
+                    return ExitFailed;
+            } else if (Geometry.BitCount == 1) {
                 // A picture that fits, held whole, shows its views from
                 // memory; one shown reduced is read again for each view but
                 // the fitted one, as it was loaded.
@@ -438,7 +472,7 @@ int Render(const Options& Opts)
                 ToneChain None;
                 TerminalProgress Progress;
                 Picture Viewed;
-                UpdateView(Geometry, {}, Shown, Viewed, None, Source, Progress);
+                UpdateView(Geometry, {}, Shown, Viewed, None, Source, Progress, Opts.Turn);
                 Display = std::move(Viewed);
             }
         }

@@ -217,6 +217,8 @@ public:
     QAction *NTurnRight = nullptr, *NTurnLeft = nullptr, *NMirror = nullptr;
     Orientation Turn() const { return FTurn; }
     Orientation ShownTurn() const { return FViewTurn; }
+    // The selected fragment, in file pixels whatever the turn.
+    const Fragment& ShownFragment() const { return FFragment; }
 
     // The overview over a view that shows part of the picture (N hides and
     // shows it), and its last read: its milliseconds and bytes.
