@@ -435,7 +435,7 @@ TEST_F(OverviewTest, IsReadOncePerFileAfterTheFirstViewShows)
         {"antialiasing", [&] { Form->NAnti->trigger(); }, 1},
         {"a filter", [&] { Form->NInc->trigger(); }, 1},
         {"a fragment of it", [&] { QTest::keyClick(Form.get(), Qt::Key_0); Drag({40, 30}, {140, 110}); }, 1},
-        {"a resize", [&] { Form->resize(320, 210); QApplication::processEvents(); }, 1},
+        {"a resize", [&] { ResizePictureArea({320, 210}); QApplication::processEvents(); }, 1},
         {"a reload, zoomed", [&] { Form->NRefresh->trigger(); Zoom(2); }, 2},
         {"another file, zoomed", [&] { Form->OpenImage(Write("other.bmp", Picture(900, 700))); Zoom(2); }, 3},
         {"the first one again, zoomed", [&] { Form->OpenImage(Path); Zoom(2); }, 4},
@@ -450,7 +450,7 @@ TEST_F(OverviewTest, IsReadOncePerFileAfterTheFirstViewShows)
     // from what it holds now.
     fixture::Bmp Changed = Picture(1200, 800);
     Changed.Pixel = [](int X, int Y) { return fixture::Pattern(1199 - X, Y); };
-    Form->resize(300, 200);
+    ResizePictureArea({300, 200});
     QApplication::processEvents();
     fixture::WriteFile(Path, fixture::Encode(Changed));
     Form->NRefresh->trigger();
