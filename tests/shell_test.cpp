@@ -555,8 +555,9 @@ TEST_F(ShellTest, SettingsRoundTrip)
     const QSize Outer = Form->frameGeometry().size();
     Form->close();
     const QMap<QString, QString> Values = StoredValues(SettingsPath);
-    EXPECT_EQ(Values.keys(), QStringList({"doauto", "en", "height", "initialdir", "left", "maximazed", "optimize",
-                                          "ru", "smooth", "stayontop", "top", "width"}));
+    EXPECT_EQ(Values.keys(), QStringList({"background", "doauto", "en", "height", "initialdir", "left", "maximazed",
+                                          "optimize", "ru", "smooth", "stayontop", "top", "width"}));
+    EXPECT_EQ(Values["background"], "0");
     EXPECT_EQ(Values["smooth"], "1");
     EXPECT_EQ(Values["doauto"], "1");
     EXPECT_EQ(Values["optimize"], "0");

@@ -621,9 +621,10 @@ void TKavelin10_MainForm::keyPressEvent(QKeyEvent* Event)
 
 void TKavelin10_MainForm::paintEvent(QPaintEvent*)
 {
+    QPainter Painter(this);
+    PaintBackgroundUnderView(Painter);
     if (FProgressPercent < 0)
         return;
-    QPainter Painter(this);
     Painter.fillRect(ProgressRect, WindowGrey);
     Painter.setClipRect(ProgressRect);
     Painter.setPen(ProgressSilver);

@@ -2,6 +2,7 @@
 
 #include "filters/tone_chain.h"
 #include "folder/file_list.h"
+#include "ui/background.h"
 #include "ui/settings_store.h"
 #include "ui/shortcut_keys.h"
 #include "viewer/bmp/bmp_header.h"
@@ -144,6 +145,14 @@ public:
     QMenu *NFilter, *NTools, *NLang;
     QAction *NAuto, *NInc, *NDec, *NTop, *NDoAuto, *NAnti, *NRam, *NRu, *NEn, *NHelp, *NAbout, *NExit;
     QAction* NThumbnails = nullptr; // freedesktop: the user's own thumbnailer entry for file managers
+
+    // The background around the picture and behind its transparent parts:
+    // a submenu of the options with four radio items, grey checked as
+    // designed (main_form_background.cpp).
+    QMenu* NBackground = nullptr;
+    QAction *NBackGrey = nullptr, *NBackBlack = nullptr, *NBackWhite = nullptr, *NBackChecker = nullptr;
+    // The background whose item is checked.
+    Background ChosenBackground() const;
 
     // Recomputes the enabled state, images and option captions of the menu.
     void UpdateMenus();
@@ -296,6 +305,16 @@ private:
     // Freedesktop: puts the user's thumbnailer entry in place or removes it,
     // as the item's check mark asks, and says what it did.
     void NThumbnailsClick();
+
+    // The background's items: made with the menu in the options, captioned
+    // in the interface language; a click shows the background checked.
+    void CreateBackgroundItems(QMenu* Options);
+    void ApplyBackgroundLanguage();
+    void ChooseBackground(Background Shade);
+    void NBackgroundClick();
+    // The window under the view, which shows while a load has hidden it:
+    // the background checked.
+    void PaintBackgroundUnderView(QPainter& Painter);
 
     BitmapFileHeader FFileHeader;
     BitmapInfoHeader FInfoHeader;

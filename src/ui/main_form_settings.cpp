@@ -1,6 +1,7 @@
-// The main window's creation and its settings: twelve values per user, read
-// once at creation and written once at close. A store that cannot be read is
-// said when the window shows, one that cannot be written when it closes.
+// The main window's creation and its settings: twelve values per user and the
+// background beside them, read once at creation and written once at close. A
+// store that cannot be read is said when the window shows, one that cannot be
+// written when it closes.
 
 #include "folder/paths.h"
 #include "texts/texts.h"
@@ -97,6 +98,9 @@ void TKavelin10_MainForm::FormCreate()
             const QVariant InitialDir = Settings->value(QStringLiteral("initialdir"));
             if (InitialDir.typeId() == QMetaType::QString)
                 FInitialDir = InitialDir.toString();
+            // The background; a number that names none is the grey.
+            if (const auto Shade = ReadInt(*Settings, QStringLiteral("background")))
+                ChooseBackground(BackgroundOf(*Shade));
         }
     }
     if (NRu->isChecked())
@@ -145,6 +149,7 @@ void TKavelin10_MainForm::SaveSettings()
     Bool("stayontop", windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     Bool("ru", NRu->isChecked());
     Bool("en", NEn->isChecked());
+    Settings->setValue(QStringLiteral("background"), StoredBackground(ChosenBackground()));
     if (const std::optional<SettingsProblem> Problem = SyncSettings(*Settings))
         Say(*Problem);
 }

@@ -348,10 +348,10 @@ TEST_F(WindowsPackagesUnderWine, TheUnpackedProgramShowsZoomsTakesOtherStartsCop
     std::map<QString, QString> Types;
     for (const auto& [Name, Value] : *Settings)
         Types[Name] = Value.Type;
-    // Eleven integers as REG_DWORD, the open dialog's folder as REG_SZ.
+    // Twelve integers as REG_DWORD, the open dialog's folder as REG_SZ.
     std::map<QString, QString> Expected{{"initialdir", "REG_SZ"}};
-    for (const char* Name :
-         {"doauto", "en", "height", "left", "maximazed", "optimize", "ru", "smooth", "stayontop", "top", "width"})
+    for (const char* Name : {"background", "doauto", "en", "height", "left", "maximazed", "optimize", "ru", "smooth",
+                             "stayontop", "top", "width"})
         Expected[Name] = "REG_DWORD";
     EXPECT_EQ(Types, Expected);
 }
@@ -460,7 +460,8 @@ TEST_F(WindowsPackagesUnderWine, TheInstallerInstallsRefusesWhileKavelinRunsAndT
     EXPECT_TRUE(!OpenWithLeft || !OpenWithLeft->count("Kavelin.bmp")) << "Open with still offers Kavelin";
     const auto SettingsLeft = Session->Registry(Settings);
     ASSERT_TRUE(SettingsLeft) << "the settings went with the program";
-    EXPECT_EQ(SettingsLeft->size(), 12u);
+    EXPECT_EQ(SettingsLeft->size(), 13u);
+    EXPECT_EQ(SettingsLeft->count("background"), 1u);
 }
 
 // The DLLs that a program or DLL imports, by their names in lower case.
