@@ -42,6 +42,9 @@ struct MessageBoxContent
     QMessageBox::Icon Kind = QMessageBox::Information;
     QMessageBox::StandardButtons Buttons = QMessageBox::Ok;
     QMessageBox::StandardButton Default = QMessageBox::Ok;
+    // The file information's plot of the shown picture's levels: the box
+    // shows it under the text. None in every other box.
+    std::optional<ChannelHistograms> Histograms = std::nullopt;
 };
 
 // What the save dialog gave: the path, and the kind of file of the filter
