@@ -475,6 +475,29 @@ TEST_F(OverviewTest, AOneBitPicturesOverviewIsAveraged)
     }
 }
 
+// Behind the transparent parts of a picture with alpha the overview shows
+// the view's background, as the view does: its transparent left column takes
+// the colour chosen, its nearly opaque right one keeps the file's colour.
+TEST_F(OverviewTest, APictureWithAlphaShowsTheBackgroundBehindIt)
+{
+    Form->OpenImage(Write("alpha.bmp", WithAlpha(1200, 800)));
+    ASSERT_TRUE(Form->Picture().hasAlphaChannel());
+    Zoom(3);
+    ASSERT_TRUE(Shown());
+    const QRect Drawn = Panel()->PictureRect();
+    const QPoint Left = Drawn.topLeft() + QPoint(0, Drawn.height() / 2), Right = Left + QPoint(Drawn.width() - 1, 0);
+    auto Shot = [&](QAction* TKavelin10_MainForm::*Item) {
+        (Form.get()->*Item)->trigger();
+        return Panel()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage OnBlack = Shot(&TKavelin10_MainForm::NBackBlack), OnWhite = Shot(&TKavelin10_MainForm::NBackWhite);
+    EXPECT_EQ(OnBlack.pixel(Left), qRgb(0, 0, 0));
+    EXPECT_EQ(OnWhite.pixel(Left), qRgb(255, 255, 255));
+    const QRgb Dark = OnBlack.pixel(Right), Light = OnWhite.pixel(Right);
+    EXPECT_LE(std::max({qRed(Light) - qRed(Dark), qGreen(Light) - qGreen(Dark), qBlue(Light) - qBlue(Dark)}), 8)
+        << std::hex << Dark << " " << Light;
+}
+
 // Save and Copy take the picture the view shows, without the overview.
 TEST_F(OverviewTest, SaveAndCopyTakeThePictureWithoutIt)
 {

@@ -6,6 +6,7 @@
 #include "ui/guard.h"
 #include "ui/image_view.h"
 #include "ui/main_form.h"
+#include "ui/overview.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -71,6 +72,7 @@ void TKavelin10_MainForm::ChooseBackground(Background Shade)
 void TKavelin10_MainForm::NBackgroundClick()
 {
     Image1->SetBackground(ChosenBackground());
+    FOverview->SetBackground(ChosenBackground());
     update();
 }
 
