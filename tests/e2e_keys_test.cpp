@@ -44,6 +44,9 @@ TEST(RealWindow, F11FillsTheScreenAndEscBringsTheWindowBack)
         GTEST_SKIP() << "openbox is not installed";
     ASSERT_TRUE(Manager->Running());
     const QString Path = WritePatternFile(Dir, "full.bmp", 1200, 900);
+    // The status line hidden: the picture area is the whole client, in the
+    // window and on the screen.
+    QSettings(Dir.filePath("config/Norvast/Kavelin.conf"), QSettings::IniFormat).setValue("statusline", 0);
     QProcess Viewer;
     StartViewer(Viewer, Dir, {Path});
     ASSERT_TRUE(Viewer.waitForStarted());
@@ -59,19 +62,21 @@ TEST(RealWindow, F11FillsTheScreenAndEscBringsTheWindowBack)
         Normal = WindowRect(Found);
         return Normal.isValid() && Normal == Before && Normal.size() != QSize(1024, 768);
     }));
+    // The pixels of the picture area that differ from View once the window
+    // shows it (or 10 s have passed), in a client of Size.
+    auto Settled = [&](QSize Size, const FittedView& View) {
+        return Differences(
+            SettledGrab(Window, Size, [&](const QImage& S) { return Differences(S, View) == 0; }, Below::Nothing), View);
+    };
     const FittedView Small = FitInto(Path, Normal.size());
-    EXPECT_EQ(Differences(SettledGrab(Window, Normal.size(), [&](const QImage& S) { return Differences(S, Small) == 0; }),
-                          Small),
-              0);
+    EXPECT_EQ(Settled(Normal.size(), Small), 0);
 
     // The whole screen of 1024 x 768, the picture fitted into it.
     PressKeys(Found, {"F11"});
     EXPECT_TRUE(WaitFor([&] { return WindowRect(Found) == QRect(0, 0, 1024, 768); }))
         << "not full screen: " << XDoTool({"getwindowgeometry", Found}).toStdString();
     const FittedView Large = FitInto(Path, QSize(1024, 768));
-    EXPECT_EQ(Differences(SettledGrab(Window, QSize(1024, 768), [&](const QImage& S) { return Differences(S, Large) == 0; }),
-                          Large),
-              0)
+    EXPECT_EQ(Settled(QSize(1024, 768), Large), 0)
         << "the picture is not fitted to the screen";
 
     // Esc: the window as it was, the picture fitted into it again; the
@@ -79,9 +84,7 @@ TEST(RealWindow, F11FillsTheScreenAndEscBringsTheWindowBack)
     PressKeys(Found, {"Escape"});
     EXPECT_TRUE(WaitFor([&] { return WindowRect(Found) == Normal; }))
         << "not back: " << XDoTool({"getwindowgeometry", Found}).toStdString();
-    EXPECT_EQ(Differences(SettledGrab(Window, Normal.size(), [&](const QImage& S) { return Differences(S, Small) == 0; }),
-                          Small),
-              0);
+    EXPECT_EQ(Settled(Normal.size(), Small), 0);
     QThread::msleep(300);
     ASSERT_EQ(Viewer.state(), QProcess::Running) << "the first Esc ended the program";
 

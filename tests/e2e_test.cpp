@@ -488,13 +488,15 @@ TEST(RealWindow, TheOverviewShowsWhereTheViewIsAndAClickInItMovesTheViewThere)
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     QTemporaryDir Dir;
     const QString Path = WritePatternFile(Dir, "map.bmp", 1200, 900);
-    // A client area of 800 x 600 (no window manager, no frame): the overview
-    // 160 x 120 pixels, 7.5 file pixels each way.
+    // A client area of 800 x 600 (no window manager, no frame), all of it
+    // the picture's with the status line hidden: the overview 160 x 120
+    // pixels, 7.5 file pixels each way.
     const QSize Client(800, 600);
     {
         QSettings Settings(Dir.filePath("config/Norvast/Kavelin.conf"), QSettings::IniFormat);
         Settings.setValue("width", Client.width());
         Settings.setValue("height", Client.height());
+        Settings.setValue("statusline", 0);
     }
     QProcess Viewer;
     StartViewer(Viewer, Dir, {Path});

@@ -309,6 +309,77 @@ TEST(MeanHistogram, CountsTruncatedChannelMeans)
         EXPECT_EQ(Hist[static_cast<std::size_t>(I)], Expected[static_cast<std::size_t>(I)]) << "bin " << I;
 }
 
+// The levels of each channel as the picture shows, counted by hand: true
+// colour (alpha left out), 8 bits through the colour table (an index past it
+// black), and none for the pictures no filter touches.
+TEST(ColourHistograms, CountEachChannelOfThePictureAsItShows)
+{
+    // Blue, green, red of a 5 x 2 picture, the same in both rows.
+    const std::vector<Bgr> Pixels = {{0, 0, 255}, {10, 20, 30}, {10, 20, 255}, {255, 255, 255}, {0, 200, 30}};
+    const Picture True = Picture24(5, 2, [&](int X, int) { return Pixels[static_cast<std::size_t>(X)]; });
+    Picture Alpha(5, 2, PixelFormat::Bgra32);
+    for (int Y = 0; Y < 2; ++Y)
+        for (int X = 0; X < 5; ++X) {
+            const Bgr P = Pixels[static_cast<std::size_t>(X)];
+            std::uint8_t* Out = Alpha.Row(Y) + 4 * X;
+            Out[0] = static_cast<std::uint8_t>(P.B);
+            Out[1] = static_cast<std::uint8_t>(P.G);
+            Out[2] = static_cast<std::uint8_t>(P.R);
+            Out[3] = static_cast<std::uint8_t>(X * 50); // counted in no channel
+        }
+    ChannelHistograms Counted;
+    Counted.Red = Bins({{255, 6}, {30, 4}});
+    Counted.Green = Bins({{0, 2}, {20, 4}, {200, 2}, {255, 2}});
+    Counted.Blue = Bins({{0, 4}, {10, 4}, {255, 2}});
+
+    // Index 0 on even (X + Y), 1 on odd, of 15 pixels; then one pixel of an
+    // index past a table of two entries, which shows black.
+    Picture Indexed = Indexed8Picture(MakeRgb(200, 128, 11), MakeRgb(1, 2, 3));
+    Indexed.SetPalette({MakeRgb(200, 128, 11), MakeRgb(1, 2, 3)});
+    Indexed.Row(2)[4] = 7; // (4 + 2) was even
+    ChannelHistograms ThroughTable;
+    ThroughTable.Red = Bins({{200, 7}, {1, 7}, {0, 1}});
+    ThroughTable.Green = Bins({{128, 7}, {2, 7}, {0, 1}});
+    ThroughTable.Blue = Bins({{11, 7}, {3, 7}, {0, 1}});
+
+    const struct
+    {
+        const char* Name;
+        const Picture& Shown;
+        ChannelHistograms Expected;
+    } Cases[] = {{"24-bit", True, Counted}, {"32-bit with alpha", Alpha, Counted}, {"8-bit", Indexed, ThroughTable}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const std::optional<ChannelHistograms> Got = ColourHistograms(Case.Shown);
+        ASSERT_TRUE(Got.has_value());
+        for (int I = 0; I < 256; ++I) {
+            const auto Bin = static_cast<std::size_t>(I);
+            EXPECT_EQ(Got->Red[Bin], Case.Expected.Red[Bin]) << "red " << I;
+            EXPECT_EQ(Got->Green[Bin], Case.Expected.Green[Bin]) << "green " << I;
+            EXPECT_EQ(Got->Blue[Bin], Case.Expected.Blue[Bin]) << "blue " << I;
+        }
+        EXPECT_FALSE(Got->Grey());
+    }
+    EXPECT_FALSE(ColourHistograms(MonoPicture()).has_value());
+    EXPECT_FALSE(ColourHistograms(Picture()).has_value());
+}
+
+// A picture of greys counts alike in its three channels, whether through a
+// colour table or in true colour; one pixel off grey parts them.
+TEST(ColourHistograms, GreysCountAlikeInEveryChannel)
+{
+    const Picture Indexed = Indexed8Picture(MakeRgb(40, 40, 40), MakeRgb(220, 220, 220));
+    const std::optional<ChannelHistograms> Table = ColourHistograms(Indexed);
+    ASSERT_TRUE(Table.has_value());
+    EXPECT_TRUE(Table->Grey());
+    EXPECT_EQ(Table->Red, Bins({{40, 8}, {220, 7}}));
+
+    Picture True = Picture24(4, 3, [](int X, int Y) { return Grey(X * 60 + Y); });
+    EXPECT_TRUE(ColourHistograms(True)->Grey());
+    True.Row(1)[3 * 2 + 1] = 7; // the green of pixel 2, 1
+    EXPECT_FALSE(ColourHistograms(True)->Grey());
+}
+
 TEST(ApplyToneTable, MapsEveryChannelByteAndNotThePadding)
 {
     ToneTable Inverse;

@@ -9,6 +9,7 @@
 #include "texts/texts.h"
 #include "ui/guard.h"
 #include "ui/image_view.h"
+#include "ui/info_box.h"
 #include "ui/main_form.h"
 #include "viewer/kavelin_error.h"
 
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QLabel>
 #include <QMimeData>
 #include <QMessageBox>
 #include <QProcess>
@@ -256,18 +258,24 @@ struct SeenBox
     Qt::TextFormat Format = Qt::AutoText;
 };
 
-// Runs Show, answering the first message box it opens: notes what the box
+// Runs Show, answering the first message box it opens (or the file
+// information's box, which shows its text over a plot): notes what the box
 // showed and closes it with OK.
 SeenBox AnswerMessageBox(const std::function<void()>& Show)
 {
     SeenBox Box;
     QTimer Poll;
     QObject::connect(&Poll, &QTimer::timeout, [&] {
-        auto* Shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!Shown || Box.Seen)
+        QWidget* Modal = QApplication::activeModalWidget();
+        if (Box.Seen)
             return;
-        Box = {true, Shown->text(), Shown->textFormat()};
-        Shown->accept();
+        if (auto* Shown = qobject_cast<QMessageBox*>(Modal)) {
+            Box = {true, Shown->text(), Shown->textFormat()};
+            Shown->accept();
+        } else if (auto* Info = qobject_cast<TInfoBox*>(Modal)) {
+            Box = {true, Info->Label1->text(), Info->Label1->textFormat()};
+            Info->accept();
+        }
     });
     Poll.start(10);
     Show();

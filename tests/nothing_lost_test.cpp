@@ -20,6 +20,7 @@ TEST_F(NothingLostTest, SettingsOfTheWrongTypesAreIgnored)
                "width=2147483647\nheight=-2147483648\ntop=1e400\nleft=@ByteArray(\\xff)\n"
                "stayontop=\ndoauto=99999999999999999999\nsmooth=@Rect(1 2 3 4)\noptimize=-0\noverview=@Size(1 2)\n"
                "initialdir=@Variant(\\0\\0\\0\\n\\0\\0\\0\\x2\\0x)\n"
+               "background=@Size(3 4)\n"
                "\x01\xff\xfe=\x80\x81\n=\n");
     File.close();
     NewForm();
@@ -36,6 +37,7 @@ TEST_F(NothingLostTest, SettingsOfTheWrongTypesAreIgnored)
     EXPECT_TRUE(Number) << Written.value("width").toString().toStdString();
     EXPECT_EQ(Written.value("ru").toString(), "0");
     EXPECT_EQ(Written.value("overview").toString(), "1"); // on, as when absent
+    EXPECT_EQ(Written.value("background").toString(), "0");
     EXPECT_FALSE(QFileInfo::exists(SettingsPath + ".unreadable"));
 }
 

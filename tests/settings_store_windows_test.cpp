@@ -195,6 +195,7 @@ TEST_F(RegistrySettingsTest, AClosedWindowWritesNumbersAsDwordsAndTheFolderAsTex
     Form->NDoAuto->trigger();
     Form->NRu->trigger();
     Form->NStatus->trigger();
+    Form->NBackChecker->trigger();
     Form->FInitialDir = Dir.path() + "/";
     Form->resize(400, 250);
     const QRect Outer = Form->frameGeometry();
@@ -208,7 +209,7 @@ TEST_F(RegistrySettingsTest, AClosedWindowWritesNumbersAsDwordsAndTheFolderAsTex
         {"ru", 1},          {"en", 0},      {"maximazed", 0},  {"stayontop", 0},
         {"doauto", 1},      {"smooth", 1},  {"optimize", 0},   {"width", Outer.width()},
         {"height", Outer.height()}, {"top", Outer.top()}, {"left", Outer.left()}, {"statusline", 0},
-        {"overview", 1},
+        {"overview", 1}, {"background", 3},
     };
     for (const auto& Number : Numbers) {
         SCOPED_TRACE(Number.Name);
@@ -227,6 +228,7 @@ TEST_F(RegistrySettingsTest, AClosedWindowWritesNumbersAsDwordsAndTheFolderAsTex
     EXPECT_TRUE(Form->NDoAuto->isChecked());
     EXPECT_TRUE(Form->NRu->isChecked());
     EXPECT_FALSE(Form->NStatus->isChecked());
+    EXPECT_TRUE(Form->NBackChecker->isChecked());
     EXPECT_EQ(Form->FInitialDir, Dir.path());
 }
 
@@ -256,6 +258,27 @@ TEST_F(RegistrySettingsTest, ValuesOfAnotherTypeAreNoSettings)
     EXPECT_EQ(Dword("ru"), 0);
     EXPECT_EQ(Dword("width"), Form->frameGeometry().width());
     EXPECT_EQ(Text("initialdir"), QString());
+}
+
+// A background number that names none, and one in a value of another type,
+// give the grey, which the close writes back as the number 0.
+TEST_F(RegistrySettingsTest, ABackgroundThatNamesNoneIsTheGrey)
+{
+    for (const bool AsList : {false, true}) {
+        SCOPED_TRACE(AsList ? "a list" : "a number");
+        if (AsList)
+            WriteList("background", L"1");
+        else
+            WriteDword("background", 9);
+        NewForm();
+        EXPECT_TRUE(Form->NBackGrey->isChecked());
+        EXPECT_EQ(Form->ChosenBackground(), Background::Grey);
+        Form->close();
+        ASSERT_TRUE(Read("background").has_value());
+        EXPECT_EQ(Read("background")->Type, DWORD(REG_DWORD));
+        EXPECT_EQ(Dword("background"), 0);
+        Form.reset();
+    }
 }
 
 } // namespace

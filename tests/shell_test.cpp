@@ -571,9 +571,11 @@ TEST_F(ShellTest, SettingsRoundTrip)
     const QSize Outer = Form->frameGeometry().size();
     Form->close();
     const QMap<QString, QString> Values = StoredValues(SettingsPath);
-    EXPECT_EQ(Values.keys(), QStringList({"doauto", "en", "height", "initialdir", "left", "maximazed", "optimize",
-                                          "overview", "ru", "smooth", "statusline", "stayontop", "top", "width"}));
+    EXPECT_EQ(Values.keys(), QStringList({"background", "doauto", "en", "height", "initialdir", "left", "maximazed",
+                                          "optimize", "overview", "ru", "smooth", "statusline", "stayontop", "top",
+                                          "width"}));
     EXPECT_EQ(Values["overview"], "0");
+    EXPECT_EQ(Values["background"], "0");
     EXPECT_EQ(Values["smooth"], "1");
     EXPECT_EQ(Values["statusline"], "0");
     EXPECT_EQ(Values["doauto"], "1");

@@ -225,7 +225,7 @@ const std::vector<Entry>& Expected()
          "Headers\tinfo headers of 12 bytes (OS/2 1.x), 16 to 64 bytes (OS/2 2.x), 40, 52, 56, 108 and 124 bytes\n\r"
          "Colors\t1, 2, 4 and 8 bits per pixel through the file's palette, uncompressed or RLE8 and RLE4 (a 1-bit "
          "picture in its own two colors); 16 and 32 bits, plain or with bit masks, with the alpha channel where a "
-         "mask gives one (shown over a checkerboard); 24 bits\n\r"
+         "mask gives one (shown over a checkerboard or the background chosen); 24 bits\n\r"
          "Files\tbottom-up and top-down, of any width, beyond 4 GiB; a file that ends early shows the rows it holds "
          "and one background color for the rest, and the caption says how many rows are missing\n\r"
          "Refused\tRLE24, Huffman 1D, JPEG or PNG inside a BMP file, and 64-bit files, each with its own message; "
@@ -234,7 +234,7 @@ const std::vector<Entry>& Expected()
          "56, 108 и 124 байта\n\r"
          "Цвета\t1, 2, 4 и 8 бит на пиксель через палитру файла, без сжатия или RLE8 и RLE4 (1-битное изображение "
          "в двух своих цветах); 16 и 32 бита, простые или с битовыми масками, с альфа-каналом, если его задаёт "
-         "маска (показывается поверх шахматной доски); 24 бита\n\r"
+         "маска (показывается поверх шахматной доски или выбранного фона); 24 бита\n\r"
          "Файлы\tснизу вверх и сверху вниз, любой ширины, больше 4 ГиБ; у оборванного файла показываются "
          "имеющиеся строки, остальное одним цветом фона, а заголовок окна говорит, скольких строк нет\n\r"
          "Не читаются\tRLE24, Huffman 1D, JPEG или PNG внутри BMP файла и 64-битные файлы, каждый со своим "
@@ -256,7 +256,7 @@ const std::vector<Entry>& Expected()
          "Ctrl+C\tcopy the shown picture (one of more than 100 megapixels as it is shown)\n\r"
          "Ctrl+Shift+C\tcopy the file pixel under the pointer as text: its column, row and value, as the status line "
          "shows them\n\r"
-         "F3\tfile information, with the zoom level\n\r"
+         "F3\tfile information, with the zoom level and a histogram of the shown picture\n\r"
          "E\thistogram equalization: stretch the levels of the shown picture\n\r"
          "=, keypad +\tincrease the contrast\n\r"
          "-\tdecrease the contrast\n\r"
@@ -297,7 +297,7 @@ const std::vector<Entry>& Expected()
          "Ctrl+C\tкопировать показанное изображение (больше 100 мегапикселей — в том виде, как показано)\n\r"
          "Ctrl+Shift+C\tкопировать пиксель файла под указателем как текст: столбец, строку и значение, как их "
          "показывает строка состояния\n\r"
-         "F3\tсвойства файла, с масштабом\n\r"
+         "F3\tсвойства файла, с масштабом и гистограммой показанного изображения\n\r"
          "E\tэквализация гистограммы: растянуть уровни показанного изображения\n\r"
          "=, серый +\tувеличить контраст\n\r"
          "-\tуменьшить контраст\n\r"
@@ -329,7 +329,8 @@ const std::vector<Entry>& Expected()
          "Mouse",
          "Мышь"},
         {&sHelpMouse, "sHelpMouse",
-         "Right button\tthe menu of every command, with the options and the language\n\r"
+         "Right button\tthe menu of every command, with the options, the language and the background: gray, black, "
+         "white or a checkerboard, around the picture and behind its transparent parts\n\r"
          "Left button, drag\tselect a rectangle of the picture, at any zoom: on release exactly the file pixels under "
          "it are read from the file again, never shown smaller than they were. Selected on the fitted picture or on a "
          "view at 1:1 or smaller, they show at 1:1 where they fit into the window and shrunk to fit where they do not; "
@@ -341,7 +342,8 @@ const std::vector<Entry>& Expected()
          "Middle button, drag\tmove the picture with the pointer\n\r"
          "Touchpad\ttwo fingers move the picture; a pinch zooms\n\r"
          "Drop\ta file or folder dropped on the window opens (a folder by its first BMP file)",
-         "Правая кнопка\tменю всех команд, с настройками и языком\n\r"
+         "Правая кнопка\tменю всех команд, с настройками, языком и фоном: серый, чёрный, белый или шахматная "
+         "доска вокруг изображения и за его прозрачными частями\n\r"
          "Левая кнопка, протянуть\tвыделить прямоугольник изображения при любом увеличении: после отпускания именно "
          "пиксели файла под ним заново читаются из файла и показываются не мельче, чем были показаны. Выделенные на "
          "вписанном в окно изображении или на виде в масштабе 1:1 и мельче показываются в масштабе 1:1, если "
@@ -392,12 +394,12 @@ const std::vector<Entry>& Expected()
         {&sHelpFiles, "sHelpFiles",
          "Right, Left, Home and End step through the BMP files of the shown file's folder, in the order of a "
          "file manager: by name, digits as numbers.\n\r"
-         "The options (always on top, autocontrast, antialiasing, the overview, memory optimization, the language) "
-         "and the window size are kept per user.",
+         "The options (always on top, autocontrast, antialiasing, the status line, the overview, memory "
+         "optimization, the language, the background) and the window size are kept per user.",
          "→, ←, Home и End переходят по BMP файлам папки показанного файла в порядке файлового менеджера: по "
          "имени, числа по значению.\n\r"
-         "Настройки (поверх всех окон, автоконтраст, сглаживание, обзор изображения, оптимизация памяти, язык) "
-         "и размер окна сохраняются для каждого пользователя."},
+         "Настройки (поверх всех окон, автоконтраст, сглаживание, строка состояния, обзор изображения, "
+         "оптимизация памяти, язык, фон) и размер окна сохраняются для каждого пользователя."},
         {&sHelpFreedesktop, "sHelpFreedesktop",
          "A file or folder named on the command line opens when the window first shows; a second start on the "
          "same display hands its command line to the running window and ends.\n\r"
@@ -423,6 +425,11 @@ const std::vector<Entry>& Expected()
          "Настройки хранятся в реестре, в HKEY_CURRENT_USER\\Software\\Norvast\\Kavelin; при удалении "
          "Kavelin они остаются.\n\r"
          "kavelin.txt и kavelin-render.txt в папке программы описывают обе программы."},
+        {&sBackground, "sBackground", "Background", "Фон"},
+        {&sBackgroundGrey, "sBackgroundGrey", "Gray", "Серый"},
+        {&sBackgroundBlack, "sBackgroundBlack", "Black", "Чёрный"},
+        {&sBackgroundWhite, "sBackgroundWhite", "White", "Белый"},
+        {&sBackgroundCheckerboard, "sBackgroundCheckerboard", "Checkerboard", "Шахматная доска"},
         {&sFileManagerThumbnails, "sFileManagerThumbnails",
          "File Manager Thumbnails",
          "Эскизы в файловом менеджере"},

@@ -435,7 +435,7 @@ TEST_F(OverviewTest, IsReadOncePerFileAfterTheFirstViewShows)
         {"antialiasing", [&] { Form->NAnti->trigger(); }, 1},
         {"a filter", [&] { Form->NInc->trigger(); }, 1},
         {"a fragment of it", [&] { QTest::keyClick(Form.get(), Qt::Key_0); Drag({40, 30}, {140, 110}); }, 1},
-        {"a resize", [&] { Form->resize(320, 210); QApplication::processEvents(); }, 1},
+        {"a resize", [&] { ResizePictureArea({320, 210}); QApplication::processEvents(); }, 1},
         {"a reload, zoomed", [&] { Form->NRefresh->trigger(); Zoom(2); }, 2},
         {"another file, zoomed", [&] { Form->OpenImage(Write("other.bmp", Picture(900, 700))); Zoom(2); }, 3},
         {"the first one again, zoomed", [&] { Form->OpenImage(Path); Zoom(2); }, 4},
@@ -450,7 +450,7 @@ TEST_F(OverviewTest, IsReadOncePerFileAfterTheFirstViewShows)
     // from what it holds now.
     fixture::Bmp Changed = Picture(1200, 800);
     Changed.Pixel = [](int X, int Y) { return fixture::Pattern(1199 - X, Y); };
-    Form->resize(300, 200);
+    ResizePictureArea({300, 200});
     QApplication::processEvents();
     fixture::WriteFile(Path, fixture::Encode(Changed));
     Form->NRefresh->trigger();
@@ -473,6 +473,29 @@ TEST_F(OverviewTest, AOneBitPicturesOverviewIsAveraged)
         const QRgb C = Small.Pixel(P.x(), P.y());
         EXPECT_NEAR(qGray(C), 128, 2) << P.x() << "," << P.y(); // black and white, half each
     }
+}
+
+// Behind the transparent parts of a picture with alpha the overview shows
+// the view's background, as the view does: its transparent left column takes
+// the colour chosen, its nearly opaque right one keeps the file's colour.
+TEST_F(OverviewTest, APictureWithAlphaShowsTheBackgroundBehindIt)
+{
+    Form->OpenImage(Write("alpha.bmp", WithAlpha(1200, 800)));
+    ASSERT_TRUE(Form->Picture().hasAlphaChannel());
+    Zoom(3);
+    ASSERT_TRUE(Shown());
+    const QRect Drawn = Panel()->PictureRect();
+    const QPoint Left = Drawn.topLeft() + QPoint(0, Drawn.height() / 2), Right = Left + QPoint(Drawn.width() - 1, 0);
+    auto Shot = [&](QAction* TKavelin10_MainForm::*Item) {
+        (Form.get()->*Item)->trigger();
+        return Panel()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage OnBlack = Shot(&TKavelin10_MainForm::NBackBlack), OnWhite = Shot(&TKavelin10_MainForm::NBackWhite);
+    EXPECT_EQ(OnBlack.pixel(Left), qRgb(0, 0, 0));
+    EXPECT_EQ(OnWhite.pixel(Left), qRgb(255, 255, 255));
+    const QRgb Dark = OnBlack.pixel(Right), Light = OnWhite.pixel(Right);
+    EXPECT_LE(std::max({qRed(Light) - qRed(Dark), qGreen(Light) - qGreen(Dark), qBlue(Light) - qBlue(Dark)}), 8)
+        << std::hex << Dark << " " << Light;
 }
 
 // Save and Copy take the picture the view shows, without the overview.

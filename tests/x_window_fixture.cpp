@@ -165,17 +165,18 @@ int Differences(const QImage& Screen, const FittedView& View)
     return Wrong;
 }
 
-bool HasPictureArea(const QImage& Screen, QSize Area)
+bool HasPictureArea(const QImage& Screen, QSize Area, Below Under)
 {
-    return Screen.width() == Area.width() && Screen.height() > Area.height();
+    return Screen.width() == Area.width() &&
+           (Under == Below::StatusLine ? Screen.height() > Area.height() : Screen.height() == Area.height());
 }
 
-QImage SettledGrab(WId Window, QSize Area, const std::function<bool(const QImage&)>& Done)
+QImage SettledGrab(WId Window, QSize Area, const std::function<bool(const QImage&)>& Done, Below Under)
 {
     QImage Screen;
     for (int Try = 0; Try < 100; ++Try) {
         Screen = Grab(Window);
-        if (HasPictureArea(Screen, Area) && Done(Screen))
+        if (HasPictureArea(Screen, Area, Under) && Done(Screen))
             break;
         QThread::msleep(100);
     }

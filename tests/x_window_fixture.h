@@ -103,13 +103,19 @@ FittedView FitInto(const QString& Path, QSize Client);
 // The pixels of a grab of the client area that differ from the fitted view.
 int Differences(const QImage& Screen, const FittedView& View);
 
+// What a main window shows below its picture area: the status line, or
+// nothing where the settings hide it.
+enum class Below { StatusLine, Nothing };
+
 // Whether a grab of a whole main window shows a picture area of Area: as
-// wide, and taller by the status line below it.
-bool HasPictureArea(const QImage& Screen, QSize Area);
+// wide, and taller by the status line below it (as tall where nothing is
+// below).
+bool HasPictureArea(const QImage& Screen, QSize Area, Below Under = Below::StatusLine);
 
 // Grabs of Window, every 100 ms until one has the picture area Area
 // (HasPictureArea) and Done holds for it, or about 10 s have passed; the
 // last one.
-QImage SettledGrab(WId Window, QSize Area, const std::function<bool(const QImage&)>& Done);
+QImage SettledGrab(WId Window, QSize Area, const std::function<bool(const QImage&)>& Done,
+                   Below Under = Below::StatusLine);
 
 } // namespace fixture

@@ -28,6 +28,17 @@ std::int64_t RoundedQuotient(std::int64_t Num, std::int64_t Den)
     return Q;
 }
 
+// The colour of each index of an 8-bit picture; an index past its colour
+// table is black.
+std::array<Rgb, 256> ColoursOf(const Picture& Indexed)
+{
+    std::array<Rgb, 256> Colours{};
+    const std::vector<Rgb>& Table = Indexed.Palette();
+    for (std::size_t I = 0; I < 256; ++I)
+        Colours[I] = I < Table.size() ? Table[I] : MakeRgb(0, 0, 0);
+    return Colours;
+}
+
 } // namespace
 
 std::uint8_t ClampByte(std::int64_t Value)
@@ -100,10 +111,7 @@ bool ToTrueColour(Picture& Shown)
         Picture Converted(Shown.Width(), Shown.Height(), PixelFormat::Bgr24);
         if (Converted.IsNull())
             throw PictureMemoryError(Shown.Width(), Shown.Height());
-        std::array<Rgb, 256> Colours{};
-        const std::vector<Rgb>& Table = Shown.Palette();
-        for (std::size_t I = 0; I < 256; ++I)
-            Colours[I] = I < Table.size() ? Table[I] : MakeRgb(0, 0, 0);
+        const std::array<Rgb, 256> Colours = ColoursOf(Shown);
         const Picture& Indexed = Shown;
         for (int Y = 0; Y < Indexed.Height(); ++Y) {
             const std::uint8_t* In = Indexed.Row(Y);
@@ -125,20 +133,53 @@ namespace {
 // Bytes of a pixel of a true-colour picture: 3, or 4 with alpha.
 std::size_t PixelBytes(const Picture& Shown) { return Shown.Format() == PixelFormat::Bgra32 ? 4 : 3; }
 
-} // namespace
-
-Histogram MeanHistogram(const Picture& Shown)
+// The one walk that counts a picture's pixels: Count(Pixel) for the bytes
+// of every pixel, blue, green, red (and alpha) of a true-colour picture, the
+// one index of an 8-bit picture.
+template <class F> void CountPixels(const Picture& Shown, F&& Count)
 {
-    Histogram Hist{};
-    const std::size_t Bpp = PixelBytes(Shown);
+    const std::size_t Bpp = Shown.Format() == PixelFormat::Indexed8 ? 1 : PixelBytes(Shown);
     const std::size_t RowBytes = static_cast<std::size_t>(Shown.Width()) * Bpp;
     for (int Y = 0; Y < Shown.Height(); ++Y) {
         const std::uint8_t* Pixel = Shown.Row(Y);
         const std::uint8_t* const End = Pixel + RowBytes;
         for (; Pixel != End; Pixel += Bpp)
-            ++Hist[(Pixel[0] + Pixel[1] + Pixel[2]) / 3];
+            Count(Pixel);
     }
+}
+
+} // namespace
+
+Histogram MeanHistogram(const Picture& Shown)
+{
+    Histogram Hist{};
+    CountPixels(Shown, [&Hist](const std::uint8_t* Pixel) { ++Hist[(Pixel[0] + Pixel[1] + Pixel[2]) / 3]; });
     return Hist;
+}
+
+std::optional<ChannelHistograms> ColourHistograms(const Picture& Shown)
+{
+    if (Shown.IsNull() || Shown.Format() == PixelFormat::Mono)
+        return std::nullopt;
+    ChannelHistograms Counts;
+    if (Shown.Format() != PixelFormat::Indexed8) {
+        CountPixels(Shown, [&Counts](const std::uint8_t* Pixel) {
+            ++Counts.Blue[Pixel[0]];
+            ++Counts.Green[Pixel[1]];
+            ++Counts.Red[Pixel[2]];
+        });
+        return Counts;
+    }
+    // Each index counted once a pixel, then its colour's levels by its count.
+    Histogram Indices{};
+    CountPixels(Shown, [&Indices](const std::uint8_t* Pixel) { ++Indices[Pixel[0]]; });
+    const std::array<Rgb, 256> Colours = ColoursOf(Shown);
+    for (std::size_t I = 0; I < 256; ++I) {
+        Counts.Red[static_cast<std::size_t>(RedOf(Colours[I]))] += Indices[I];
+        Counts.Green[static_cast<std::size_t>(GreenOf(Colours[I]))] += Indices[I];
+        Counts.Blue[static_cast<std::size_t>(BlueOf(Colours[I]))] += Indices[I];
+    }
+    return Counts;
 }
 
 void ApplyToneTable(Picture& Shown, const ToneTable& Table)

@@ -53,6 +53,23 @@ bool ToTrueColour(Picture& Shown);
 // The histogram of the channel means of a true-colour picture.
 Histogram MeanHistogram(const Picture& Shown);
 
+// The levels of each colour channel of a picture, as it shows: what the file
+// information plots. Counts wrap at 32 bits.
+struct ChannelHistograms
+{
+    Histogram Red{};
+    Histogram Green{};
+    Histogram Blue{};
+    // The three count alike, as in every picture of greys.
+    bool Grey() const { return Red == Green && Green == Blue; }
+    bool operator==(const ChannelHistograms&) const = default;
+};
+
+// The channel histograms of an 8-bit picture, through its colour table (an
+// index past it is black, as ToTrueColour makes it), or of a true-colour one,
+// alpha left out. None for a null or 1-bit picture.
+std::optional<ChannelHistograms> ColourHistograms(const Picture& Shown);
+
 // Table[B] for every colour channel byte B of a true-colour picture (alpha
 // and row padding are left alone).
 void ApplyToneTable(Picture& Shown, const ToneTable& Table);

@@ -28,17 +28,6 @@ QImage ShrinkMono(const QImage& Picture, QSize Size)
     return Out;
 }
 
-// The squares that show through the transparent parts of a picture, as image
-// viewers draw them.
-void PaintCheckerboard(QPainter& Painter, const QRect& Area)
-{
-    constexpr int Square = 8;
-    Painter.fillRect(Area, QColor(204, 204, 204));
-    for (int Y = Area.top(); Y <= Area.bottom(); Y += Square)
-        for (int X = Area.left() + ((Y - Area.top()) / Square % 2) * Square; X <= Area.right(); X += 2 * Square)
-            Painter.fillRect(QRect(X, Y, Square, Square).intersected(Area), QColor(153, 153, 153));
-}
-
 // The note over the picture, in logical pixels: white on a black plate that
 // lets a quarter of the picture through, which keeps the text at more than
 // 10:1 against the plate over the whitest picture.
@@ -71,6 +60,7 @@ QImage ShrinkForView(const QImage& Picture, QSize Bounds)
 ImageView::ImageView(QWidget* Parent) : QWidget(Parent), FNoteTimer(new QTimer(this))
 {
     setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_OpaquePaintEvent); // the background is the view's own
     FNoteTimer->setSingleShot(true);
     connect(FNoteTimer, &QTimer::timeout, this, [this] {
         const QRect Was = OverlayArea();
@@ -120,6 +110,14 @@ void ImageView::SetPicture(::Picture Shown)
     update();
 }
 
+void ImageView::SetBackground(Background Shade)
+{
+    if (Shade == FBackground)
+        return;
+    FBackground = Shade;
+    update();
+}
+
 void ImageView::SetSelection(const QRect& Selection)
 {
     if (Selection == FSelection)
@@ -154,23 +152,21 @@ QRect ImageView::PictureRect() const
 
 void ImageView::paintEvent(QPaintEvent*)
 {
-    if (FImage.isNull())
-        return;
     const QSize Bounds = DeviceSize();
-    const QRect Target = PictureRect();
-    if (Target.isEmpty())
-        return;
     QPainter Painter(this);
     const qreal Ratio = devicePixelRatioF();
     Painter.scale(1 / Ratio, 1 / Ratio);
+    PaintBackground(Painter, QRect(QPoint(0, 0), Bounds), FBackground);
+    const QRect Target = PictureRect();
+    if (FImage.isNull() || Target.isEmpty())
+        return;
     if (FPreview) {
         // The picture where the next view will have it: placed as that
         // view's display will be, then scaled and moved onto it.
         const ClientRect Next = PictureAreaIn(FPreviewSize, {Bounds.width(), Bounds.height()}).Rect;
-        Painter.fillRect(QRect(QPoint(0, 0), Bounds), palette().window());
         Painter.setClipRect(QRect(Next.Left, Next.Top, Next.Width(), Next.Height()));
         if (FImage.hasAlphaChannel())
-            PaintCheckerboard(Painter, QRect(Next.Left, Next.Top, Next.Width(), Next.Height()));
+            PaintBehindAlpha(Painter, QRect(Next.Left, Next.Top, Next.Width(), Next.Height()), FBackground);
         Painter.translate(Next.Left + FPreview->OffsetX, Next.Top + FPreview->OffsetY);
         Painter.scale(FPreview->ScaleX, FPreview->ScaleY);
         Painter.drawImage(QPoint(0, 0), FImage);
@@ -189,7 +185,7 @@ void ImageView::paintEvent(QPaintEvent*)
         Shown = &FShrunk;
     }
     if (Shown->hasAlphaChannel())
-        PaintCheckerboard(Painter, Target);
+        PaintBehindAlpha(Painter, Target, FBackground);
     Painter.drawImage(Target.topLeft(), *Shown);
     if (!FSelection.isNull()) {
         // A dotted focus rectangle that shows on light and dark pictures,

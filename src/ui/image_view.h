@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/background.h"
 #include "ui/qt_core.h"
 #include "viewer/view.h"
 
@@ -13,7 +14,9 @@
 // The image view: shows the display bitmap centred, at its own size when it
 // fits, shrunk with its aspect kept when it is larger, never enlarged. Sizes
 // are device pixels, so one bitmap pixel is one screen pixel. A shrunk
-// rendering is made once per widget size, not at every paint.
+// rendering is made once per widget size, not at every paint. The view paints
+// all of its area: the background around the picture and behind its
+// transparent parts, and the picture.
 class ImageView : public QWidget
 {
     Q_OBJECT
@@ -67,6 +70,10 @@ public:
     void ShowNote(const QString& Text, int Milliseconds);
     const QString& Note() const { return FNote; }
 
+    // What shows around the picture and behind its transparent parts.
+    void SetBackground(Background Shade);
+    Background Shade() const { return FBackground; }
+
 protected:
     void paintEvent(QPaintEvent* Event) override;
 
@@ -89,6 +96,7 @@ private:
     QString FOverlay;
     QString FNote;
     QTimer* FNoteTimer = nullptr;
+    Background FBackground = Background::Grey;
 };
 
 // A picture shrunk to fit Bounds with its aspect kept; a 1-bit picture is

@@ -8,6 +8,7 @@
 #include "ui/file_info.h"
 #include "ui/guard.h"
 #include "ui/image_view.h"
+#include "ui/info_box.h"
 #include "ui/memory.h"
 #include "ui/window_place.h"
 #include "viewer/kavelin_error.h"
@@ -149,6 +150,12 @@ QMessageBox::StandardButton TKavelin10_MainForm::ShowBox(const MessageBoxContent
         return MessageBoxHook(Content);
     QString Text = Content.Text;
     Text.replace(QLatin1String("\n\r"), QLatin1String("\n"));
+    if (Content.Histograms) {
+        // The file information, with the plot of the picture's levels.
+        TInfoBox Box(this, Text, *Content.Histograms);
+        RunModal([&] { return Box.exec(); });
+        return QMessageBox::Ok;
+    }
     const std::unique_ptr<QMessageBox> Box = NewMessageBox(this, Content.Kind, Text);
     Box->setStandardButtons(Content.Buttons);
     Box->setDefaultButton(Content.Default);
@@ -639,9 +646,10 @@ void TKavelin10_MainForm::keyPressEvent(QKeyEvent* Event)
 
 void TKavelin10_MainForm::paintEvent(QPaintEvent*)
 {
+    QPainter Painter(this);
+    PaintBackgroundUnderView(Painter);
     if (FProgressPercent < 0)
         return;
-    QPainter Painter(this);
     Painter.fillRect(ProgressRect, WindowGrey);
     Painter.setClipRect(ProgressRect);
     Painter.setPen(ProgressSilver);

@@ -3,6 +3,7 @@
 #include "explore/navigate.h"
 #include "filters/tone_chain.h"
 #include "folder/file_list.h"
+#include "ui/background.h"
 #include "ui/settings_store.h"
 #include "ui/shortcut_keys.h"
 #include "viewer/bmp/bmp_header.h"
@@ -46,6 +47,9 @@ struct MessageBoxContent
     QMessageBox::Icon Kind = QMessageBox::Information;
     QMessageBox::StandardButtons Buttons = QMessageBox::Ok;
     QMessageBox::StandardButton Default = QMessageBox::Ok;
+    // The file information's plot of the shown picture's levels: the box
+    // shows it under the text. None in every other box.
+    std::optional<ChannelHistograms> Histograms = std::nullopt;
 };
 
 // What the save dialog gave: the path, and the kind of file of the filter
@@ -181,6 +185,13 @@ public:
         std::uint64_t Bytes = 0;
     };
     const PixelRead& LastPixelRead() const { return FLastPixelRead; }
+    // The background around the picture and behind its transparent parts:
+    // a submenu of the options with four radio items, grey checked as
+    // designed (main_form_background.cpp).
+    QMenu* NBackground = nullptr;
+    QAction *NBackGrey = nullptr, *NBackBlack = nullptr, *NBackWhite = nullptr, *NBackChecker = nullptr;
+    // The background whose item is checked.
+    Background ChosenBackground() const;
 
     // Recomputes the enabled state, images and option captions of the menu.
     void UpdateMenus();
@@ -376,6 +387,15 @@ private:
     // while the window is in it.
     QRect StoredOuterGeometry() const;
     QRect FOuterBeforeFullScreen;
+    // The background's items: made with the menu in the options, captioned
+    // in the interface language; a click shows the background checked.
+    void CreateBackgroundItems(QMenu* Options);
+    void ApplyBackgroundLanguage();
+    void ChooseBackground(Background Shade);
+    void NBackgroundClick();
+    // The window under the view, which shows while a load has hidden it:
+    // the background checked.
+    void PaintBackgroundUnderView(QPainter& Painter);
 
     BitmapFileHeader FFileHeader;
     BitmapInfoHeader FInfoHeader;

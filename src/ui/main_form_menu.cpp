@@ -120,6 +120,7 @@ void TKavelin10_MainForm::CreateMenu()
     Languages->addAction(NRu);
     Languages->addAction(NEn);
     NEn->setChecked(true);
+    CreateBackgroundItems(NTools);
     PopupMenu1->addSeparator();
     NHelp = Command(PopupMenu1, 16, &TKavelin10_MainForm::NHelpClick);
     NAbout = Command(PopupMenu1, 4, &TKavelin10_MainForm::NAboutClick);
@@ -212,6 +213,7 @@ void TKavelin10_MainForm::ApplyLanguage()
     NFolder->setText(sBrowseFolder);
     NRam->setText(sOptimizeRam);
     ApplyDesktopLanguage();
+    ApplyBackgroundLanguage();
     NAuto->setText(sHistogramEqualization);
     NSave->setText(sSaveAs);
     NInfo->setText(sFileInfo);

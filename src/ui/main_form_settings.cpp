@@ -1,7 +1,8 @@
-// The main window's creation and its settings: fourteen values per user (the
-// status line's and the overview's beside the twelve of the first version),
-// read once at creation and written once at close. A store that cannot be read is
-// said when the window shows, one that cannot be written when it closes.
+// The main window's creation and its settings: fifteen values per user (the
+// status line's, the overview's and the background beside the twelve of the
+// first version), read once at creation and written once at close. A store
+// that cannot be read is said when the window shows, one that cannot be
+// written when it closes.
 
 #include "folder/paths.h"
 #include "texts/texts.h"
@@ -101,6 +102,9 @@ void TKavelin10_MainForm::FormCreate()
             const QVariant InitialDir = Settings->value(QStringLiteral("initialdir"));
             if (InitialDir.typeId() == QMetaType::QString)
                 FInitialDir = InitialDir.toString();
+            // The background; a number that names none is the grey.
+            if (const auto Shade = ReadInt(*Settings, QStringLiteral("background")))
+                ChooseBackground(BackgroundOf(*Shade));
         }
     }
     if (NRu->isChecked())
@@ -151,6 +155,7 @@ void TKavelin10_MainForm::SaveSettings()
     Bool("en", NEn->isChecked());
     Bool("statusline", NStatus->isChecked());
     Bool("overview", NOverview->isChecked());
+    Settings->setValue(QStringLiteral("background"), StoredBackground(ChosenBackground()));
     if (const std::optional<SettingsProblem> Problem = SyncSettings(*Settings))
         Say(*Problem);
 }

@@ -114,7 +114,13 @@ void TKavelin10_MainForm::NInfoClick()
     Values.DisplayHeight = Picture().height();
     Values.MemoryReport = MemoryReportAvailable();
     Values.MemoryUsage = Values.MemoryReport ? ProcessMemoryUsage() : 0;
-    ShowMessageBox(FileInfoText(Values), QMessageBox::Information);
+    MessageBoxContent Box{FileInfoText(Values), QMessageBox::Information};
+    // The levels of the picture as it shows now, counted by the level
+    // stretch's own walk; a 1-bit picture, which no filter touches, gets no
+    // plot.
+    if (!MonoPicture())
+        Box.Histograms = ColourHistograms(Image1->Shown());
+    ShowBox(Box);
 }
 
 void TKavelin10_MainForm::NRamClick()

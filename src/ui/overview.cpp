@@ -51,6 +51,14 @@ void OverviewPanel::SetPicture(::Picture Shown)
     update();
 }
 
+void OverviewPanel::SetBackground(Background Shade)
+{
+    if (Shade == FBackground)
+        return;
+    FBackground = Shade;
+    update();
+}
+
 void OverviewPanel::SetMark(const ClientRect& Mark)
 {
     if (Mark == FMark)
@@ -127,9 +135,15 @@ void OverviewPanel::paintEvent(QPaintEvent*)
     const QImage* Shown = &FImage;
     if (Picture.size() != FImage.size()) {
         if (FShrunk.size() != Picture.size())
-            FShrunk = FImage.convertToFormat(QImage::Format_RGB32)
+            FShrunk = FImage
+                          .convertToFormat(FImage.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                    : QImage::Format_RGB32)
                           .scaled(Picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         Shown = &FShrunk;
+    }
+    if (Shown->hasAlphaChannel()) {
+        PaintBackground(Painter, Picture, FBackground);
+        PaintBehindAlpha(Painter, Picture, FBackground);
     }
     Painter.drawImage(Picture.topLeft(), *Shown);
     // The view's pixels, drawn as the overview is: the lines just outside

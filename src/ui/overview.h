@@ -8,6 +8,7 @@
 // selection and no move of the picture starts inside it. The wheel zooms
 // over it as over the picture. It is drawn over the picture, never into it.
 
+#include "ui/background.h"
 #include "ui/qt_core.h"
 #include "viewer/view_geometry.h"
 
@@ -26,6 +27,10 @@ public:
     // The overview, in the size it was read in; a null picture for none.
     void SetPicture(::Picture Shown);
     const ::Picture& Shown() const { return FPicture; }
+
+    // What shows behind the transparent parts of a picture with alpha: the
+    // view's background, as behind the picture itself.
+    void SetBackground(Background Shade);
 
     // The overview pixels that the view shows (OverviewMark).
     void SetMark(const ClientRect& Mark);
@@ -64,5 +69,6 @@ private:
     QImage FImage;  // FPicture, for Qt
     QImage FShrunk; // FImage drawn smaller, made once per size
     ClientRect FMark;
+    Background FBackground = Background::Grey;
     bool FDragging = false;
 };

@@ -11,7 +11,7 @@
 
 namespace {
 
-// A settings file larger than this is not read: the window's fourteen values
+// A settings file larger than this is not read: the window's fifteen values
 // take a few hundred bytes, and the store reads its file whole, twice over.
 constexpr std::uint64_t MostBytes = 64 * 1024;
 

@@ -349,10 +349,10 @@ TEST_F(WindowsPackagesUnderWine, TheUnpackedProgramShowsZoomsTakesOtherStartsCop
     std::map<QString, QString> Types;
     for (const auto& [Name, Value] : *Settings)
         Types[Name] = Value.Type;
-    // Thirteen integers as REG_DWORD, the open dialog's folder as REG_SZ.
+    // Fourteen integers as REG_DWORD, the open dialog's folder as REG_SZ.
     std::map<QString, QString> Expected{{"initialdir", "REG_SZ"}};
-    for (const char* Name : {"doauto", "en", "height", "left", "maximazed", "optimize", "overview", "ru", "smooth",
-                             "statusline", "stayontop", "top", "width"})
+    for (const char* Name : {"background", "doauto", "en", "height", "left", "maximazed", "optimize", "overview", "ru",
+                             "smooth", "statusline", "stayontop", "top", "width"})
         Expected[Name] = "REG_DWORD";
     EXPECT_EQ(Types, Expected);
 }
@@ -461,7 +461,9 @@ TEST_F(WindowsPackagesUnderWine, TheInstallerInstallsRefusesWhileKavelinRunsAndT
     EXPECT_TRUE(!OpenWithLeft || !OpenWithLeft->count("Kavelin.bmp")) << "Open with still offers Kavelin";
     const auto SettingsLeft = Session->Registry(Settings);
     ASSERT_TRUE(SettingsLeft) << "the settings went with the program";
-    EXPECT_EQ(SettingsLeft->size(), 12u);
+    EXPECT_EQ(SettingsLeft->size(), 15u);
+    for (const char* Name : {"statusline", "overview", "background"})
+        EXPECT_EQ(SettingsLeft->count(Name), 1u) << Name;
 }
 
 // The DLLs that a program or DLL imports, by their names in lower case.
