@@ -301,6 +301,9 @@ for entry in "${files[@]}"; do
     measure "${k}floor sampling x$parallel" "$f" "$runs" 0 600 "${floor[@]}" --client "$client" --parallel "$parallel" "$f"
   fi
   measure "${k}kavelin-render sampling" "$f" "$runs" 0 600 "$bin/kavelin-render" --client "$client" "$f" "$out.bmp"
+  # The same picture turned a quarter right: the upright view under it read,
+  # then turned (x floor: over the floor of the upright picture's reads).
+  measure "${k}kavelin-render sampling --turn 90" "$f" "$runs" 0 600 "$bin/kavelin-render" --client "$client" --turn 90 "$f" "$out.bmp"
   if [ -n "$before" ]; then
     measure "${k}kavelin-render (before) sampling" "$f" "$runs" 0 600 "$before/kavelin-render" --client "$client" "$f" "$out.bmp"
   fi

@@ -240,6 +240,37 @@ int RunTour(TKavelin10_MainForm& Form, const QString& Path, bool Cold)
         }
         Moves("point", PointMs, PointBytes);
     }
+    // Turned views beside upright ones, at the fitted scale and at 1:1: Ctrl+R
+    // reads the view turned a quarter right, Ctrl+L the same view upright
+    // again, each read whole; then at 1:1, turned, the walk of moves that the
+    // upright view made above.
+    for (const bool Zoomed : {false, true}) {
+        const char* Name = Zoomed ? "1:1" : "fitted";
+        Form.NFitClick();
+        if (Zoomed)
+            Form.NActualClick();
+        std::vector<double> TurnMs, TurnBytes, BackMs, BackBytes, PanMs, PanBytes;
+        for (int Round = 0; Round < 8; ++Round) {
+            Timed([&] { Key(Qt::Key_R, Qt::ControlModifier); }, TurnMs, TurnBytes);
+            Timed([&] { Key(Qt::Key_L, Qt::ControlModifier); }, BackMs, BackBytes);
+        }
+        if (Zoomed) {
+            Key(Qt::Key_R, Qt::ControlModifier);
+            for (int Step = 0; Step < 40; ++Step) {
+                const int Way = Step < 20 ? 1 : -1;
+                Timed([&] { Form.PanBy(37 * Way, 23 * Way); }, PanMs, PanBytes);
+            }
+            Key(Qt::Key_L, Qt::ControlModifier);
+        }
+        auto Row = [&](const char* Step, const std::vector<double>& Ms, const std::vector<double>& Bytes) {
+            if (!Ms.empty())
+                std::printf("%-8s %-7s %5zu %9.1f %9.1f %11.0f %9s %7s\n", Name, Step, Ms.size(), Percentile(Ms, 0.5),
+                            Percentile(Ms, 0.95), Percentile(Bytes, 0.5), "-", "-");
+        };
+        Row("upright", BackMs, BackBytes);
+        Row("turn90", TurnMs, TurnBytes);
+        Row("pan/t90", PanMs, PanBytes);
+    }
     std::printf("peak MB %ld display %dx%d\n", PeakMegabytes(), Form.ClientPixels().width(), Form.ClientPixels().height());
     return 0;
 }
