@@ -140,6 +140,43 @@ View UprightView(const View& Turned, const ImageGeometry& G, Orientation Turn)
     return U;
 }
 
+namespace {
+
+// Out (of the turned size) filled from In: Out's pixel (X, Y) is In's at
+// byte First + X * AcrossStep + Y * DownStep. Pixels of Bytes bytes, or of
+// one bit (Bytes 0). In blocks, so that the rows read across stay in the
+// cache.
+template <std::size_t Bytes>
+void CopyTurned(const Picture& In, Picture& Out, std::ptrdiff_t First, std::ptrdiff_t AcrossStep,
+                std::ptrdiff_t DownStep)
+{
+    constexpr int Block = 64;
+    const std::uint8_t* const Base = In.Row(0);
+    const int W = Out.Width(), H = Out.Height();
+    for (int By = 0; By < H; By += Block)
+        for (int Bx = 0; Bx < W; Bx += Block) {
+            const int Right = std::min(Bx + Block, W);
+            for (int Y = By; Y < std::min(By + Block, H); ++Y) {
+                std::uint8_t* Line = Out.Row(Y);
+                std::ptrdiff_t From = First + Bx * AcrossStep + Y * DownStep;
+                for (int X = Bx; X < Right; ++X, From += AcrossStep) {
+                    if constexpr (Bytes == 0) {
+                        // Positions in bits.
+                        const std::uint8_t Bit = static_cast<std::uint8_t>(0x80 >> (X & 7));
+                        if (Base[From >> 3] >> (7 - (From & 7)) & 1)
+                            Line[X >> 3] |= Bit;
+                        else
+                            Line[X >> 3] &= static_cast<std::uint8_t>(~Bit);
+                    } else {
+                        std::memcpy(Line + static_cast<std::size_t>(X) * Bytes, Base + From, Bytes);
+                    }
+                }
+            }
+        }
+}
+
+} // namespace
+
 Picture TurnPicture(const Picture& Upright, Orientation Turn)
 {
     if (Turn.Upright() || Upright.IsNull())
@@ -150,29 +187,23 @@ Picture TurnPicture(const Picture& Upright, Orientation Turn)
     if (Out.IsNull())
         throw PictureMemoryError(To.Width, To.Height);
     Out.SetPalette(Upright.Palette());
+    // The upright pixel under a turned one moves by whole pixels or rows
+    // along each turned axis.
+    const PixelPosition Start = Backward(A, To.Width, To.Height, {0, 0});
+    const PixelPosition NextAcross = Backward(A, To.Width, To.Height, {1, 0});
+    const PixelPosition NextDown = Backward(A, To.Width, To.Height, {0, 1});
     const bool Mono = Upright.Format() == PixelFormat::Mono;
-    const std::size_t Bytes = Mono ? 0 : static_cast<std::size_t>(BitsPerPixel(Upright.Format()) / 8);
-    // In blocks, so that the rows read across stay in the cache.
-    constexpr int Block = 64;
-    for (int By = 0; By < To.Height; By += Block)
-        for (int Bx = 0; Bx < To.Width; Bx += Block)
-            for (int Y = By; Y < std::min(By + Block, To.Height); ++Y) {
-                std::uint8_t* Line = Out.Row(Y);
-                for (int X = Bx; X < std::min(Bx + Block, To.Width); ++X) {
-                    const PixelPosition From = Backward(A, To.Width, To.Height, {X, Y});
-                    const std::uint8_t* In = Upright.Row(static_cast<int>(From.Y));
-                    const int Fx = static_cast<int>(From.X);
-                    if (Mono) {
-                        const std::uint8_t Bit = static_cast<std::uint8_t>(0x80 >> (X & 7));
-                        if (In[Fx >> 3] >> (7 - (Fx & 7)) & 1)
-                            Line[X >> 3] |= Bit;
-                        else
-                            Line[X >> 3] &= static_cast<std::uint8_t>(~Bit);
-                    } else {
-                        std::memcpy(Line + static_cast<std::size_t>(X) * Bytes,
-                                    In + static_cast<std::size_t>(Fx) * Bytes, Bytes);
-                    }
-                }
-            }
+    const std::ptrdiff_t Unit = Mono ? 1 : BitsPerPixel(Upright.Format()) / 8;
+    const std::ptrdiff_t Row = static_cast<std::ptrdiff_t>(Upright.Stride()) * (Mono ? 8 : 1);
+    auto Offset = [&](PixelPosition P) { return static_cast<std::ptrdiff_t>(P.X) * Unit + static_cast<std::ptrdiff_t>(P.Y) * Row; };
+    const std::ptrdiff_t First = Offset(Start);
+    const std::ptrdiff_t Across = Offset(NextAcross) - First, Down = Offset(NextDown) - First;
+    switch (Upright.Format()) {
+    case PixelFormat::Mono: CopyTurned<0>(Upright, Out, First, Across, Down); break;
+    case PixelFormat::Indexed8: CopyTurned<1>(Upright, Out, First, Across, Down); break;
+    case PixelFormat::Bgr24: CopyTurned<3>(Upright, Out, First, Across, Down); break;
+    case PixelFormat::Bgra32: CopyTurned<4>(Upright, Out, First, Across, Down); break;
+    case PixelFormat::None: break;
+    }
     return Out;
 }

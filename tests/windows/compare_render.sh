@@ -97,6 +97,11 @@ for input in mono.bmp mono-top-down.bmp indexed.bmp indexed-top-down.bmp colour.
   compare "$input" out.png --client 200x150 --smooth --fragment 5,7,250,190
   compare "$input" out.bmp --levels --contrast 3
   compare "$input" out.png --client 640x480 --smooth --levels --contrast -2
+  # Turned: mirrored, then turned, whole, smoothed, a fragment and a view.
+  compare "$input" out.bmp --client 640x480 --turn 90
+  compare "$input" out.png --client 640x480 --smooth --turn 270 --mirror
+  compare "$input" out.bmp --client 200x150 --turn 180 --fragment 5,7,250,190
+  compare "$input" out.png --client 320x240 --mirror --view 3,5,1.5
 done
 # Fragments of the huge file's top rows, and across where they end.
 compare huge.bmp out.bmp --fragment 100,10,1900,390
