@@ -208,60 +208,69 @@ TEST(Orientation, TurnPictureMovesEveryPixel)
 // the same weights (their rounding may differ by one).
 TEST(Orientation, TurnedViewsReadWhatATurnedFileShows)
 {
-    constexpr int W = 37, H = 23;
-    const Bytes UprightBytes = Sized(W, H).Encode();
-    const ImageGeometry G = GeometryFromBytes(UprightBytes);
-    for (const Orientation O : All) {
-        SCOPED_TRACE(Name(O));
-        const PixelPosition T = TurnedSize(O, W, H);
-        // The file turned on disk: its pixel at column C of file row R (from
-        // the bottom) is the upright one under it.
-        TestPicture TurnedFile = Sized(static_cast<int>(T.X), static_cast<int>(T.Y));
-        TurnedFile.Of = [O, T](std::int64_t C, std::int64_t R) {
-            const PixelPosition U = UprightPixel(O, W, H, {C, T.Y - 1 - R});
-            return fixture::Pattern(static_cast<int>(U.X), static_cast<int>(H - 1 - U.Y));
-        };
-        const Bytes TurnedBytes = TurnedFile.Encode();
-        const ImageGeometry Turned = GeometryFromBytes(TurnedBytes);
-        const ImageGeometry Shape = TurnedShape(G, O);
-        ASSERT_EQ(Shape.Width, Turned.Width);
-        ASSERT_EQ(Shape.Height, Turned.Height);
-        const Size Client{10, 7};
-        const View Fitted = PartView(Shape, WholeImage(Shape), Client, false);
-        const struct
-        {
-            const char* What;
-            View Shown;
-        } Views[] = {
-            {"fitted", Fitted},
-            {"fitted, smoothed", PartView(Shape, WholeImage(Shape), Client, true)},
-            {"a part at 1:1", PartView(Shape, {2, 3, 9, 8}, Client, false)},
-            {"a part enlarged", PartView(Shape, {4, 1, 7, 3}, Client, false, true)},
-            {"3:1", ZoomRatioView(Fitted, Shape, Client, 3)},
-            {"zoomed at a fraction", ZoomView(Fitted, Shape, Client, {3, 2}, 1.6, false)},
-            {"zoomed, smoothed", ZoomView(Fitted, Shape, Client, {6, 4}, 1.3, true)},
-            {"a strip", StripView(ZoomRatioView(Fitted, Shape, Client, 2), {1, 2, 4, 6})},
-        };
-        for (const auto& Case : Views) {
-            SCOPED_TRACE(Case.What);
-            MemorySource FromUpright(UprightBytes), FromTurned(TurnedBytes);
-            AllRows Progress;
-            Picture Got, Want;
-            ASSERT_EQ(LoadTurnedView(G, O, Case.Shown, FromUpright, Got, Progress), LoadResult::Done);
-            StartView(Turned, Case.Shown, Want);
-            ASSERT_EQ(LoadViewStrip(Turned, Case.Shown, {0, 0, Case.Shown.Display.Width, Case.Shown.Display.Height},
-                                    FromTurned, Want, Progress),
-                      LoadResult::Done);
-            ASSERT_EQ(Got.Size(), Want.Size());
-            ASSERT_EQ(Got.Size(), Case.Shown.Display);
-            const int Slack = Case.Shown.Smooth() ? 1 : 0;
-            for (int Y = 0; Y < Got.Height(); ++Y)
-                for (int X = 0; X < Got.Width(); ++X) {
-                    const Rgb A = Got.Pixel(X, Y), B = Want.Pixel(X, Y);
-                    ASSERT_LE(std::abs(RedOf(A) - RedOf(B)), Slack) << X << "," << Y;
-                    ASSERT_LE(std::abs(GreenOf(A) - GreenOf(B)), Slack) << X << "," << Y;
-                    ASSERT_LE(std::abs(BlueOf(A) - BlueOf(B)), Slack) << X << "," << Y;
-                }
+    // A small picture, and one whose views are read turned in several bands
+    // of rows.
+    const struct
+    {
+        int W, H;
+        Size Client;
+    } Pictures[] = {{37, 23, {10, 7}}, {203, 150, {190, 170}}};
+    for (const auto& [W, H, Client] : Pictures) {
+        SCOPED_TRACE(std::to_string(W) + " x " + std::to_string(H));
+        const Bytes UprightBytes = Sized(W, H).Encode();
+        const ImageGeometry G = GeometryFromBytes(UprightBytes);
+        for (const Orientation O : All) {
+            SCOPED_TRACE(Name(O));
+            const PixelPosition T = TurnedSize(O, W, H);
+            // The file turned on disk: its pixel at column C of file row R (from
+            // the bottom) is the upright one under it.
+            TestPicture TurnedFile = Sized(static_cast<int>(T.X), static_cast<int>(T.Y));
+            TurnedFile.Of = [O, T, W = W, H = H](std::int64_t C, std::int64_t R) {
+                const PixelPosition U = UprightPixel(O, W, H, {C, T.Y - 1 - R});
+                return fixture::Pattern(static_cast<int>(U.X), static_cast<int>(H - 1 - U.Y));
+            };
+            const Bytes TurnedBytes = TurnedFile.Encode();
+            const ImageGeometry Turned = GeometryFromBytes(TurnedBytes);
+            const ImageGeometry Shape = TurnedShape(G, O);
+            ASSERT_EQ(Shape.Width, Turned.Width);
+            ASSERT_EQ(Shape.Height, Turned.Height);
+            const View Fitted = PartView(Shape, WholeImage(Shape), Client, false);
+            const struct
+            {
+                const char* What;
+                View Shown;
+            } Views[] = {
+                {"fitted", Fitted},
+                {"fitted, smoothed", PartView(Shape, WholeImage(Shape), Client, true)},
+                {"a part at 1:1", PartView(Shape, {2, 3, 9, 8}, Client, false)},
+                {"a part enlarged", PartView(Shape, {4, 1, 7, 3}, Client, false, true)},
+                {"1:1", ZoomRatioView(Fitted, Shape, Client, 1)},
+                {"3:1", ZoomRatioView(Fitted, Shape, Client, 3)},
+                {"zoomed at a fraction", ZoomView(Fitted, Shape, Client, {3, 2}, 1.6, false)},
+                {"zoomed, smoothed", ZoomView(Fitted, Shape, Client, {6, 4}, 1.3, true)},
+                {"a strip", StripView(ZoomRatioView(Fitted, Shape, Client, 2), {1, 2, 4, 6})},
+            };
+            for (const auto& Case : Views) {
+                SCOPED_TRACE(Case.What);
+                MemorySource FromUpright(UprightBytes), FromTurned(TurnedBytes);
+                AllRows Progress;
+                Picture Got, Want;
+                ASSERT_EQ(LoadTurnedView(G, O, Case.Shown, FromUpright, Got, Progress), LoadResult::Done);
+                StartView(Turned, Case.Shown, Want);
+                ASSERT_EQ(LoadViewStrip(Turned, Case.Shown, {0, 0, Case.Shown.Display.Width, Case.Shown.Display.Height},
+                                        FromTurned, Want, Progress),
+                          LoadResult::Done);
+                ASSERT_EQ(Got.Size(), Want.Size());
+                ASSERT_EQ(Got.Size(), Case.Shown.Display);
+                const int Slack = Case.Shown.Smooth() ? 1 : 0;
+                for (int Y = 0; Y < Got.Height(); ++Y)
+                    for (int X = 0; X < Got.Width(); ++X) {
+                        const Rgb A = Got.Pixel(X, Y), B = Want.Pixel(X, Y);
+                        ASSERT_LE(std::abs(RedOf(A) - RedOf(B)), Slack) << X << "," << Y;
+                        ASSERT_LE(std::abs(GreenOf(A) - GreenOf(B)), Slack) << X << "," << Y;
+                        ASSERT_LE(std::abs(BlueOf(A) - BlueOf(B)), Slack) << X << "," << Y;
+                    }
+            }
         }
     }
 }

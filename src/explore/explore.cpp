@@ -17,6 +17,25 @@ public:
     bool RowDone(std::int64_t, std::int64_t, bool) override { return true; }
 };
 
+// Upright display rows that a turned read reads at a time (LoadTurnedView).
+constexpr int BandRows = 64;
+
+// The rows of a band told as rows of the whole display.
+class BandProgress final : public LoadProgress
+{
+public:
+    BandProgress(LoadProgress& Whole, int Top, int Height)
+        : LoadProgress(std::chrono::milliseconds(0)), FWhole(Whole), FTop(Top), FHeight(Height)
+    {
+    }
+    bool RowDone(std::int64_t Y, std::int64_t, bool Percent) override { return FWhole.Row(FTop + Y, FHeight, Percent); }
+
+private:
+    LoadProgress& FWhole;
+    int FTop;
+    int FHeight;
+};
+
 // Whether each display pixel of Shown shows one file pixel (1:1 or larger).
 bool Enlarges(const View& Shown)
 {
@@ -72,17 +91,38 @@ LoadResult LoadTurnedView(const ImageGeometry& G, Orientation Turn, const View& 
                           Picture& Display, LoadProgress& Progress)
 {
     const View Upright = UprightView(Shown, G, Turn);
-    Picture Read;
-    LoadResult Result = LoadResult::Done;
-    if (G.BitCount == 1) {
-        Result = LoadMonoView(G, Upright, Source, Read, Progress);
-    } else {
-        StartView(G, Upright, Read);
-        Result = LoadViewStrip(G, Upright, {0, 0, Upright.Display.Width, Upright.Display.Height}, Source, Read, Progress);
+    const int W = Upright.Display.Width, H = Upright.Display.Height;
+    if (G.BitCount == 1 || Turn.Upright()) {
+        Picture Read;
+        LoadResult Result = LoadResult::Done;
+        if (G.BitCount == 1) {
+            Result = LoadMonoView(G, Upright, Source, Read, Progress);
+        } else {
+            StartView(G, Upright, Read);
+            Result = LoadViewStrip(G, Upright, {0, 0, W, H}, Source, Read, Progress);
+        }
+        if (Result == LoadResult::Done)
+            Display = TurnPicture(Read, Turn);
+        return Result;
     }
-    if (Result == LoadResult::Done)
-        Display = TurnPicture(Read, Turn);
-    return Result;
+    // A band of upright display rows at a time, from the bottom up as the
+    // loaders read, each turned into its place while it is in the cache:
+    // the upright picture is never held whole.
+    Picture Next;
+    StartView(G, Shown, Next);
+    Picture Band;
+    for (int Bottom = H; Bottom > 0; Bottom -= BandRows) {
+        const int Top = std::max(0, Bottom - BandRows);
+        const View Part = StripView(Upright, {0, Top, W, Bottom});
+        if (Band.Height() != Bottom - Top)
+            StartView(G, Part, Band);
+        BandProgress Rows(Progress, Top, H);
+        if (LoadViewStrip(G, Part, {0, 0, W, Bottom - Top}, Source, Band, Rows) != LoadResult::Done)
+            return LoadResult::Stopped;
+        TurnBandInto(Band, Top, {W, H}, Turn, Next);
+    }
+    Display = std::move(Next);
+    return LoadResult::Done;
 }
 
 Picture MonoView(const Picture& Held, const View& Shown)

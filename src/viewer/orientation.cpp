@@ -142,26 +142,26 @@ View UprightView(const View& Turned, const ImageGeometry& G, Orientation Turn)
 
 namespace {
 
-// Out (of the turned size) filled from In: Out's pixel (X, Y) is In's at
-// byte First + X * AcrossStep + Y * DownStep. Pixels of Bytes bytes, or of
-// one bit (Bytes 0). In blocks, so that the rows read across stay in the
-// cache.
+// The rectangle Place of Out filled from In: Out's pixel (X, Y) there is In's
+// at byte First + (X - Place.Left) * AcrossStep + (Y - Place.Top) * DownStep
+// (at that bit for pixels of one bit, Bytes 0). In blocks, so that the rows
+// read across stay in the cache.
 template <std::size_t Bytes>
-void CopyTurned(const Picture& In, Picture& Out, std::ptrdiff_t First, std::ptrdiff_t AcrossStep,
+void CopyTurned(const Picture& In, Picture& Out, const Fragment& Place, std::ptrdiff_t First, std::ptrdiff_t AcrossStep,
                 std::ptrdiff_t DownStep)
 {
     constexpr int Block = 64;
     const std::uint8_t* const Base = In.Row(0);
-    const int W = Out.Width(), H = Out.Height();
-    for (int By = 0; By < H; By += Block)
-        for (int Bx = 0; Bx < W; Bx += Block) {
-            const int Right = std::min(Bx + Block, W);
-            for (int Y = By; Y < std::min(By + Block, H); ++Y) {
+    const int Left = static_cast<int>(Place.Left), Top = static_cast<int>(Place.Top);
+    const int Right = static_cast<int>(Place.Right), Bottom = static_cast<int>(Place.Bottom);
+    for (int By = Top; By < Bottom; By += Block)
+        for (int Bx = Left; Bx < Right; Bx += Block) {
+            const int End = std::min(Bx + Block, Right);
+            for (int Y = By; Y < std::min(By + Block, Bottom); ++Y) {
                 std::uint8_t* Line = Out.Row(Y);
-                std::ptrdiff_t From = First + Bx * AcrossStep + Y * DownStep;
-                for (int X = Bx; X < Right; ++X, From += AcrossStep) {
+                std::ptrdiff_t From = First + (Bx - Left) * AcrossStep + (Y - Top) * DownStep;
+                for (int X = Bx; X < End; ++X, From += AcrossStep) {
                     if constexpr (Bytes == 0) {
-                        // Positions in bits.
                         const std::uint8_t Bit = static_cast<std::uint8_t>(0x80 >> (X & 7));
                         if (Base[From >> 3] >> (7 - (From & 7)) & 1)
                             Line[X >> 3] |= Bit;
@@ -177,33 +177,44 @@ void CopyTurned(const Picture& In, Picture& Out, std::ptrdiff_t First, std::ptrd
 
 } // namespace
 
+void TurnBandInto(const Picture& Band, int Top, Size Upright, Orientation Turn, Picture& Turned)
+{
+    if (Band.IsNull() || Band.Height() <= 0)
+        return;
+    const Axes A = AxesOf(Turn);
+    const Size To = TurnedSize(Turn, Upright);
+    const Fragment Place = TurnedRect(Turn, Upright.Width, Upright.Height, {0, Top, Band.Width(), Top + Band.Height()});
+    // The upright pixel under a turned one moves by whole pixels or rows
+    // along each turned axis.
+    const PixelPosition Start = Backward(A, To.Width, To.Height, {Place.Left, Place.Top});
+    const PixelPosition NextAcross = Backward(A, To.Width, To.Height, {Place.Left + 1, Place.Top});
+    const PixelPosition NextDown = Backward(A, To.Width, To.Height, {Place.Left, Place.Top + 1});
+    const bool Mono = Band.Format() == PixelFormat::Mono;
+    const std::ptrdiff_t Unit = Mono ? 1 : BitsPerPixel(Band.Format()) / 8;
+    const std::ptrdiff_t Row = static_cast<std::ptrdiff_t>(Band.Stride()) * (Mono ? 8 : 1);
+    auto Offset = [&](PixelPosition P) {
+        return static_cast<std::ptrdiff_t>(P.X) * Unit + static_cast<std::ptrdiff_t>(P.Y - Top) * Row;
+    };
+    const std::ptrdiff_t First = Offset(Start);
+    const std::ptrdiff_t Across = Offset(NextAcross) - First, Down = Offset(NextDown) - First;
+    switch (Band.Format()) {
+    case PixelFormat::Mono: CopyTurned<0>(Band, Turned, Place, First, Across, Down); break;
+    case PixelFormat::Indexed8: CopyTurned<1>(Band, Turned, Place, First, Across, Down); break;
+    case PixelFormat::Bgr24: CopyTurned<3>(Band, Turned, Place, First, Across, Down); break;
+    case PixelFormat::Bgra32: CopyTurned<4>(Band, Turned, Place, First, Across, Down); break;
+    case PixelFormat::None: break;
+    }
+}
+
 Picture TurnPicture(const Picture& Upright, Orientation Turn)
 {
     if (Turn.Upright() || Upright.IsNull())
         return Upright;
-    const Axes A = AxesOf(Turn);
     const Size To = TurnedSize(Turn, Upright.Size());
     Picture Out(To.Width, To.Height, Upright.Format());
     if (Out.IsNull())
         throw PictureMemoryError(To.Width, To.Height);
     Out.SetPalette(Upright.Palette());
-    // The upright pixel under a turned one moves by whole pixels or rows
-    // along each turned axis.
-    const PixelPosition Start = Backward(A, To.Width, To.Height, {0, 0});
-    const PixelPosition NextAcross = Backward(A, To.Width, To.Height, {1, 0});
-    const PixelPosition NextDown = Backward(A, To.Width, To.Height, {0, 1});
-    const bool Mono = Upright.Format() == PixelFormat::Mono;
-    const std::ptrdiff_t Unit = Mono ? 1 : BitsPerPixel(Upright.Format()) / 8;
-    const std::ptrdiff_t Row = static_cast<std::ptrdiff_t>(Upright.Stride()) * (Mono ? 8 : 1);
-    auto Offset = [&](PixelPosition P) { return static_cast<std::ptrdiff_t>(P.X) * Unit + static_cast<std::ptrdiff_t>(P.Y) * Row; };
-    const std::ptrdiff_t First = Offset(Start);
-    const std::ptrdiff_t Across = Offset(NextAcross) - First, Down = Offset(NextDown) - First;
-    switch (Upright.Format()) {
-    case PixelFormat::Mono: CopyTurned<0>(Upright, Out, First, Across, Down); break;
-    case PixelFormat::Indexed8: CopyTurned<1>(Upright, Out, First, Across, Down); break;
-    case PixelFormat::Bgr24: CopyTurned<3>(Upright, Out, First, Across, Down); break;
-    case PixelFormat::Bgra32: CopyTurned<4>(Upright, Out, First, Across, Down); break;
-    case PixelFormat::None: break;
-    }
+    TurnBandInto(Upright, 0, Upright.Size(), Turn, Out);
     return Out;
 }

@@ -69,6 +69,11 @@ ImageGeometry TurnedShape(const ImageGeometry& G, Orientation Turn);
 // upright.
 View UprightView(const View& Turned, const ImageGeometry& G, Orientation Turn);
 
+// Band, the rows from Top on of a picture of Upright's size, turned by Turn
+// into its place in Turned, a picture of the turned size and Band's format:
+// the pixels of Turned that those rows turn into, the others left alone.
+void TurnBandInto(const Picture& Band, int Top, Size Upright, Orientation Turn, Picture& Turned);
+
 // Picture turned by Turn: a new picture of the same format and colour table,
 // width and height swapped on odd quarters. Upright, a copy that shares the
 // pixels.
