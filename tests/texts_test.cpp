@@ -372,6 +372,10 @@ const std::vector<Entry>& Expected()
          "in the bottom right corner shows the whole picture with the view's rectangle on it: a click or a drag in "
          "it moves the view there, at the same zoom, and no selection or move of the picture starts inside it. It is "
          "read once per file, after the first such view shows; N hides and shows it.\n\r"
+         "Ctrl+R and Ctrl+L turn the view a quarter right or left, Ctrl+M mirrors it left to right as it is shown; the "
+         "file is not changed. The moves, the zooms, a selection and the overview follow the turn; the status line "
+         "and G count file pixels from the file's top left; Save and Copy take the picture turned. Every open shows a "
+         "file upright; a reload keeps the turn.\n\r"
          "The caption shows the file's name; a + after it marks a fragment or a zoomed view, a * a picture "
          "changed by a filter.",
          "Каждый вид читается из файла сразу: при сдвиге читаются только открывающиеся полосы, а пока читается "
@@ -386,6 +390,10 @@ const std::vector<Entry>& Expected()
          "в правом нижнем углу показывает всё изображение с прямоугольником видимой части: щелчок или протягивание "
          "в нём переносит туда вид при том же масштабе, а выделение и сдвиг изображения в нём не начинаются. Он "
          "читается один раз для файла, после первого такого вида; N скрывает и показывает его.\n\r"
+         "Ctrl+R и Ctrl+L поворачивают вид на четверть оборота вправо или влево, Ctrl+M отражает его слева направо, "
+         "как он показан; файл не меняется. Сдвиги, увеличения, выделение и обзор следуют повороту; строка состояния "
+         "и G считают пиксели файла от его левого верхнего угла; сохранение и копирование берут изображение "
+         "повёрнутым. Каждое открытие показывает файл без поворота; обновление сохраняет поворот.\n\r"
          "Заголовок окна показывает имя файла; + после него означает фрагмент или увеличенный вид, * — "
          "изображение, изменённое фильтром."},
         {&sHelpFilesHeading, "sHelpFilesHeading",

@@ -479,8 +479,7 @@ private:
     // The picture's shape as Turn shows it, for the arithmetic of views
     // (TurnedShape): FTarget's is Shape(FTurn), FView's Shape(FViewTurn).
     ImageGeometry Shape(Orientation Turn) const { return TurnedShape(FGeometry, Turn); }
-    // The file pixel under pixel At of the picture as FViewTurn shows it,
-    // and the other way for FTurn.
+    // The file pixel under pixel At of the picture as FViewTurn shows it.
     FilePixel FilePixelOf(PixelPosition At) const;
     Orientation FTurn;     // of FTarget: the turn asked for
     Orientation FViewTurn; // of FView: the turn the display shows
