@@ -272,19 +272,61 @@ TEST_F(WindowTurnTest, GoToTakesAFilePosition)
     Press(Qt::Key_1, Qt::NoModifier, "1");
     TurnRight();
     Mirror();
-    QString Offered;
     Form->PositionDialogHook = [&] { return QStringLiteral("1000 150"); };
     Press(Qt::Key_G, Qt::NoModifier, "g");
     const QImage& Shown = Form->Picture();
     EXPECT_EQ(Shows({Shown.width() / 2, Shown.height() / 2}), QPoint(1000, 150));
-    // The dialog offers the file pixel at the middle of the view.
-    Form->PositionDialogHook = [&] {
-        Offered = QStringLiteral("?");
-        return QString();
-    };
-    Press(Qt::Key_G, Qt::NoModifier, "g");
-    EXPECT_EQ(Offered, "?");
     EXPECT_TRUE(Messages.empty());
+    // A position of the file outside the turned picture's sides but inside
+    // the file's is the file's.
+    Form->PositionDialogHook = [&] { return QStringLiteral("1150 20"); };
+    Press(Qt::Key_G, Qt::NoModifier, "g");
+    EXPECT_TRUE(Messages.empty());
+    EXPECT_LE((Shows({Shown.width() / 2, Shown.height() / 2}) - QPoint(1150, 20)).manhattanLength(), 200);
+}
+
+// A 1-bit picture turns too: held whole at its own size, its bits turned;
+// larger than the window, the turned picture fitted in blends of its two
+// colours.
+TEST_F(WindowTurnTest, AOneBitPictureTurns)
+{
+    auto Ell = [](int W, int H) {
+        fixture::Bmp Spec = Picture(W, H, 1);
+        Spec.Pixel = [](int X, int Y) { return static_cast<std::uint32_t>(X < 5 || Y < 3); };
+        return Spec;
+    };
+    Form->OpenImage(Write("small.bmp", Ell(40, 30)));
+    const QImage Upright = Form->Picture().copy();
+    ASSERT_EQ(Upright.format(), QImage::Format_Mono);
+    for (const Orientation O : All) {
+        SCOPED_TRACE(Name(O));
+        Form->NRefresh->trigger(); // keeps the turn: undone here
+        while (Form->Turn().Quarter != 0)
+            TurnRight();
+        if (Form->Turn().Mirror)
+            Mirror();
+        TurnTo(O);
+        const QImage& Shown = Form->Picture();
+        ASSERT_EQ(Shown.format(), QImage::Format_Mono);
+        ASSERT_EQ(Shown.size(), O.Transposed() ? QSize(30, 40) : QSize(40, 30));
+        for (int Y = 0; Y < Shown.height(); ++Y)
+            for (int X = 0; X < Shown.width(); ++X) {
+                const PixelPosition U = UprightPixel(O, 40, 30, {X, Y});
+                ASSERT_EQ(Shown.pixel(X, Y), Upright.pixel(static_cast<int>(U.X), static_cast<int>(U.Y))) << X << "," << Y;
+            }
+    }
+    // 900 x 600 into 300 x 200, turned: 133 x 200 in blends of grey; after
+    // a quarter right the file's white left columns along the top, its
+    // white top rows down the right edge.
+    Form->OpenImage(Write("large.bmp", Ell(900, 600)));
+    TurnRight();
+    const QImage& Fitted = Form->Picture();
+    EXPECT_EQ(Fitted.size(), QSize(133, 200));
+    EXPECT_EQ(qGray(Fitted.pixel(60, 0)), 255);
+    EXPECT_EQ(qGray(Fitted.pixel(60, 100)), 0);
+    EXPECT_EQ(qGray(Fitted.pixel(0, 100)), 0);
+    EXPECT_GT(qGray(Fitted.pixel(132, 100)), 127);
+    EXPECT_EQ(qGray(Fitted.pixel(60, 199)), 0);
 }
 
 // Save writes the picture shown, turned; another file opens upright, while a

@@ -95,7 +95,12 @@ LoadResult LoadTurnedView(const ImageGeometry& G, Orientation Turn, const View& 
     if (G.BitCount == 1 || Turn.Upright()) {
         Picture Read;
         LoadResult Result = LoadResult::Done;
-        if (G.BitCount == 1) {
+        if (G.BitCount == 1 && !Enlarges(Shown) && !Turn.Upright()) {
+            // Averaged in areas: the file's rectangle under the turned
+            // view's cells, at the upright display size.
+            const Fragment Cells = UprightRect(Turn, G.Width, G.Height, FileRectOf(Shown, TurnedShape(G, Turn)));
+            Result = LoadMonoAveraged({G, Cells, Upright.Display}, Upright.Display, Source, Read, Progress);
+        } else if (G.BitCount == 1) {
             Result = LoadMonoView(G, Upright, Source, Read, Progress);
         } else {
             StartView(G, Upright, Read);
@@ -151,16 +156,21 @@ Picture MonoView(const Picture& Held, const View& Shown)
         }
         return Out;
     }
+    ImageGeometry Whole;
+    Whole.Width = Held.Width();
+    Whole.Height = Held.Height();
+    return AveragedHeld(Held, FileRectOf(Shown, Whole), Shown.Display);
+}
+
+Picture AveragedHeld(const Picture& Held, const Fragment& Cells, Size Shown)
+{
     // Shrunk: the file pixels the display covers, averaged in areas into
     // blends of the two colours.
+    const int W = Shown.Width, H = Shown.Height;
     Picture Out(W, H, PixelFormat::Indexed8, 0xFF);
     if (Out.IsNull())
         throw PictureMemoryError(W, H);
     Out.SetPalette(BlendTable(Held.Palette()));
-    ImageGeometry Whole;
-    Whole.Width = Held.Width();
-    Whole.Height = Held.Height();
-    const Fragment Cells = FileRectOf(Shown, Whole);
     // Each row from the byte that holds the first column: the bits before
     // it lie before column 0 and are left out.
     MonoAverager Average(Cells.Width(), Cells.Height(), W, H, true, static_cast<int>(Cells.Left % 8));
@@ -194,7 +204,11 @@ Picture TurnedMonoView(const Picture& Held, const View& Shown, Orientation Turn)
     ImageGeometry Whole;
     Whole.Width = Held.Width();
     Whole.Height = Held.Height();
-    return TurnPicture(MonoView(Held, UprightView(Shown, Whole, Turn)), Turn);
+    if (Enlarges(Shown) || Turn.Upright())
+        return TurnPicture(MonoView(Held, UprightView(Shown, Whole, Turn)), Turn);
+    // Averaged in areas: the held rectangle under the turned view's cells.
+    const Fragment Cells = UprightRect(Turn, Whole.Width, Whole.Height, FileRectOf(Shown, TurnedShape(Whole, Turn)));
+    return TurnPicture(AveragedHeld(Held, Cells, TurnedSize(Turn, Shown.Display)), Turn);
 }
 
 LoadResult LoadMonoView(const ImageGeometry& G, const View& Shown, RowSource& Source, Picture& Display,

@@ -26,8 +26,12 @@ LoadResult UpdateView(const ImageGeometry& G, const View& From, const View& To, 
 // Reads Shown, a view of the picture G turned by Turn (in the coordinates of
 // TurnedShape), into a new Display: the view of the upright file under it
 // (UprightView) read by the loaders at the upright display size, as
-// LoadViewStrip reads a view (a 1-bit picture as LoadMonoView does), and
-// turned. It reads the rows and columns that view shows, nothing else.
+// LoadViewStrip reads a view, and turned; a band of rows at a time, so that
+// the upright picture is never held whole. It reads the rows and columns that
+// view shows, nothing else. A 1-bit picture as LoadMonoView reads it: where
+// the view enlarges, the upright view's pixels; where it shrinks, the file's
+// rectangle under the turned view's cells averaged at the upright display
+// size.
 LoadResult LoadTurnedView(const ImageGeometry& G, Orientation Turn, const View& Shown, RowSource& Source,
                           Picture& Display, LoadProgress& Progress);
 
@@ -50,8 +54,15 @@ LoadResult RunTurnedLoader(LoaderKind Kind, const LoadJob& Job, Orientation Turn
 // of its two colours by their shares of the file pixels it covers.
 Picture MonoView(const Picture& Held, const View& Shown);
 
+// The file pixels Cells of the held picture averaged in areas into a display
+// of size Shown, each display pixel the blend of the two colours by their
+// shares of the pixels it covers: MonoView where it shrinks.
+Picture AveragedHeld(const Picture& Held, const Fragment& Cells, Size Shown);
+
 // The same for Shown, a view of the held picture turned by Turn: MonoView
-// of the upright view under it, turned.
+// of the upright view under it, turned; where it shrinks, the held
+// rectangle under the turned view's cells averaged at the upright display
+// size, turned.
 Picture TurnedMonoView(const Picture& Held, const View& Shown, Orientation Turn);
 
 // The same display of a 1-bit picture that is not held, read from the file:
