@@ -300,3 +300,52 @@ TEST(Orientation, MovedTurnedViewIsItsFreshRead)
         EXPECT_EQ(Display, Fresh);
     }
 }
+
+// A run-length file turned: its views read through its index show what the
+// same views of the picture turned, stored plainly, show.
+TEST(Orientation, TurnedRunLengthViewsReadTheirRows)
+{
+    constexpr int W = 90, H = 70;
+    auto Index = [](int X, int Y) { return static_cast<std::uint32_t>((X / 7 + Y / 5 * 3) % 200); };
+    fixture::Bmp Runs;
+    Runs.Width = W;
+    Runs.Height = H;
+    Runs.Bits = 8;
+    Runs.Compression = 1;
+    Runs.Palette = LoudPalette(256);
+    Runs.Pixel = Index;
+    const Bytes RunBytes = fixture::Encode(Runs);
+    const ImageGeometry G = GeometryFromBytes(RunBytes);
+    ASSERT_EQ(G.Family(), PixelFamily::RunLength);
+    for (const Orientation O : All) {
+        SCOPED_TRACE(Name(O));
+        const PixelPosition T = TurnedSize(O, W, H);
+        fixture::Bmp Plain = Runs;
+        Plain.Width = static_cast<std::int32_t>(T.X);
+        Plain.Height = static_cast<std::int32_t>(T.Y);
+        Plain.Compression = 0;
+        Plain.Pixel = [O, Index](int X, int Y) {
+            const PixelPosition U = UprightPixel(O, W, H, {X, Y});
+            return Index(static_cast<int>(U.X), static_cast<int>(U.Y));
+        };
+        const Bytes PlainBytes = fixture::Encode(Plain);
+        const ImageGeometry Turned = GeometryFromBytes(PlainBytes);
+        const ImageGeometry Shape = TurnedShape(G, O);
+        const Size Client{40, 30};
+        const View Fitted = PartView(Shape, WholeImage(Shape), Client, false);
+        for (const View& Shown : {Fitted, ZoomRatioView(Fitted, Shape, Client, 1), ZoomRatioView(Fitted, Shape, Client, 3)}) {
+            MemorySource FromRuns(RunBytes), FromPlain(PlainBytes);
+            AllRows Progress;
+            Picture Got, Want;
+            ASSERT_EQ(LoadTurnedView(G, O, Shown, FromRuns, Got, Progress), LoadResult::Done);
+            StartView(Turned, Shown, Want);
+            ASSERT_EQ(LoadViewStrip(Turned, Shown, {0, 0, Shown.Display.Width, Shown.Display.Height}, FromPlain, Want,
+                                    Progress),
+                      LoadResult::Done);
+            ASSERT_EQ(Got.Size(), Want.Size());
+            for (int Y = 0; Y < Got.Height(); ++Y)
+                for (int X = 0; X < Got.Width(); ++X)
+                    ASSERT_EQ(Got.Pixel(X, Y), Want.Pixel(X, Y)) << X << "," << Y;
+        }
+    }
+}
