@@ -318,15 +318,18 @@ struct ReadRow
 // run by run into the row buffer and decoded when their pixels are asked for;
 // rows of a run-length file are decoded from their codes as they are read.
 // The reads are announced to the source a window ahead, so that a file on
-// disk has several reads in flight while the load works. Reads that would
-// begin past the end of the file are not made.
+// disk has several reads in flight while the load works; where the source
+// tells whether a read found its bytes in memory, a raw file's reads are
+// announced only from the first that did not on (a file the system holds
+// whole needs no hints, which cost a call each). Reads that would begin past
+// the end of the file are not made.
 class RowReader
 {
 public:
     RowReader(RowSource& Source, const ImageGeometry& Geometry, std::vector<std::int64_t> Rows,
               const ColumnPlan& Plan, const RowDecoder& Decoder)
         : FSource(Source), FGeometry(Geometry), FRows(std::move(Rows)), FPlan(Plan), FDecoder(Decoder),
-          FRunLength(Geometry.Family() == PixelFamily::RunLength)
+          FRunLength(Geometry.Family() == PixelFamily::RunLength), FHinting(FRunLength || !Source.TellsHeld())
     {
         // The pixels of the plan's columns lie up to here in a whole row.
         if (!Plan.Columns.empty())
@@ -348,7 +351,8 @@ public:
     void ReadNext(ReadRow& Into)
     {
         const std::int64_t Row = FRows[FNext];
-        for (; FHinted < FRows.size() && FHinted <= FNext + Window; ++FHinted)
+        FHinted = std::max(FHinted, FNext);
+        for (; FHinting && FHinted < FRows.size() && FHinted <= FNext + Window; ++FHinted)
             ForEachRead(FGeometry, FRows[FHinted], FPlan, [&](const FileSpan& Read) {
                 if (Read.Position < FSource.Size())
                     FSource.WillNeed(Read.Position, std::min<std::uint64_t>(Read.Count, HintLimit));
@@ -367,8 +371,13 @@ public:
         Into.Decoded = false;
         for (const ColumnRun& Run : FPlan.Runs) {
             const std::uint64_t At = FGeometry.RowOffset(Row) + Run.Start;
-            const std::size_t Got =
-                At < FSource.Size() ? FSource.ReadAt(At, Into.Raw.data() + Run.Packed, static_cast<std::size_t>(Run.Count)) : 0;
+            std::uint8_t* const Bytes = Into.Raw.data() + Run.Packed;
+            const std::size_t Count = static_cast<std::size_t>(Run.Count);
+            bool Held = true;
+            const std::size_t Got = At >= FSource.Size() ? 0
+                                    : FHinting       ? FSource.ReadAt(At, Bytes, Count)
+                                                     : FSource.ReadHeld(At, Bytes, Count, Held);
+            FHinting = FHinting || !Held;
             if (Got < Run.Count) {
                 Into.HeldBits = std::min(Into.HeldBits, (Run.Start + Got) * 8);
                 break;
@@ -400,6 +409,7 @@ private:
     const ColumnPlan& FPlan;
     const RowDecoder& FDecoder;
     bool FRunLength;
+    bool FHinting; // reads are announced ahead
     std::vector<std::uint8_t> FCodes; // a run-length row's codes as they are read
     std::uint64_t FWholeBits = 0;
     std::size_t FNext = 0;   // the row read next
