@@ -63,6 +63,7 @@ template <std::uint32_t R, std::uint32_t G, std::uint32_t B, std::uint32_t A> st
     static constexpr ChannelMask Blue() { return ChannelMask::Of(B); }
     static constexpr ChannelMask Alpha() { return ChannelMask::Of(A); }
     static constexpr std::array<std::uint32_t, 4> Masks{R, G, B, A};
+    static constexpr int OutBytes = A == 0 ? 3 : 4; // a display pixel's bytes
 };
 
 // The masks as the file gives them.
@@ -84,6 +85,7 @@ struct GivenChannels
 // there; one of fewer bits never reaches it.
 template <int Bits> struct IndexedLayout
 {
+    static constexpr int OutBytes = 1;
     std::uint32_t Limit;
     static IndexedLayout From(const IndexTable& Table, const std::array<ChannelMask, 4>&) { return {Table.Limit}; }
     std::uint32_t Stored(const std::uint8_t* Raw, std::uint64_t Bit) const
@@ -108,6 +110,13 @@ template <int Bits> struct IndexedLayout
 template <int Bytes, class Channels> struct DirectLayout
 {
     Channels C;
+    // A display pixel's bytes, where the layout fixes them.
+    static constexpr int OutBytes = [] {
+        if constexpr (requires { Channels::OutBytes; })
+            return Channels::OutBytes;
+        else
+            return 0;
+    }();
     static DirectLayout From(const IndexTable&, const std::array<ChannelMask, 4>& Given)
     {
         if constexpr (std::is_same_v<Channels, GivenChannels>)
@@ -147,7 +156,10 @@ void RowDecoder::SampleWith(const RowDecoder& D, const std::uint8_t* Raw, const 
 template <class Layout> void RowDecoder::Use()
 {
     FDecode = &DecodeWith<Layout>;
-    FSample = FIndexed ? &SampleWith<Layout, 1> : FAlpha ? &SampleWith<Layout, 4> : &SampleWith<Layout, 3>;
+    if constexpr (Layout::OutBytes > 0)
+        FSample = &SampleWith<Layout, Layout::OutBytes>;
+    else
+        FSample = FAlpha ? &SampleWith<Layout, 4> : &SampleWith<Layout, 3>;
 }
 
 void RowDecoder::ChooseRoutines()
