@@ -7,6 +7,7 @@
 #include "explore/explore.h"
 #include "loader_checks.h"
 #include "viewer/bmp/run_index.h"
+#include "viewer/pixel_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -238,6 +239,26 @@ TEST(EveryKind, ShowsItsColoursAtEveryScaleAndThroughAView)
                                   static_cast<std::int64_t>((Zoomed.Top - static_cast<std::uint64_t>(Y) * Zoomed.StepY) >> 16));
             }));
         }
+}
+
+// The status line's probe of a file pixel decodes it as the view does: the
+// same colour for every pixel of every kind (the common layouts have row
+// routines of their own; the probe takes the file's masks as they are).
+TEST(EveryKind, TheProbeGivesEachPixelsColourAsTheViewShowsIt)
+{
+    for (const Kind& K : Kinds) {
+        SCOPED_TRACE(K.Name);
+        const KindPicture P(K);
+        const Bytes File = P.Encode();
+        const ImageGeometry G = GeometryFromBytes(File);
+        MemorySource Source(File);
+        for (int Y = 0; Y < P.H; ++Y)
+            for (int X = 0; X < P.W; ++X) {
+                const PixelProbe Pixel = ProbePixel(G, Source, {X, Y});
+                ASSERT_EQ(Pixel.What, PixelProbe::State::Held) << X << ", " << Y;
+                EXPECT_EQ(Pixel.Colour, P.Colour(X, Y)) << X << ", " << Y;
+            }
+    }
 }
 
 // A channel of every width from 1 to 32 bits, at the bottom of the pixel and
