@@ -7,6 +7,7 @@
 #include "explore/explore.h"
 #include "loader_checks.h"
 #include "viewer/bmp/run_index.h"
+#include "viewer/pixel_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -68,19 +69,32 @@ const Kind Kinds[] = {
     {"124 bytes, 32 bits 10-10-10-2", 124, 32, 3, {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000u}, 0, true},
     {"124 bytes, 32 bits with a 32-bit green and no red", 124, 32, 3, {0, 0xFFFFFFFFu, 0x00FF0000, 0}, 0, false},
     {"124 bytes, plain 32 bits: masks unused", 124, 32, 0, {0xFF, 0xFF00, 0xFF0000, 0xFF000000u}, 0, false},
+    {"124 bytes, 32 bits 7-7-6 with 12 bits of alpha", 124, 32, 3, {0xFE000000u, 0x01FC0000, 0x0003F000, 0x00000FFF}, 0, true},
+    {"124 bytes, 32 bits 17-bit red, 3-bit green, 12-bit blue", 124, 32, 3, {0xFFFF8000u, 0x7000, 0x0FFF, 0}, 0, false},
+    {"124 bytes, 32 bits 18-bit red, 6-bit green, 6-bit blue, 2 of alpha", 124, 32, 3,
+     {0xFFFFC000u, 0x3F00, 0x00FC, 0x0003}, 0, true},
+    {"124 bytes, 16 bits 6-5-5", 124, 16, 3, {0xFC00, 0x03E0, 0x001F, 0}, 0, false},
 };
 
 bool RunLength(const Kind& K) { return K.Compression == 1 || K.Compression == 2; }
 
-// The channel of Pixel that Mask holds, scaled to 0..255 and rounded.
+// The channel of Pixel that Mask holds, widened to 8 bits: bit 7 - i of the
+// level is bit Bits - 1 - (i mod Bits) of the channel where it has fewer than
+// 8 bits (its bits repeated from the top down), its top 8 bits where it has
+// more.
 int Level(std::uint32_t Pixel, std::uint32_t Mask)
 {
     if (Mask == 0)
         return 0;
     const int Shift = std::countr_zero(Mask);
-    const std::uint64_t Max = Mask >> Shift;
-    const std::uint64_t Value = (Pixel & Mask) >> Shift;
-    return static_cast<int>((Value * 255 + Max / 2) / Max);
+    const int Bits = 32 - std::countl_zero(Mask) - Shift;
+    const std::uint32_t Value = (Pixel & Mask) >> Shift;
+    if (Bits >= 8)
+        return static_cast<int>(Value >> (Bits - 8));
+    int Level = 0;
+    for (int I = 0; I < 8; ++I)
+        Level |= static_cast<int>(Value >> (Bits - 1 - I % Bits) & 1) << (7 - I);
+    return Level;
 }
 
 // A test picture of a kind: its raw pixel values and the colours they show.
@@ -225,6 +239,90 @@ TEST(EveryKind, ShowsItsColoursAtEveryScaleAndThroughAView)
                                   static_cast<std::int64_t>((Zoomed.Top - static_cast<std::uint64_t>(Y) * Zoomed.StepY) >> 16));
             }));
         }
+}
+
+// The status line's probe of a file pixel decodes it as the view does: the
+// same colour for every pixel of every kind (the common layouts have row
+// routines of their own; the probe takes the file's masks as they are).
+TEST(EveryKind, TheProbeGivesEachPixelsColourAsTheViewShowsIt)
+{
+    for (const Kind& K : Kinds) {
+        SCOPED_TRACE(K.Name);
+        const KindPicture P(K);
+        const Bytes File = P.Encode();
+        const ImageGeometry G = GeometryFromBytes(File);
+        MemorySource Source(File);
+        for (int Y = 0; Y < P.H; ++Y)
+            for (int X = 0; X < P.W; ++X) {
+                const PixelProbe Pixel = ProbePixel(G, Source, {X, Y});
+                ASSERT_EQ(Pixel.What, PixelProbe::State::Held) << X << ", " << Y;
+                EXPECT_EQ(Pixel.Colour, P.Colour(X, Y)) << X << ", " << Y;
+            }
+    }
+}
+
+// A channel of every width from 1 to 32 bits, at the bottom of the pixel and
+// at its top: 0 shows as 0 and the largest value as 255; a narrower channel
+// than 8 bits repeats its bits from the top down until 8 are filled, a wider
+// one keeps its top 8, as Windows and the web browsers show them (rounding
+// would give the values noted one more or less).
+TEST(ChannelMask, WidensEveryWidthTo8Bits)
+{
+    struct Case
+    {
+        int Bits;
+        std::uint32_t Middle;
+        int Level;
+    };
+    const Case Cases[] = {
+        {1, 0x1u, 255},
+        {2, 0x1u, 85},
+        {3, 0x2u, 73},
+        {4, 0x5u, 85},
+        {5, 0x3u, 24}, // rounded: 25
+        {6, 0xBu, 44}, // rounded: 45
+        {7, 0x2Au, 84},
+        {8, 0x5Au, 90},
+        {9, 0xB5u, 90},
+        {10, 0x103u, 64}, // rounded from here on: 65
+        {11, 0x207u, 64},
+        {12, 0x40Fu, 64},
+        {13, 0x81Fu, 64},
+        {14, 0x103Fu, 64},
+        {15, 0x207Fu, 64},
+        {16, 0x40FFu, 64},
+        {17, 0x81FFu, 64},
+        {18, 0x103FFu, 64},
+        {19, 0x207FFu, 64},
+        {20, 0x40FFFu, 64},
+        {21, 0x81FFFu, 64},
+        {22, 0x103FFFu, 64},
+        {23, 0x207FFFu, 64},
+        {24, 0x40FFFFu, 64},
+        {25, 0x81FFFFu, 64},
+        {26, 0x103FFFFu, 64},
+        {27, 0x207FFFFu, 64},
+        {28, 0x40FFFFFu, 64},
+        {29, 0x81FFFFFu, 64},
+        {30, 0x103FFFFFu, 64},
+        {31, 0x207FFFFFu, 64},
+        {32, 0x40FFFFFFu, 64},
+    };
+    for (const Case& C : Cases)
+        for (const int Shift : {0, 32 - C.Bits}) {
+            SCOPED_TRACE(std::to_string(C.Bits) + " bits from bit " + std::to_string(Shift));
+            const std::uint32_t Max = C.Bits == 32 ? 0xFFFFFFFFu : (1u << C.Bits) - 1;
+            const ChannelMask Channel = ChannelMask::Of(Max << Shift);
+            EXPECT_EQ(Channel.Bits, C.Bits);
+            EXPECT_EQ(Channel.Level(0), 0);
+            EXPECT_EQ(Channel.Level(Max << Shift), 255);
+            EXPECT_EQ(Channel.Raw(C.Middle << Shift), C.Middle);
+            EXPECT_EQ(Channel.Level(C.Middle << Shift), C.Level);
+            // The bits around the channel do not count.
+            EXPECT_EQ(Channel.Level(C.Middle << Shift | ~(Max << Shift)), C.Level);
+            EXPECT_EQ(Level(C.Middle << Shift, Max << Shift), C.Level); // the tests' own rule agrees
+        }
+    EXPECT_EQ(ChannelMask::Of(0).Level(0xFFFFFFFFu), 0);
 }
 
 // The palette: as many entries as the header says (2^bits where it says

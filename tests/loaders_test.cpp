@@ -822,6 +822,70 @@ TEST(EveryLoader, LoadReadsListsThePixelReadsInOrderAndAnnouncesThemAhead)
     EXPECT_TRUE(LoadReads(LoaderKind::None, {G, WholeImage(G), Size(10, 10)}).empty());
 }
 
+// A source that tells whether its reads found their bytes in memory: the
+// first HeldReads did, the others not.
+class TellingSource final : public RowSource
+{
+public:
+    TellingSource(RowSource& Inner, std::size_t HeldReads) : FInner(Inner), FHeldReads(HeldReads) {}
+    std::size_t ReadAt(std::uint64_t Position, std::uint8_t* Buffer, std::size_t Count) override
+    {
+        return FInner.ReadAt(Position, Buffer, Count);
+    }
+    std::uint64_t Size() const override { return FInner.Size(); }
+    void WillNeed(std::uint64_t Position, std::uint64_t Count) override { FInner.WillNeed(Position, Count); }
+    bool TellsHeld() const override { return true; }
+    std::size_t ReadHeld(std::uint64_t Position, std::uint8_t* Buffer, std::size_t Count, bool& Held) override
+    {
+        Held = FTold++ < FHeldReads;
+        return FInner.ReadAt(Position, Buffer, Count);
+    }
+
+private:
+    RowSource& FInner;
+    std::size_t FHeldReads;
+    std::size_t FTold = 0;
+};
+
+TEST(EveryLoader, AnnouncesNoReadsWhileTheyFindTheirBytesInMemory)
+{
+    // A picture in memory needs no hints; from the first read that waited
+    // on, every later row's read is announced, in order, as without the
+    // telling. The pixels are the same either way.
+    for (const KindCase& K : Kinds) {
+        if (!K.Fitting)
+            continue;
+        const Bytes File = KindPicture(K.Bits).Encode();
+        const ImageGeometry G = GeometryFromBytes(File);
+        const LoadJob Job{G, WholeImage(G), Size(10, 10)};
+        const std::vector<FileSpan> Listed = LoadReads(K.Kind, Job);
+        ASSERT_GE(Listed.size(), 6u);
+        Picture Expected;
+        {
+            MemorySource Memory(File);
+            RowRecorder Progress;
+            ASSERT_EQ(RunLoader(K.Kind, Job, Memory, Expected, Progress), LoadResult::Done);
+        }
+        for (const std::size_t HeldReads : {Listed.size(), std::size_t{0}, std::size_t{3}}) {
+            SCOPED_TRACE(testing::Message() << K.Name << ", " << HeldReads << " reads held");
+            MemorySource Memory(File);
+            RecordingSource Recorded(Memory);
+            TellingSource Source(Recorded, HeldReads);
+            RowRecorder Progress;
+            Picture Display;
+            ASSERT_EQ(RunLoader(K.Kind, Job, Source, Display, Progress), LoadResult::Done);
+            EXPECT_TRUE(Display == Expected);
+            // Each row of the picture is one read: the hints begin with the
+            // row after the first read that was not held.
+            std::vector<FileSpan> Hinted;
+            for (const RecordingSource::Read& R : Recorded.Hints)
+                Hinted.push_back({R.Position, R.Count});
+            const std::size_t From = std::min(HeldReads + 1, Listed.size());
+            EXPECT_EQ(Hinted, std::vector<FileSpan>(Listed.begin() + static_cast<std::ptrdiff_t>(From), Listed.end()));
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Pictures beyond the old limits
 

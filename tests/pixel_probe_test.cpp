@@ -132,12 +132,14 @@ std::vector<ProbeCase> Cases()
                     {{7, 1}, IndexText("index", 5, Sixteen[5])}, {{0, 0}, IndexText("index", 6, Sixteen[6])},
                     {{2, 0}, NotSet}}});
     All.push_back({"16 bits 5-6-5",
-                   fixture::Encode(Direct(16, 40, {0xF800, 0x07E0, 0x001F, 0}, [](int X, int) {
+                   fixture::Encode(Direct(16, 40, {0xF800, 0x07E0, 0x001F, 0}, [](int X, int Y) {
                        const std::uint32_t Pixels[] = {0xF800, 0x07E0, 0x001F, 0x8410, 0xFFFF};
-                       return Pixels[X];
+                       return Y == 3 && X == 3 ? 0x1963u : Pixels[X];
                    })),
+                   // The channels widened as the browsers show them: 3 of 5
+                   // bits is 24, 11 of 6 bits is 44 (rounded, 25 and 45).
                    {{{0, 1}, "R 255 G 0 B 0"}, {{1, 3}, "R 0 G 255 B 0"}, {{2, 0}, "R 0 G 0 B 255"},
-                    {{3, 2}, "R 132 G 130 B 132"}, {{4, 0}, "R 255 G 255 B 255"}}});
+                    {{3, 2}, "R 132 G 130 B 132"}, {{4, 0}, "R 255 G 255 B 255"}, {{3, 3}, "R 24 G 44 B 24"}}});
     All.push_back({"32-bit bit fields with alpha",
                    fixture::Encode(Direct(32, 108, {0xFF0000, 0xFF00, 0xFF, 0xFF000000u}, [](int X, int Y) {
                        return static_cast<std::uint32_t>(X * 60) << 24 | (0xFF4020u - static_cast<std::uint32_t>(Y));
@@ -150,7 +152,9 @@ std::vector<ProbeCase> Cases()
                               1u << 30;
                    })),
                    {{{0, 0}, "R 255 G 128 B 0 A 85 (raw R 1023 G 512 B 0 A 1)"},
-                    {{3, 2}, "R 255 G 128 B 0 A 85 (raw R 1023 G 515 B 2 A 1)"}}});
+                    {{3, 2}, "R 255 G 128 B 0 A 85 (raw R 1023 G 515 B 2 A 1)"},
+                    // A 10-bit 3 keeps its top 8 bits, 0 (rounded, 1).
+                    {{1, 3}, "R 255 G 128 B 0 A 85 (raw R 1023 G 513 B 3 A 1)"}}});
     return All;
 }
 

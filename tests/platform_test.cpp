@@ -113,6 +113,16 @@ TEST_F(Platform, ReadsAtEveryPositionAndAnythingAtOrPastTheEndReadsNothing)
         ASSERT_EQ(File.ReadAt(C.Position, Buffer.data(), C.Count), C.Expected) << C.Position;
         for (std::size_t I = 0; I < C.Expected; ++I)
             EXPECT_EQ(Buffer[I], Bytes[C.Position + I]) << C.Position << " + " << I;
+        // A read that tells whether its bytes were in memory reads the same;
+        // those of a file just written are, where the system tells.
+        std::vector<std::uint8_t> Told(C.Count, 0xEE);
+        bool Held = true;
+        ASSERT_EQ(File.ReadHeld(C.Position, Told.data(), C.Count, Held), C.Expected) << C.Position;
+        EXPECT_EQ(Told, Buffer) << C.Position;
+        if (C.Expected == C.Count)
+            EXPECT_EQ(Held, platform::ReadOnlyFile::TellsHeld()) << C.Position;
+        else
+            EXPECT_FALSE(Held) << C.Position;
     }
     File.WillNeed(0, Bytes.size()); // a hint only
 }

@@ -57,6 +57,12 @@ public:
     std::uint64_t SizeNow() const;
     // A hint that the bytes will be read soon; it may be ignored.
     void WillNeed(std::uint64_t Position, std::uint64_t Count);
+    // Reads as ReadAt does and sets Held to whether the bytes were all in
+    // memory already (the system's cache), so that the read waited for no
+    // disk. TellsHeld: whether the system can tell; where it cannot, Held is
+    // always false.
+    static bool TellsHeld();
+    std::size_t ReadHeld(std::uint64_t Position, std::uint8_t* Buffer, std::size_t Count, bool& Held);
 
 private:
     std::string FPath;

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace platform {
@@ -101,6 +102,34 @@ void ReadOnlyFile::WillNeed(std::uint64_t Position, std::uint64_t Count)
     (void)Position, (void)Count;
 #endif
 }
+
+#ifdef RWF_NOWAIT
+bool ReadOnlyFile::TellsHeld() { return true; }
+
+std::size_t ReadOnlyFile::ReadHeld(std::uint64_t Position, std::uint8_t* Buffer, std::size_t Count, bool& Held)
+{
+    // A read that may not wait gets what memory holds (nothing, EAGAIN, when
+    // its first bytes are not there); the rest is read as ReadAt does.
+    Held = false;
+    if (Count == 0 || Position > static_cast<std::uint64_t>(INT64_MAX) - Count)
+        return ReadAt(Position, Buffer, Count);
+    iovec Into{Buffer, Count};
+    const ssize_t Got = ::preadv2(Descriptor(FHandle), &Into, 1, static_cast<off_t>(Position), RWF_NOWAIT);
+    if (Got < 0)
+        return ReadAt(Position, Buffer, Count);
+    const std::size_t Done = static_cast<std::size_t>(Got);
+    Held = Done == Count;
+    return Held ? Done : Done + ReadAt(Position + Done, Buffer + Done, Count - Done);
+}
+#else
+bool ReadOnlyFile::TellsHeld() { return false; }
+
+std::size_t ReadOnlyFile::ReadHeld(std::uint64_t Position, std::uint8_t* Buffer, std::size_t Count, bool& Held)
+{
+    Held = false;
+    return ReadAt(Position, Buffer, Count);
+}
+#endif
 
 PathStatus StatusOf(const std::string& Path)
 {

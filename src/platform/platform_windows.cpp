@@ -175,6 +175,15 @@ void ReadOnlyFile::WillNeed(std::uint64_t, std::uint64_t)
     // hint for a range of a file that is read without mapping it.
 }
 
+// Windows does not tell whether a read found its bytes in memory.
+bool ReadOnlyFile::TellsHeld() { return false; }
+
+std::size_t ReadOnlyFile::ReadHeld(std::uint64_t Position, std::uint8_t* Buffer, std::size_t Count, bool& Held)
+{
+    Held = false;
+    return ReadAt(Position, Buffer, Count);
+}
+
 PathStatus StatusOf(const std::string& Path)
 {
     const std::wstring Name = Utf16(Path);

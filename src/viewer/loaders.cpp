@@ -155,14 +155,15 @@ struct ColumnRun
 // row read (Columns; BitAt where each begins in the row buffer, which holds
 // the runs read of the row one after the other), and display column x takes
 // Columns[Slot[x]] (and the next one when smoothing, weighted Fraction[x]).
-// Where a row's bytes are its display's (RowDecoder::RawIsDisplay), At[x] is
-// the byte offset of display column x's pixel in the row buffer.
+// Display column x's pixel begins at bit PixelBit[x] of the row buffer, byte
+// At[x] where a row's bytes are its display's (RowDecoder::RawIsDisplay).
 struct ColumnPlan
 {
     std::vector<ColumnRun> Runs;
     std::vector<std::int64_t> Columns;
     std::vector<std::uint64_t> BitAt;
     std::vector<std::uint32_t> Slot;
+    std::vector<std::uint64_t> PixelBit;
     std::vector<std::size_t> At;
     std::vector<std::uint16_t> Fraction;
     std::uint64_t Packed = 0; // bytes of the row buffer's runs
@@ -234,9 +235,12 @@ ColumnPlan PlanColumns(const View& Shown, const ImageGeometry& G, int X0, int X1
             ++Run;
         Plan.BitAt[I] = (Plan.Runs[Run].Packed - Plan.Runs[Run].Start) * 8 + Bit;
     }
+    Plan.PixelBit.resize(Count);
     Plan.At.resize(Count);
-    for (std::size_t X = 0; X < Count; ++X)
-        Plan.At[X] = static_cast<std::size_t>(Plan.BitAt[Plan.Slot[X]] / 8);
+    for (std::size_t X = 0; X < Count; ++X) {
+        Plan.PixelBit[X] = Plan.BitAt[Plan.Slot[X]];
+        Plan.At[X] = static_cast<std::size_t>(Plan.PixelBit[X] / 8);
+    }
     const std::size_t Bpp = static_cast<std::size_t>(Bits / 8);
     Plan.Contiguous = !Smooth && Bits % 8 == 0 && Count > 0;
     for (std::size_t X = 1; X < Count && Plan.Contiguous; ++X)
@@ -314,15 +318,18 @@ struct ReadRow
 // run by run into the row buffer and decoded when their pixels are asked for;
 // rows of a run-length file are decoded from their codes as they are read.
 // The reads are announced to the source a window ahead, so that a file on
-// disk has several reads in flight while the load works. Reads that would
-// begin past the end of the file are not made.
+// disk has several reads in flight while the load works; where the source
+// tells whether a read found its bytes in memory, a raw file's reads are
+// announced only from the first that did not on (a file the system holds
+// whole needs no hints, which cost a call each). Reads that would begin past
+// the end of the file are not made.
 class RowReader
 {
 public:
     RowReader(RowSource& Source, const ImageGeometry& Geometry, std::vector<std::int64_t> Rows,
               const ColumnPlan& Plan, const RowDecoder& Decoder)
         : FSource(Source), FGeometry(Geometry), FRows(std::move(Rows)), FPlan(Plan), FDecoder(Decoder),
-          FRunLength(Geometry.Family() == PixelFamily::RunLength)
+          FRunLength(Geometry.Family() == PixelFamily::RunLength), FHinting(FRunLength || !Source.TellsHeld())
     {
         // The pixels of the plan's columns lie up to here in a whole row.
         if (!Plan.Columns.empty())
@@ -344,7 +351,8 @@ public:
     void ReadNext(ReadRow& Into)
     {
         const std::int64_t Row = FRows[FNext];
-        for (; FHinted < FRows.size() && FHinted <= FNext + Window; ++FHinted)
+        FHinted = std::max(FHinted, FNext);
+        for (; FHinting && FHinted < FRows.size() && FHinted <= FNext + Window; ++FHinted)
             ForEachRead(FGeometry, FRows[FHinted], FPlan, [&](const FileSpan& Read) {
                 if (Read.Position < FSource.Size())
                     FSource.WillNeed(Read.Position, std::min<std::uint64_t>(Read.Count, HintLimit));
@@ -363,8 +371,13 @@ public:
         Into.Decoded = false;
         for (const ColumnRun& Run : FPlan.Runs) {
             const std::uint64_t At = FGeometry.RowOffset(Row) + Run.Start;
-            const std::size_t Got =
-                At < FSource.Size() ? FSource.ReadAt(At, Into.Raw.data() + Run.Packed, static_cast<std::size_t>(Run.Count)) : 0;
+            std::uint8_t* const Bytes = Into.Raw.data() + Run.Packed;
+            const std::size_t Count = static_cast<std::size_t>(Run.Count);
+            bool Held = true;
+            const std::size_t Got = At >= FSource.Size() ? 0
+                                    : FHinting       ? FSource.ReadAt(At, Bytes, Count)
+                                                     : FSource.ReadHeld(At, Bytes, Count, Held);
+            FHinting = FHinting || !Held;
             if (Got < Run.Count) {
                 Into.HeldBits = std::min(Into.HeldBits, (Run.Start + Got) * 8);
                 break;
@@ -396,6 +409,7 @@ private:
     const ColumnPlan& FPlan;
     const RowDecoder& FDecoder;
     bool FRunLength;
+    bool FHinting; // reads are announced ahead
     std::vector<std::uint8_t> FCodes; // a run-length row's codes as they are read
     std::uint64_t FWholeBits = 0;
     std::size_t FNext = 0;   // the row read next
@@ -425,25 +439,15 @@ LoadResult SampleStrip(const View& Shown, const ClientRect& Strip, const ImageGe
             Read = FileRow;
         }
         std::uint8_t* Out = Display.Row(Y) + static_cast<std::size_t>(Strip.Left) * Bpp;
-        if (Raw && Rows.Whole(Row)) {
-            if (Plan.Contiguous) {
-                // At 1:1 the pixels lie side by side as in the file.
+        if (Rows.Whole(Row)) {
+            // At 1:1 the pixels of a row that is its display lie side by
+            // side as in the file; else each is decoded from the row.
+            if (Raw && Plan.Contiguous)
                 std::memcpy(Out, Bytes + Plan.At[0], Count * Bpp);
-            } else {
-                // A 24-bit pixel is moved as 4 bytes, whose last the next
-                // pixel writes over (the row buffer has room behind its last
-                // pixel); the strip's last pixel as its own 3.
-                std::size_t X = 0;
-                if (Bpp == 3)
-                    for (; X + 1 < Count; ++X, Out += 3)
-                        std::memcpy(Out, Bytes + Plan.At[X], 4);
-                for (; X < Count; ++X, Out += Bpp)
-                    std::memcpy(Out, Bytes + Plan.At[X], Bpp);
-            }
+            else
+                Decoder.Sample(Bytes, Plan.PixelBit.data(), Count, Out);
         } else {
-            const PixelValue* Values = Rows.Values(Row);
-            for (std::size_t X = 0; X < Count; ++X)
-                PutPixel(Out, static_cast<int>(X), Format, Values[Plan.Slot[X]]);
+            PutPixels(Out, Format, Rows.Values(Row), Plan.Slot.data(), Count);
         }
         if (!Progress.Row(Y - Strip.Top, Strip.Height(), Percent))
             return LoadResult::Stopped;
@@ -526,9 +530,7 @@ LoadResult SmoothStrip(const View& Shown, const ClientRect& Strip, const ImageGe
     // The colours of decoded pixels, blue, green, red, alpha in memory.
     std::vector<Rgb> ColoursA(Plan.Columns.size()), ColoursB(Plan.Columns.size());
     auto ColoursOf = [&](ReadRow& Row, std::vector<Rgb>& Colours) {
-        const PixelValue* Values = Rows.Values(Row);
-        for (std::size_t I = 0; I < Colours.size(); ++I)
-            Colours[I] = Decoder.Colour(Values[I]);
+        Decoder.Colours(Rows.Values(Row), Colours.size(), Colours.data());
         return reinterpret_cast<const std::uint8_t*>(Colours.data());
     };
     for (int Y = Strip.Bottom - 1; Y >= Strip.Top; --Y) {

@@ -184,6 +184,11 @@ void WriteBmp(const Picture& Shown, const platform::WriteBytes& Out)
     const std::uint8_t LastMask = static_cast<std::uint8_t>(RowBits % 8 ? 0xFF << (8 - RowBits % 8) : 0xFF);
     std::vector<std::uint8_t> Line(static_cast<std::size_t>(Stride));
     for (int Y = Shown.Height() - 1; Y >= 0; --Y) {
+        if (Used == Stride && LastMask == 0xFF) {
+            // A row without padding or bits past its last pixel goes as it is.
+            Out(Shown.Row(Y), Used);
+            continue;
+        }
         std::memcpy(Line.data(), Shown.Row(Y), Used);
         Line[Used - 1] &= LastMask;
         Out(Line.data(), Line.size());

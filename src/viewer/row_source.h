@@ -22,6 +22,16 @@ public:
     // can fetch them while earlier rows are processed. Not a read: it changes
     // no result and may be ignored.
     virtual void WillNeed(std::uint64_t Position, std::uint64_t Count) { (void)Position, (void)Count; }
+    // Reads as ReadAt does and sets Held to whether the bytes were all in
+    // memory already (a file's pages in the system's cache), so that hints of
+    // the reads to come would be calls for nothing. TellsHeld: whether the
+    // source can tell; one that cannot sets Held to false.
+    virtual bool TellsHeld() const { return false; }
+    virtual std::size_t ReadHeld(std::uint64_t Position, std::uint8_t* Buffer, std::size_t Count, bool& Held)
+    {
+        Held = false;
+        return ReadAt(Position, Buffer, Count);
+    }
 };
 
 // A file on disk. Only a regular file (or a link to one) is opened: anything
@@ -41,6 +51,11 @@ public:
     }
     std::uint64_t Size() const override { return FFile.Size(); }
     void WillNeed(std::uint64_t Position, std::uint64_t Count) override { FFile.WillNeed(Position, Count); }
+    bool TellsHeld() const override { return platform::ReadOnlyFile::TellsHeld(); }
+    std::size_t ReadHeld(std::uint64_t Position, std::uint8_t* Buffer, std::size_t Count, bool& Held) override
+    {
+        return FFile.ReadHeld(Position, Buffer, Count, Held);
+    }
     // Which file was opened, of what size, as last written then.
     const platform::FileStamp& Stamp() const { return FFile.Stamp(); }
     // The file's size now: less than Size() when it was cut while it was read.
@@ -63,6 +78,13 @@ public:
     }
     std::uint64_t Size() const override { return FInner.Size(); }
     void WillNeed(std::uint64_t Position, std::uint64_t Count) override { FInner.WillNeed(Position, Count); }
+    bool TellsHeld() const override { return FInner.TellsHeld(); }
+    std::size_t ReadHeld(std::uint64_t Position, std::uint8_t* Buffer, std::size_t Count, bool& Held) override
+    {
+        const std::size_t Got = FInner.ReadHeld(Position, Buffer, Count, Held);
+        Bytes += Got;
+        return Got;
+    }
     std::uint64_t Bytes = 0;
 
 private:

@@ -5,17 +5,6 @@
 #include <bit>
 #include <climits>
 
-ChannelMask ChannelMask::Of(std::uint32_t Mask)
-{
-    ChannelMask Channel;
-    Channel.Mask = Mask;
-    if (Mask != 0) {
-        Channel.Shift = std::countr_zero(Mask);
-        Channel.Bits = 32 - std::countl_zero(Mask) - Channel.Shift;
-    }
-    return Channel;
-}
-
 PixelFamily FamilyOf(int BitCount, std::uint32_t Compression)
 {
     if (Compression == CompressionRle8 || Compression == CompressionRle4)

@@ -9,6 +9,7 @@
 #include "viewer/picture.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,26 +44,60 @@ enum class PixelFamily {
 };
 
 // One channel of a direct-colour pixel: the bits of Mask, Bits of them from
-// bit Shift on.
+// bit Shift on (holes in a mask count among them).
 struct ChannelMask
 {
     std::uint32_t Mask = 0;
     int Shift = 0;
     int Bits = 0;
 
-    static ChannelMask Of(std::uint32_t Mask);
-    // The channel of Pixel as the file holds it, Bits bits.
-    std::uint32_t Raw(std::uint32_t Pixel) const { return (Pixel & Mask) >> Shift; }
-    // The channel of Pixel scaled to 0..255 and rounded, as the web browsers
-    // show it; a mask without bits gives 0.
-    std::uint8_t Level(std::uint32_t Pixel) const
+    static constexpr ChannelMask Of(std::uint32_t Mask)
     {
-        if (Bits == 0)
-            return 0;
-        const std::uint64_t Max = (std::uint64_t{1} << Bits) - 1;
-        return static_cast<std::uint8_t>((std::uint64_t{Raw(Pixel)} * 255 + Max / 2) / Max);
+        ChannelMask Channel;
+        Channel.Mask = Mask;
+        if (Mask != 0) {
+            Channel.Shift = std::countr_zero(Mask);
+            Channel.Bits = 32 - std::countl_zero(Mask) - Channel.Shift;
+        }
+        Channel.Widen = Widening::For(Channel.Bits);
+        return Channel;
     }
-    bool operator==(const ChannelMask&) const = default;
+    // The channel of Pixel as the file holds it, Bits bits.
+    constexpr std::uint32_t Raw(std::uint32_t Pixel) const { return (Pixel & Mask) >> Shift; }
+    // The channel of Pixel widened to 8 bits as Windows and the web browsers
+    // show it: a narrower channel repeats its bits from the top down until 8
+    // are filled (5 bits: v << 3 | v >> 2), a wider one keeps its top 8; a
+    // mask without bits gives 0.
+    constexpr std::uint8_t Level(std::uint32_t Pixel) const { return Widen.Of(Raw(Pixel)); }
+    constexpr bool operator==(const ChannelMask& Other) const { return Mask == Other.Mask; }
+
+    // Widening by one multiplication and one shift: N copies of a value of
+    // Bits < 8 bits side by side (Times = 1 + 2^Bits + ... + 2^((N - 1) Bits),
+    // N the fewest that fill 8 bits), their top 8 bits; a value of 8 bits and
+    // more is shifted down to its top 8.
+    struct Widening
+    {
+        std::uint32_t Times = 0;
+        int Down = 0;
+        static constexpr Widening For(int Bits)
+        {
+            if (Bits <= 0)
+                return {0, 0};
+            if (Bits >= 8)
+                return {1, Bits - 8};
+            Widening W{0, 0};
+            int Filled = 0;
+            for (; Filled < 8; Filled += Bits)
+                W.Times |= 1u << Filled;
+            W.Down = Filled - 8;
+            return W;
+        }
+        constexpr std::uint8_t Of(std::uint32_t Value) const
+        {
+            return static_cast<std::uint8_t>(Value * Times >> Down);
+        }
+    };
+    Widening Widen;
 };
 
 struct PixelLayout

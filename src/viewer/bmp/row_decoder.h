@@ -6,6 +6,13 @@
 // are decoded into indices by DecodeRunRow (run_index.h) and mapped here.
 // The loaders take only the columns they show from a row, so the decoders
 // work on a list of columns, not on whole rows.
+//
+// Each pixel layout is read by one routine, a template on the layout, chosen
+// once when the decoder is made: the depth of an indexed picture, and for
+// direct colour its bytes a pixel with its masks, fixed where they are the
+// common ones (X8 R8 G8 B8, A8 R8 G8 B8, 8-8-8, 5-6-5, 5-5-5) and as the file
+// gives them otherwise. Every layout goes through the same steps, the
+// pixel's bits as stored (StoredAt), then its value (ValueOf).
 
 #include "viewer/bmp/bmp_header.h"
 #include "viewer/picture.h"
@@ -14,6 +21,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 // A decoded pixel: for a picture shown through a colour table (indexed and
@@ -41,13 +49,24 @@ public:
     bool RawIsDisplay() const;
     // The colour of a value, 0xAARRGGBB.
     Rgb Colour(PixelValue Value) const { return FIndexed ? FTable.Colours[Value & 255] : Value; }
+    // The colours of Count values.
+    void Colours(const PixelValue* Values, std::size_t Count, Rgb* Out) const;
 
     // Decodes Count columns of a row read into Raw: column Columns[i]
     // (ascending) begins at bit BitAt[i] of Raw. The file holds the row's
     // first HeldBits bits: a column past them, or past the picture, gets the
-    // background.
+    // background. Raw has 4 bytes past the start of its last pixel.
     void Decode(const std::uint8_t* Raw, const std::int64_t* Columns, const std::uint64_t* BitAt, std::size_t Count,
                 std::uint64_t HeldBits, PixelValue* Out) const;
+
+    // Writes Count pixels of a sampled display row (SampledFormat) from a
+    // row read into Raw that holds all of them: display pixel x shows the
+    // pixel that begins at bit BitAt[x] of Raw. Raw has 4 bytes past the
+    // start of its last pixel.
+    void Sample(const std::uint8_t* Raw, const std::uint64_t* BitAt, std::size_t Count, std::uint8_t* Out) const
+    {
+        FSample(*this, Raw, BitAt, Count, Out);
+    }
 
     // Turns the indices of a run-length row (or Unset) into values.
     void MapIndices(PixelValue* Values, std::size_t Count) const;
@@ -55,60 +74,33 @@ public:
     // One pixel, as Decode takes it: the pixel that begins at bit Bit of Raw
     // as the file stores it (an index, or a direct-colour pixel's bits), and
     // the value a stored pixel (or a run-length file's index) shows as.
-    std::uint32_t StoredAt(const std::uint8_t* Raw, std::uint64_t Bit) const
-    {
-        return FIndexed ? StoredIndex(Raw, Bit) : StoredWord(Raw + (Bit >> 3));
-    }
-    PixelValue ValueOf(std::uint32_t Stored) const { return FIndexed ? IndexValue(Stored) : WordValue(Stored); }
+    std::uint32_t StoredAt(const std::uint8_t* Raw, std::uint64_t Bit) const;
+    PixelValue ValueOf(std::uint32_t Stored) const;
 
 private:
-    std::uint32_t StoredIndex(const std::uint8_t* Raw, std::uint64_t Bit) const
-    {
-        return static_cast<std::uint32_t>(Raw[Bit >> 3] >> (8 - FBits - static_cast<int>(Bit & 7))) &
-               ((1u << FBits) - 1);
-    }
-    // The pixel's bytes, little-endian.
-    std::uint32_t StoredWord(const std::uint8_t* P) const
-    {
-        std::uint32_t Pixel = static_cast<std::uint32_t>(P[0]) | static_cast<std::uint32_t>(P[1]) << 8;
-        if (FBits >= 24)
-            Pixel |= static_cast<std::uint32_t>(P[2]) << 16;
-        if (FBits == 32)
-            Pixel |= static_cast<std::uint32_t>(P[3]) << 24;
-        return Pixel;
-    }
-    PixelValue IndexValue(std::uint32_t Index) const { return std::min<std::uint32_t>(Index, FTable.Limit); }
-    PixelValue WordValue(std::uint32_t Pixel) const
-    {
-        const std::uint32_t Opaque = FAlpha ? 0 : 0xFF000000u;
-        if (FPlain)
-            return Pixel | Opaque;
-        return Opaque | FChannels[3].Of(Pixel) << 24 | FChannels[0].Of(Pixel) << 16 | FChannels[1].Of(Pixel) << 8 |
-               FChannels[2].Of(Pixel);
-    }
-
-    // One channel of direct colour scaled to 8 bits, by a table where the
-    // channel has at most 16 bits.
-    struct Channel
-    {
-        ChannelMask Mask;
-        std::vector<std::uint8_t> Levels;
-        std::uint32_t Of(std::uint32_t Pixel) const
-        {
-            if (Mask.Bits == 0)
-                return 0;
-            return Levels.empty() ? Mask.Level(Pixel) : Levels[(Pixel & Mask.Mask) >> Mask.Shift];
-        }
-    };
+    using DecodeRoutine = void (*)(const RowDecoder&, const std::uint8_t* Raw, const std::uint64_t* BitAt,
+                                   std::size_t Count, PixelValue* Out);
+    using SampleRoutine = void (*)(const RowDecoder&, const std::uint8_t* Raw, const std::uint64_t* BitAt,
+                                   std::size_t Count, std::uint8_t* Out);
+    // The routines of a layout (row_decoder.cpp), and the choice of them.
+    template <class Layout>
+    static void DecodeWith(const RowDecoder& D, const std::uint8_t* Raw, const std::uint64_t* BitAt,
+                           std::size_t Count, PixelValue* Out);
+    template <class Layout, int OutBytes>
+    static void SampleWith(const RowDecoder& D, const std::uint8_t* Raw, const std::uint64_t* BitAt,
+                           std::size_t Count, std::uint8_t* Out);
+    template <class Layout> void Use();
+    void ChooseRoutines();
 
     int FBits;
     std::int64_t FWidth;
     bool FIndexed;
     bool FAlpha;
-    bool FPlain; // 8-8-8 channels at their usual places: the bytes are the colour
     IndexTable FTable;
-    std::array<Channel, 4> FChannels;
+    std::array<ChannelMask, 4> FChannels; // red, green, blue, alpha
     PixelValue FBackground;
+    DecodeRoutine FDecode;
+    SampleRoutine FSample;
 };
 
 // Writes Value as pixel X of a display row of Format (8, 24 or 32 bits).
@@ -116,21 +108,13 @@ inline void PutPixel(std::uint8_t* Row, int X, PixelFormat Format, PixelValue Va
 {
     switch (Format) {
     case PixelFormat::Indexed8: Row[X] = static_cast<std::uint8_t>(Value); break;
-    case PixelFormat::Bgr24: {
-        std::uint8_t* P = Row + static_cast<std::size_t>(X) * 3;
-        P[0] = static_cast<std::uint8_t>(Value);
-        P[1] = static_cast<std::uint8_t>(Value >> 8);
-        P[2] = static_cast<std::uint8_t>(Value >> 16);
-        break;
-    }
-    case PixelFormat::Bgra32: {
-        std::uint8_t* P = Row + static_cast<std::size_t>(X) * 4;
-        P[0] = static_cast<std::uint8_t>(Value);
-        P[1] = static_cast<std::uint8_t>(Value >> 8);
-        P[2] = static_cast<std::uint8_t>(Value >> 16);
-        P[3] = static_cast<std::uint8_t>(Value >> 24);
-        break;
-    }
+    case PixelFormat::Bgr24: std::memcpy(Row + static_cast<std::size_t>(X) * 3, &Value, 3); break;
+    case PixelFormat::Bgra32: std::memcpy(Row + static_cast<std::size_t>(X) * 4, &Value, 4); break;
     default: break;
     }
 }
+
+// Writes Count pixels of a display row of Format (8, 24 or 32 bits): pixel x
+// is Values[Slot[x]].
+void PutPixels(std::uint8_t* Row, PixelFormat Format, const PixelValue* Values, const std::uint32_t* Slot,
+               std::size_t Count);

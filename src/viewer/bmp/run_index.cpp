@@ -229,14 +229,14 @@ void DecodeRunRow(const ImageGeometry& G, RowSource& Source, std::int64_t Row, c
     // The codes are walked from the kept start, in stored row At, to the
     // row's own; there the wanted columns are visited in order, as the codes
     // set pixels from left to right: J is the first that no code has passed
-    // yet.
+    // yet, Want its column. A code that ends before it only moves on; one
+    // that reaches it sets the wanted columns it covers and passes over those
+    // before its start (which a move right skipped).
     std::int64_t At = Start->StartRow;
     std::int64_t X = Start->Column;
     std::size_t J = 0;
-    auto SkipTo = [&](std::int64_t To) {
-        while (J < Columns.size() && Columns[J] < To)
-            ++J;
-    };
+    const std::size_t Wanted = Columns.size();
+    std::int64_t Want = Columns[0];
     // The index of pixel K of a run or a literal.
     auto RunIndexAt = [&](const RunCode& Code, std::int64_t K) -> std::uint32_t {
         if (Code.What == RunCode::Kind::Pixels)
@@ -250,12 +250,14 @@ void DecodeRunRow(const ImageGeometry& G, RowSource& Source, std::int64_t Row, c
         case RunCode::Kind::Pixels:
         case RunCode::Kind::Literal: {
             const std::int64_t End = X + Code.Count;
-            if (At == Stored) {
-                SkipTo(X);
-                for (; J < Columns.size() && Columns[J] < End; ++J)
-                    Out[J] = RunIndexAt(Code, Columns[J] - X);
-                if (J == Columns.size())
-                    return;
+            if (End > Want && At == Stored) {
+                do {
+                    if (Want >= X)
+                        Out[J] = RunIndexAt(Code, Want - X);
+                    if (++J == Wanted)
+                        return;
+                    Want = Columns[J];
+                } while (Want < End);
             }
             X = End;
             break;
