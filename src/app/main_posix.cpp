@@ -8,6 +8,7 @@
 #include "app/window_watch_x11.h"
 #include "folder/paths.h"
 #include "ui/main_form.h"
+#include "ui/start_steps.h"
 
 #include <QApplication>
 
@@ -32,6 +33,7 @@ QByteArray XDisplayOption(int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
+    StartSteps::Note("main");
     // A lone --help or --version is answered before anything else: it needs
     // no display, shows no window and says nothing to a running instance.
     // (The parameters are read as QApplication reads them.)
@@ -51,6 +53,7 @@ int main(int argc, char* argv[])
 
     const QByteArray DisplayOption = XDisplayOption(argc, argv);
     QApplication App(argc, argv);
+    StartSteps::Note("app");
     // The names as the system's bytes (QApplication has taken its own
     // options out of argv): Qt's arguments read them as text, and a name
     // that is no valid text would name nothing.

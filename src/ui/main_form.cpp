@@ -9,6 +9,7 @@
 #include "ui/image_view.h"
 #include "ui/info_box.h"
 #include "ui/memory.h"
+#include "ui/start_steps.h"
 #include "ui/window_place.h"
 #include "viewer/kavelin_error.h"
 #include "viewer/row_source.h"
@@ -238,6 +239,7 @@ void TKavelin10_MainForm::OpenCheckedImage(const QString& FileName)
         return LoadImage(FileName);
     }();
     if (Loaded) {
+        StartSteps::Note("loaded");
         FileList = ListBmpFiles(FolderPart(FileName));
         FFileName = FileName;
         SetCaption();
@@ -509,10 +511,16 @@ void TKavelin10_MainForm::FormActivate()
 bool TKavelin10_MainForm::event(QEvent* Event)
 {
     if (Event->type() == QEvent::WindowActivate && !FActivated) {
+        StartSteps::Note("activated");
         FActivated = true;
         QTimer::singleShot(0, this, [this] { Guarded(this, [this] { FormActivate(); }); });
     }
-    return QWidget::event(Event);
+    const bool Taken = QWidget::event(Event);
+    // A repaint of the window ends with its pixels handed to the window
+    // system: the first with a picture is the start's last step.
+    if (Event->type() == QEvent::UpdateRequest && !Picture().isNull() && Image1->isVisible())
+        StartSteps::Finish("painted");
+    return Taken;
 }
 
 // The smallest window and the stored size are outer sizes, frame included.
