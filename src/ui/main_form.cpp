@@ -88,7 +88,6 @@ TKavelin10_MainForm::TKavelin10_MainForm(QStringList Params, QWidget* Parent)
     : QWidget(Parent), KeyCodes(NativeKeyCodesOf(QGuiApplication::platformName())), FParams(std::move(Params))
 {
     InitResources();
-    setWindowIcon(QIcon(QStringLiteral(":/kavelin.svg")));
     setWindowTitle(QStringLiteral("Kavelin"));
     resize(336, 265);
     setMinimumSize(144, 144);
@@ -146,6 +145,7 @@ bool TKavelin10_MainForm::AskYesNo(const QString& Question)
 
 QMessageBox::StandardButton TKavelin10_MainForm::ShowBox(const MessageBoxContent& Content)
 {
+    ShowWindowIcon(); // a box of the first activation's open has the window's icon beside it
     if (MessageBoxHook)
         return MessageBoxHook(Content);
     QString Text = Content.Text;
@@ -499,6 +499,20 @@ bool TKavelin10_MainForm::RunLoad(LoaderKind Kind, LoadJob Job, const QString& F
     return Result == LoadResult::Done;
 }
 
+void TKavelin10_MainForm::FirstActivation()
+{
+    Guarded(this, [this] { FormActivate(); });
+    ShowWindowIcon();
+}
+
+// The window system is handed the icon drawn from its SVG file at several
+// sizes as soon as it is set, which the first picture need not wait for.
+void TKavelin10_MainForm::ShowWindowIcon()
+{
+    if (!std::exchange(FIconShown, true))
+        setWindowIcon(QIcon(QStringLiteral(":/kavelin.svg")));
+}
+
 void TKavelin10_MainForm::FormActivate()
 {
     if (FParams.isEmpty())
@@ -513,7 +527,7 @@ bool TKavelin10_MainForm::event(QEvent* Event)
     if (Event->type() == QEvent::WindowActivate && !FActivated) {
         StartSteps::Note("activated");
         FActivated = true;
-        QTimer::singleShot(0, this, [this] { Guarded(this, [this] { FormActivate(); }); });
+        QTimer::singleShot(0, this, [this] { FirstActivation(); });
     }
     const bool Taken = QWidget::event(Event);
     // A repaint of the window ends with its pixels handed to the window
@@ -568,7 +582,7 @@ void TKavelin10_MainForm::showEvent(QShowEvent* Event)
     QTimer::singleShot(300, this, [this] {
         if (!FActivated) {
             FActivated = true;
-            Guarded(this, [this] { FormActivate(); });
+            FirstActivation();
         }
     });
 }
