@@ -3,6 +3,7 @@
 
 #include "app/command_line.h"
 #include "app/command_line_posix.h"
+#include "app/font_config_freedesktop.h"
 #include "app/single_instance_posix.h"
 #include "app/viewer_start.h"
 #include "app/window_watch_x11.h"
@@ -52,7 +53,9 @@ int main(int argc, char* argv[])
     }
 
     const QByteArray DisplayOption = XDisplayOption(argc, argv);
+    std::optional<TFontConfigReader> FontConfig(std::in_place);
     QApplication App(argc, argv);
+    FontConfig.reset(); // read by the time the application object is made, as a rule
     StartSteps::Note("app");
     // The names as the system's bytes (QApplication has taken its own
     // options out of argv): Qt's arguments read them as text, and a name
