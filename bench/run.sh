@@ -88,6 +88,13 @@ if [ ! -f "$root/build/build.ninja" ]; then
 fi
 cmake --build "$root/build" --target kavelin-render kavelin-make-bmp kavelin-bench-floor kavelin-bench-viewer \
   kavelin-bench-start-floor kavelin-bench-rle-floor kavelin-bench-launch >/dev/null
+# The launch to the picture on screen needs Xlib (a build without it has no
+# such targets) and an X display.
+paint=0
+if [ -n "${DISPLAY:-}" ] && cmake --build "$root/build" --target kavelin kavelin-bench-paint kavelin-bench-paint-floor \
+     >/dev/null 2>&1; then
+  paint=1
+fi
 if [ -n "$before" ] && [ ! -x "$before/kavelin-render" ]; then
   echo "bench/run.sh: --before $before holds no kavelin-render" >&2
   exit 1
@@ -451,3 +458,51 @@ for mode in sampling smoothing; do
   done
 done
 
+# Launch to the picture on screen: the window started on the 24-bit
+# 20000 x 15000 file, fitted into a picture area of 336 x 265 (the window's
+# designed size), beside a bare Xlib program that reads the same rows and puts
+# the same picture on screen (kavelin-bench-paint-floor, its reads checked
+# against the loaders' list first). kavelin-bench-paint times each from its
+# start to the moment its window shows kavelin-render's picture of the file,
+# pixel for pixel, warm, under the display's window manager; the window also
+# prints its own steps (KAVELIN_START_STEPS). Settings and the single-instance
+# socket are in folders of the benchmark's own.
+launch_file="$dir/kavelin-bench-24bit-20000x15000.bmp"
+launch_client=336x265
+echo
+if [ "$paint" = 0 ]; then
+  echo "Launch to the picture on screen: left out (no X display in DISPLAY, or no Xlib in the build)."
+elif [ ! -f "$launch_file" ]; then
+  echo "Launch to the picture on screen: left out ($(basename "$launch_file") is not among --sizes)."
+elif ! cmp -s <("$bin/kavelin-bench-floor" --list --client "$launch_client" "$launch_file") \
+              <("$bin/kavelin-bench-paint-floor" --list --client "$launch_client" "$launch_file"); then
+  echo "bench/run.sh: kavelin-bench-paint-floor does not read the rows that the window reads in $launch_file" >&2
+  exit 1
+else
+  "$bin/kavelin-render" --client "$launch_client" "$launch_file" "$out.launch.bmp"
+  mkdir -p -m 700 "$out.launch-runtime" "$out.launch-config"
+  cat "$launch_file" >/dev/null # warm
+  launch_runs=$(( runs * 4 ))
+  echo "Launch to the picture on screen: $(basename "$launch_file" .bmp), picture area $launch_client, DISPLAY"
+  echo "$DISPLAY, warm; milliseconds from the start to the picture on screen, median (least) of $launch_runs starts;"
+  echo "the window's steps in milliseconds since its start, medians."
+  launch() { # label command...
+    local label="$1"; shift
+    XDG_RUNTIME_DIR="$out.launch-runtime" XDG_CONFIG_HOME="$out.launch-config" \
+      "$bin/kavelin-bench-paint" --steps "$launch_runs" "$out.launch.bmp" "$launch_client" "$@" >"$out.launch.txt"
+    launch_ms=$(sed -n 's/^ms \([0-9.]*\) least.*/\1/p' "$out.launch.txt")
+    local least steps
+    least=$(sed -n 's/^ms [0-9.]* least \([0-9.]*\)/\1/p' "$out.launch.txt")
+    steps=$(sed -n 's/^steps //p' "$out.launch.txt")
+    printf '  %-28s %8s ms (%s)%s\n' "$label" "$launch_ms" "$least" \
+      "${launch_floor:+  x floor $(ratio "$launch_ms" "$launch_floor")}"
+    [ -z "$steps" ] || printf '  %-28s %s\n' "" "steps: $steps"
+  }
+  launch_floor=""
+  launch "floor (bare Xlib)" "$bin/kavelin-bench-paint-floor" --client "$launch_client" "$launch_file"
+  launch_floor=$launch_ms
+  launch "kavelin" "$bin/kavelin" "$launch_file"
+  if [ -n "$before" ] && [ -x "$before/kavelin" ]; then
+    launch "kavelin (before)" "$before/kavelin" "$launch_file"
+  fi
+fi

@@ -9,6 +9,8 @@ packages=(
   cmake ninja-build g++            # build tools
   qt6-base-dev qt6-svg-dev libgl-dev
   libxcb1-dev                      # X11: the pointer's device pixel, a window destroyed from outside
+  libfontconfig-dev                # the font configuration, read while the application connects
+  libx11-dev                       # the benchmark's bare Xlib program and its launcher
   libgtest-dev                     # tests
   clang libclang-rt-14-dev         # the fuzzer: libFuzzer and the sanitizers
 

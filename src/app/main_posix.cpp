@@ -3,11 +3,13 @@
 
 #include "app/command_line.h"
 #include "app/command_line_posix.h"
+#include "app/font_config_freedesktop.h"
 #include "app/single_instance_posix.h"
 #include "app/viewer_start.h"
 #include "app/window_watch_x11.h"
 #include "folder/paths.h"
 #include "ui/main_form.h"
+#include "ui/start_steps.h"
 
 #include <QApplication>
 
@@ -32,6 +34,7 @@ QByteArray XDisplayOption(int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
+    StartSteps::Note("main");
     // A lone --help or --version is answered before anything else: it needs
     // no display, shows no window and says nothing to a running instance.
     // (The parameters are read as QApplication reads them.)
@@ -50,7 +53,10 @@ int main(int argc, char* argv[])
     }
 
     const QByteArray DisplayOption = XDisplayOption(argc, argv);
+    std::optional<TFontConfigReader> FontConfig(std::in_place);
     QApplication App(argc, argv);
+    FontConfig.reset(); // read by the time the application object is made, as a rule
+    StartSteps::Note("app");
     // The names as the system's bytes (QApplication has taken its own
     // options out of argv): Qt's arguments read them as text, and a name
     // that is no valid text would name nothing.

@@ -6,6 +6,7 @@
 #include "app/single_instance_windows.h"
 #include "app/viewer_start.h"
 #include "ui/guard.h"
+#include "ui/start_steps.h"
 
 #include <QApplication>
 
@@ -48,7 +49,9 @@ void Tell(DWORD Which, const QString& Line, QMessageBox::Icon Kind, const QStrin
 
 int main(int argc, char* argv[])
 {
+    StartSteps::Note("main");
     QApplication App(argc, argv);
+    StartSteps::Note("app");
     const QStringList Params = QApplication::arguments().mid(1);
     // A lone --help or --version is answered without a window of the
     // program's own and without a word to a running instance.

@@ -5,6 +5,7 @@
 #include "texts/messages.h"
 #include "texts/texts.h"
 #include "ui/main_form.h"
+#include "ui/start_steps.h"
 
 #include <QApplication>
 
@@ -30,13 +31,16 @@ int RunViewer(const QStringList& Params, TInstanceChannel& Channel, const std::f
     case TInstanceChannel::TStart::First:
     case TInstanceChannel::TStart::Alone: break;
     }
+    StartSteps::Note("channel");
 
     TKavelin10_MainForm Form(Params);
+    StartSteps::Note("window");
     Channel.SetHandler([&Form](const QStringList& Pieces) { Form.OpenHandedOver(Pieces); });
     if (BeforeShow)
         BeforeShow(Form);
     Form.CentreOnScreen();
     Form.show();
+    StartSteps::Note("shown");
     const int Result = QApplication::exec();
     FileList.clear();
     ClearTexts();

@@ -10,6 +10,7 @@
 #include "ui/image_view.h"
 #include "ui/info_box.h"
 #include "ui/memory.h"
+#include "ui/start_steps.h"
 #include "ui/window_place.h"
 #include "viewer/kavelin_error.h"
 #include "viewer/row_source.h"
@@ -88,7 +89,6 @@ TKavelin10_MainForm::TKavelin10_MainForm(QStringList Params, QWidget* Parent)
     : QWidget(Parent), KeyCodes(NativeKeyCodesOf(QGuiApplication::platformName())), FParams(std::move(Params))
 {
     InitResources();
-    setWindowIcon(QIcon(QStringLiteral(":/kavelin.svg")));
     setWindowTitle(QStringLiteral("Kavelin"));
     resize(336, 265);
     setMinimumSize(144, 144);
@@ -146,6 +146,7 @@ bool TKavelin10_MainForm::AskYesNo(const QString& Question)
 
 QMessageBox::StandardButton TKavelin10_MainForm::ShowBox(const MessageBoxContent& Content)
 {
+    ShowWindowIcon(); // a box of the first activation's open has the window's icon beside it
     if (MessageBoxHook)
         return MessageBoxHook(Content);
     QString Text = Content.Text;
@@ -243,6 +244,7 @@ void TKavelin10_MainForm::OpenCheckedImage(const QString& FileName, bool KeepTur
         return LoadImage(FileName);
     }();
     if (Loaded) {
+        StartSteps::Note("loaded");
         FileList = ListBmpFiles(FolderPart(FileName));
         FFileName = FileName;
         SetCaption();
@@ -505,6 +507,20 @@ bool TKavelin10_MainForm::RunLoad(LoaderKind Kind, LoadJob Job, const QString& F
     return Result == LoadResult::Done;
 }
 
+void TKavelin10_MainForm::FirstActivation()
+{
+    Guarded(this, [this] { FormActivate(); });
+    ShowWindowIcon();
+}
+
+// The window system is handed the icon drawn from its SVG file at several
+// sizes as soon as it is set, which the first picture need not wait for.
+void TKavelin10_MainForm::ShowWindowIcon()
+{
+    if (!std::exchange(FIconShown, true))
+        setWindowIcon(QIcon(QStringLiteral(":/kavelin.svg")));
+}
+
 void TKavelin10_MainForm::FormActivate()
 {
     if (FParams.isEmpty())
@@ -517,10 +533,16 @@ void TKavelin10_MainForm::FormActivate()
 bool TKavelin10_MainForm::event(QEvent* Event)
 {
     if (Event->type() == QEvent::WindowActivate && !FActivated) {
+        StartSteps::Note("activated");
         FActivated = true;
-        QTimer::singleShot(0, this, [this] { Guarded(this, [this] { FormActivate(); }); });
+        QTimer::singleShot(0, this, [this] { FirstActivation(); });
     }
-    return QWidget::event(Event);
+    const bool Taken = QWidget::event(Event);
+    // A repaint of the window ends with its pixels handed to the window
+    // system: the first with a picture is the start's last step.
+    if (Event->type() == QEvent::UpdateRequest && !Picture().isNull() && Image1->isVisible())
+        StartSteps::Finish("painted");
+    return Taken;
 }
 
 // The smallest window and the stored size are outer sizes, frame included.
@@ -568,7 +590,7 @@ void TKavelin10_MainForm::showEvent(QShowEvent* Event)
     QTimer::singleShot(300, this, [this] {
         if (!FActivated) {
             FActivated = true;
-            Guarded(this, [this] { FormActivate(); });
+            FirstActivation();
         }
     });
 }

@@ -284,6 +284,11 @@ private:
     void SaveSettings();
     void FitToFrame();
     void FormActivate();
+    // The first activation: opens the command-line target, then gives the
+    // window its icon (ShowWindowIcon), once.
+    void FirstActivation();
+    void ShowWindowIcon();
+    bool FIconShown = false;
     void BringToFront();
     void DoOpenImage(const QString& FileName);
     // After the header check: the picture shown closed, FileName's built,

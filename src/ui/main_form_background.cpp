@@ -5,6 +5,7 @@
 #include "texts/texts.h"
 #include "ui/guard.h"
 #include "ui/image_view.h"
+#include "ui/lazy_icon.h"
 #include "ui/main_form.h"
 #include "ui/overview.h"
 
@@ -34,7 +35,7 @@ const BackgroundItem BackgroundItems[] = {
 
 void TKavelin10_MainForm::CreateBackgroundItems(QMenu* Options)
 {
-    NBackground = Options->addMenu(QIcon(QStringLiteral(":/icons/background.svg")), QString());
+    NBackground = Options->addMenu(LazyIcon(QStringLiteral(":/icons/background.svg")), QString());
     auto* Group = new QActionGroup(this);
     for (const BackgroundItem& Entry : BackgroundItems) {
         QAction* Item = NBackground->addAction(QString());

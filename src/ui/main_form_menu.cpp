@@ -6,6 +6,7 @@
 #include "ui/guard.h"
 #include "ui/help_form.h"
 #include "ui/image_view.h"
+#include "ui/lazy_icon.h"
 #include "ui/main_form.h"
 #include "ui/memory.h"
 #include "ui/qt_translations.h"
@@ -26,7 +27,9 @@ namespace {
 // A picture's size as the window's messages give it: "1200 x 800".
 QString Dimensions(qint64 Width, qint64 Height) { return QStringLiteral("%1 x %2").arg(Width).arg(Height); }
 
-QIcon MenuImage(int Index) { return QIcon(QStringLiteral(":/icons/%1.svg").arg(Index, 2, 10, QLatin1Char('0'))); }
+// Read when the menu first draws it: the menu is made before the window
+// shows, and its pictures are not needed before it opens.
+QIcon MenuImage(int Index) { return LazyIcon(QStringLiteral(":/icons/%1.svg").arg(Index, 2, 10, QLatin1Char('0'))); }
 
 // Every item of a menu and its submenus, in display order.
 QList<QAction*> AllItems(const QMenu* Menu)
