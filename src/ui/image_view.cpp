@@ -2,12 +2,14 @@
 
 #include "viewer/bmp/pixel_layout.h"
 #include "viewer/mono_average.h"
+#include "viewer/screen_pixels.h"
 #include "viewer/view_geometry.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -104,6 +106,7 @@ void ImageView::SetPicture(::Picture Shown)
     FImage = QImage();
     FPicture = std::move(Shown);
     FImage = WrapPicture(FPicture);
+    FScreenCurrent = false;
     FPreview.reset();
     FShrunk = QImage();
     FShrunkFor = QSize();
@@ -141,6 +144,24 @@ void ImageView::SetOverlayText(const QString& Text)
     update(OverlayArea());
 }
 
+const QImage& ImageView::ScreenImage()
+{
+    // Painted as the backing store holds its pixels, the picture is copied,
+    // not converted pixel by pixel, at every paint; a picture that does not
+    // convert, or whose copy finds no memory, is painted as it is. The
+    // copy's memory serves the next picture of the same size.
+    if (!std::exchange(FScreenCurrent, true)) {
+        const QSize Size(FPicture.Width(), FPicture.Height());
+        if (!HasScreenPixels(FPicture))
+            FScreen = QImage();
+        else if (FScreen.size() != Size)
+            FScreen = QImage(Size, QImage::Format_RGB32);
+        if (!FScreen.isNull())
+            ScreenPixels(FPicture, FScreen.bits(), static_cast<std::size_t>(FScreen.bytesPerLine()));
+    }
+    return FScreen.isNull() ? FImage : FScreen;
+}
+
 QRect ImageView::PictureRect() const
 {
     if (FImage.isNull())
@@ -156,11 +177,14 @@ void ImageView::paintEvent(QPaintEvent*)
     QPainter Painter(this);
     const qreal Ratio = devicePixelRatioF();
     Painter.scale(1 / Ratio, 1 / Ratio);
-    PaintBackground(Painter, QRect(QPoint(0, 0), Bounds), FBackground);
+    const QRect Area(QPoint(0, 0), Bounds);
     const QRect Target = PictureRect();
-    if (FImage.isNull() || Target.isEmpty())
+    if (FImage.isNull() || Target.isEmpty()) {
+        PaintBackground(Painter, Area, FBackground);
         return;
+    }
     if (FPreview) {
+        PaintBackground(Painter, Area, FBackground);
         // The picture where the next view will have it: placed as that
         // view's display will be, then scaled and moved onto it.
         const ClientRect Next = PictureAreaIn(FPreviewSize, {Bounds.width(), Bounds.height()}).Rect;
@@ -169,23 +193,29 @@ void ImageView::paintEvent(QPaintEvent*)
             PaintBehindAlpha(Painter, QRect(Next.Left, Next.Top, Next.Width(), Next.Height()), FBackground);
         Painter.translate(Next.Left + FPreview->OffsetX, Next.Top + FPreview->OffsetY);
         Painter.scale(FPreview->ScaleX, FPreview->ScaleY);
-        Painter.drawImage(QPoint(0, 0), FImage);
+        Painter.drawImage(QPoint(0, 0), ScreenImage());
         Painter.resetTransform();
         Painter.scale(1 / Ratio, 1 / Ratio);
         Painter.setClipping(false);
         PaintOverlay(Painter);
         return;
     }
-    const QImage* Shown = &FImage;
-    if (Target.size() != FImage.size()) {
-        if (FShrunkFor != Bounds) {
-            FShrunk = ShrinkForView(FImage, Bounds);
-            FShrunkFor = Bounds;
-        }
-        Shown = &FShrunk;
+    const QImage* Shown = &FShrunk;
+    if (Target.size() == FImage.size()) {
+        Shown = &ScreenImage();
+    } else if (FShrunkFor != Bounds) {
+        FShrunk = ShrinkForView(FImage, Bounds);
+        FShrunkFor = Bounds;
     }
-    if (Shown->hasAlphaChannel())
+    if (Shown->hasAlphaChannel()) {
+        PaintBackground(Painter, Area, FBackground);
         PaintBehindAlpha(Painter, Target, FBackground);
+    } else {
+        // The background only around an opaque picture, which covers the rest.
+        Painter.setClipRegion(QRegion(Area).subtracted(Target));
+        PaintBackground(Painter, Area, FBackground);
+        Painter.setClipping(false);
+    }
     Painter.drawImage(Target.topLeft(), *Shown);
     if (!FSelection.isNull()) {
         // A dotted focus rectangle that shows on light and dark pictures,

@@ -34,6 +34,7 @@ public:
     template <class F> auto EditPicture(F&& Change)
     {
         FImage = QImage();
+        FScreenCurrent = false;
         FShrunk = QImage();
         FShrunkFor = QSize();
         update();
@@ -79,6 +80,7 @@ protected:
 
 private:
     QSize DeviceSize() const;
+    const QImage& ScreenImage();
     void PaintOverlay(QPainter& Painter);
     void PaintNote(QPainter& Painter) const;
     // The note's plate in logical pixels; empty without a note.
@@ -88,6 +90,8 @@ private:
 
     ::Picture FPicture;
     QImage FImage;  // FPicture, for Qt
+    QImage FScreen; // FImage in the screen's format where it converts, made at its first paint
+    bool FScreenCurrent = false; // FScreen is that of FPicture (or null, FPicture not converting)
     QImage FShrunk; // FImage shrunk to FShrunkFor
     QSize FShrunkFor;
     QRect FSelection;
