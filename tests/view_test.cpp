@@ -356,3 +356,54 @@ TEST(Views, OneBitPicturesHeldInMemory)
     ASSERT_EQ(LoadMonoView(G, PartView(G, WholeImage(G), {50, 40}, false), Source, Read, Progress), LoadResult::Done);
     EXPECT_TRUE(Read == Fitted);
 }
+
+TEST(Views, APreviewIsDrawnUnlessTheReadEndsBeforeItsNextReport)
+{
+    using std::chrono::milliseconds;
+    struct Case
+    {
+        int Elapsed, Percent, Frame;
+        bool Drawn;
+    };
+    const Case Cases[] = {
+        {16, 90, 16, false}, // the rest takes about 2 ms
+        {16, 50, 16, true},  // as long as a frame
+        {16, 45, 16, true},
+        {16, 0, 16, true},   // nothing known yet
+        {40, 80, 16, false}, // 10 ms to go
+        {40, 70, 16, true},  // 17 ms to go
+        {0, 100, 0, true},   // reports at every row: drawn at the first
+        {3, 1, 0, true},
+    };
+    for (const Case& C : Cases)
+        EXPECT_EQ(PreviewNow(milliseconds(C.Elapsed), C.Percent, milliseconds(C.Frame)), C.Drawn)
+            << C.Elapsed << " ms, " << C.Percent << " %, frame " << C.Frame << " ms";
+}
+
+TEST(Views, ANewViewTakesTheMemoryOfAPictureNothingElseShares)
+{
+    const ImageGeometry G = Geometry(300, 200);
+    const View Shown = PartView(G, WholeImage(G), {120, 90}, false);
+    Picture Fresh;
+    StartView(G, Shown, Fresh);
+    auto Used = [&] { return Picture(Shown.Display.Width, Shown.Display.Height, Fresh.Format(), 0x5A); };
+    // Alone: the same memory, as fresh.
+    Picture Spare = Used();
+    const std::uint8_t* Memory = Spare.Pixels().get();
+    StartView(G, Shown, Spare);
+    EXPECT_EQ(Spare.Pixels().get(), Memory);
+    EXPECT_TRUE(Spare == Fresh);
+    // Shared (still shown): new memory, the other share untouched.
+    Picture Shared = Used();
+    const Picture Kept = Shared;
+    StartView(G, Shown, Shared);
+    EXPECT_NE(Shared.Pixels().get(), Kept.Pixels().get());
+    EXPECT_TRUE(Shared == Fresh);
+    EXPECT_EQ(Kept.Row(0)[0], 0x5A);
+    // Of another size or format: new memory.
+    for (Picture Other : {Picture(Shown.Display.Width + 1, Shown.Display.Height, Fresh.Format(), 0x5A),
+                          Picture(Shown.Display.Width, Shown.Display.Height, PixelFormat::Indexed8, 0x5A)}) {
+        StartView(G, Shown, Other);
+        EXPECT_TRUE(Other == Fresh);
+    }
+}

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -55,15 +56,23 @@ void Place(const Picture& Strip, Picture& Display, int X, int Y)
 
 } // namespace
 
+bool PreviewNow(std::chrono::nanoseconds Elapsed, int Percent, std::chrono::nanoseconds Frame)
+{
+    if (Percent <= 0)
+        return true;
+    return Elapsed * (100 - std::min(Percent, 100)) / Percent >= Frame;
+}
+
 LoadResult UpdateView(const ImageGeometry& G, const View& From, const View& To, Picture& Display,
-                      ToneChain& Tones, RowSource& Source, LoadProgress& Progress, Orientation Turn)
+                      ToneChain& Tones, RowSource& Source, LoadProgress& Progress, Orientation Turn,
+                      Picture Spare)
 {
     const std::optional<Point> Moved = LatticeMove(From, To);
     const std::vector<ClientRect> Strips = ExposedStrips(From, To);
     const bool Whole = !Moved || (Strips.size() == 1 && Strips[0].Width() == To.Display.Width &&
                                   Strips[0].Height() == To.Display.Height);
     if (Whole || Display.IsNull()) {
-        Picture Next;
+        Picture Next = std::move(Spare);
         const LoadResult Read = LoadTurnedView(G, Turn, To, Source, Next, Progress);
         if (Read != LoadResult::Done)
             return Read;
@@ -103,6 +112,7 @@ LoadResult LoadTurnedView(const ImageGeometry& G, Orientation Turn, const View& 
         } else if (G.BitCount == 1) {
             Result = LoadMonoView(G, Upright, Source, Read, Progress);
         } else {
+            Read = std::move(Display);
             StartView(G, Upright, Read);
             Result = LoadViewStrip(G, Upright, {0, 0, W, H}, Source, Read, Progress);
         }
@@ -113,7 +123,7 @@ LoadResult LoadTurnedView(const ImageGeometry& G, Orientation Turn, const View& 
     // A band of upright display rows at a time, from the bottom up as the
     // loaders read, each turned into its place while it is in the cache:
     // the upright picture is never held whole.
-    Picture Next;
+    Picture Next = std::move(Display);
     StartView(G, Shown, Next);
     Picture Band;
     for (int Bottom = H; Bottom > 0; Bottom -= BandRows) {

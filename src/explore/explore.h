@@ -9,7 +9,15 @@
 #include "viewer/orientation.h"
 #include "viewer/view.h"
 
+#include <chrono>
+
 class RowSource;
+
+// Whether a view's read, Percent done after Elapsed, draws the picture shown
+// so far where the next view will be (its preview) now: not when the rows
+// read so far say that the rest takes less than Frame, the time until the
+// read reports again, as the view itself then shows about as soon.
+bool PreviewNow(std::chrono::nanoseconds Elapsed, int Percent, std::chrono::nanoseconds Frame);
 
 // Brings Display, which shows From, to show To. When To is From moved by
 // whole display pixels (LatticeMove), the pixels the two share are moved in
@@ -19,12 +27,15 @@ class RowSource;
 // gets the tones of Tones: a strip those of the rest of the display, a new
 // picture every step of the chain again. Turn: the picture is shown turned;
 // From and To are views of the turned picture (TurnedShape), and every read
-// is LoadTurnedView's.
+// is LoadTurnedView's. A new picture takes the memory of Spare, a picture no
+// longer shown, where it can (StartView).
 LoadResult UpdateView(const ImageGeometry& G, const View& From, const View& To, Picture& Display,
-                      ToneChain& Tones, RowSource& Source, LoadProgress& Progress, Orientation Turn = {});
+                      ToneChain& Tones, RowSource& Source, LoadProgress& Progress, Orientation Turn = {},
+                      Picture Spare = {});
 
 // Reads Shown, a view of the picture G turned by Turn (in the coordinates of
-// TurnedShape), into a new Display: the view of the upright file under it
+// TurnedShape), into Display (a new picture, or one in the memory Display
+// holds where StartView can reuse it): the view of the upright file under it
 // (UprightView) read by the loaders at the upright display size, as
 // LoadViewStrip reads a view, and turned; a band of rows at a time, so that
 // the upright picture is never held whole. It reads the rows and columns that

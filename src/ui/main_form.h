@@ -139,12 +139,14 @@ public:
     const ::View& ShownView() const { return FView; }
     bool Exploring() const { return FExploring; }
     // The last change of view: its milliseconds from the request to the
-    // shown picture, the bytes it read, and whether it read the whole view.
+    // shown picture, the bytes it read, whether it read the whole view, and
+    // the milliseconds of its read (the rest is showing it).
     struct ViewStep
     {
         double Milliseconds = 0;
         std::uint64_t Bytes = 0;
         bool Whole = false;
+        double ReadMilliseconds = 0;
     };
     const ViewStep& LastViewStep() const { return FLastViewStep; }
 
@@ -435,6 +437,7 @@ private:
     bool FExploring = false;   // FView came from a zoom, a pan, fit or 1:1
     ToneChain FTones;          // the filters run since the last load
     ::Picture FMonoHeld;       // a 1-bit picture held whole, for its views
+    ::Picture FSpare;          // the view shown before, whose memory the next view's read takes
     bool FPanning = false;     // a drag with the middle button moves the picture
     QPoint FPanFrom;           // where the last move of that drag ended
     ViewStep FLastViewStep;

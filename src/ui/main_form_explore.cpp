@@ -30,7 +30,8 @@ constexpr int QuietMilliseconds = 500;
 // Told by a view's read once per frame: lets the window live, so that a newer
 // wheel or drag arrives and stops the read. A read that takes longer than a
 // frame shows the picture so far where the next view will be (Preview, when
-// given), and, once it takes long, the percentage over it.
+// given; not while its rows say that it ends within the next frame), and,
+// once it takes long, the percentage over it.
 class TKavelin10_MainForm::ViewProgress final : public LoadProgress
 {
 public:
@@ -43,10 +44,11 @@ public:
 
     bool RowDone(std::int64_t Y, std::int64_t Height, bool Percent) override
     {
-        if (FPreview)
+        const int Done = PercentAfterRow(Y, Height);
+        if (FPreview && PreviewNow(std::chrono::nanoseconds(FSince.nsecsElapsed()), Done, FForm.Frame))
             FForm.Image1->SetPreview(*std::exchange(FPreview, std::nullopt), FNext);
         if (Percent && FSince.hasExpired(QuietMilliseconds))
-            FForm.Image1->SetOverlayText(QString::number(PercentAfterRow(Y, Height)) + QLatin1Char('%'));
+            FForm.Image1->SetOverlayText(QString::number(Done) + QLatin1Char('%'));
         QCoreApplication::processEvents();
         return !FForm.FStopLoad;
     }
@@ -92,6 +94,7 @@ void TKavelin10_MainForm::ShowLoaded(const Fragment& Part, const ::Picture& Held
     // view's display of it.
     if (!Held.IsNull() && !FTurn.Upright())
         Image1->SetPicture(TurnedMonoView(Held, FView, FTurn));
+    FSpare = {};
 }
 
 bool TKavelin10_MainForm::ShowsWholeFitted() const
@@ -249,9 +252,13 @@ void TKavelin10_MainForm::ShowTarget()
             // next view will be.
             ViewProgress Rows(*this, Preview, Next.Display);
             ::Picture Display;
-            Result = UpdateView(G, From, Next, Display, FTones, Source, Rows, Turn);
-            if (Result == LoadResult::Done)
+            Result = UpdateView(G, From, Next, Display, FTones, Source, Rows, Turn, std::move(FSpare));
+            if (Result == LoadResult::Done) {
+                // The picture it replaces gives its memory to the next view.
+                ::Picture Was = Image1->Shown();
                 Image1->SetPicture(std::move(Display));
+                FSpare = std::move(Was);
+            }
         } else {
             // A move: the pixels kept are moved in place, the strips read.
             ViewProgress Rows(*this);
@@ -261,6 +268,7 @@ void TKavelin10_MainForm::ShowTarget()
         }
         Bytes = Source.Bytes;
     }
+    const double Read = static_cast<double>(Took.nsecsElapsed()) / 1e6;
     if (Result != LoadResult::Done) {
         // Stopped by a newer request. A newer view takes over the preview;
         // anything else finds the picture and the view as they were.
@@ -276,6 +284,6 @@ void TKavelin10_MainForm::ShowTarget()
     FFragmentShown = false;
     SetCaption();
     Image1->repaint();
-    FLastViewStep = {static_cast<double>(Took.nsecsElapsed()) / 1e6, Bytes, Whole};
+    FLastViewStep = {static_cast<double>(Took.nsecsElapsed()) / 1e6, Bytes, Whole, Read};
     LoadTicks = static_cast<std::uint32_t>(Took.elapsed());
 }

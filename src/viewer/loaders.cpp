@@ -812,8 +812,13 @@ void StartView(const ImageGeometry& G, const View& Shown, Picture& Display)
     const PixelFormat Format = Shown.Smooth() ? Decoder.SmoothedFormat() : Decoder.SampledFormat();
     const PixelValue Background = Format == PixelFormat::Indexed8 ? Decoder.Background() : Decoder.Colour(Decoder.Background());
     const bool White = Format != PixelFormat::Indexed8 && Background == MakeRgb(255, 255, 255);
-    Display = NewDisplay(Shown.Display.Width, Shown.Display.Height, Format,
-                         Format == PixelFormat::Indexed8 ? static_cast<std::uint8_t>(Background) : 0xFF);
+    const std::uint8_t Fill = Format == PixelFormat::Indexed8 ? static_cast<std::uint8_t>(Background) : 0xFF;
+    // A picture no longer shown lends its memory: no allocation, no fresh
+    // pages to fault in.
+    if (Display.Size() == Shown.Display && Display.Format() == Format && Display.Pixels().use_count() == 1)
+        Display.Fill(Fill);
+    else
+        Display = NewDisplay(Shown.Display.Width, Shown.Display.Height, Format, Fill);
     if (Format == PixelFormat::Indexed8)
         Display.SetPalette(Decoder.Table().Colours);
     else if (!White)

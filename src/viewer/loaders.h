@@ -145,7 +145,9 @@ LoaderKind ViewLoader(int BitCount, const View& Shown);
 
 // A new display for View, of its size and the file's background colour, in
 // the format that its loader fills (the colour table of an indexed picture
-// with it). Raises KavelinError when memory cannot be had.
+// with it), in the memory of Display where that is a picture of that size
+// and format whose pixels nothing else shares. Raises KavelinError when
+// memory cannot be had.
 void StartView(const ImageGeometry& G, const View& Shown, Picture& Display);
 
 // Reads the display rectangle Strip of View into Display (made by
