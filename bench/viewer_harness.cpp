@@ -121,6 +121,13 @@ int RunTour(TKavelin10_MainForm& Form, const QString& Path, bool Cold)
         Ms.push_back(static_cast<double>(Took.nsecsElapsed()) / 1e6);
         Bytes.push_back(static_cast<double>(Form.LastViewStep().Bytes));
     };
+    // A notch split: its view's read, and the rest of the step.
+    std::vector<double> ReadMs, RestMs;
+    auto Notch = [&](double Factor, std::vector<double>& Ms, std::vector<double>& Bytes) {
+        Timed([&] { Form.ZoomAt(Centre, Factor); }, Ms, Bytes);
+        ReadMs.push_back(Form.LastViewStep().ReadMilliseconds);
+        RestMs.push_back(Ms.back() - ReadMs.back());
+    };
     // The floor of a view: its reads, one at a time, nothing else.
     auto Floor = [&](const View& Shown) {
         if (Cold)
@@ -162,8 +169,8 @@ int RunTour(TKavelin10_MainForm& Form, const QString& Path, bool Cold)
                     static_cast<unsigned long long>(Form.LastOverviewRead().Bytes), Overview.size(),
                     static_cast<unsigned long long>(Bytes(Fitted)), Fitted.size());
     }
-    std::printf("%-8s %-7s %5s %9s %9s %11s %9s %7s\n", "scale", "step", "count", "median ms", "p95 ms",
-                "median B", "floor ms", "x floor");
+    std::printf("%-8s %-7s %5s %9s %9s %11s %9s %7s %8s %8s\n", "scale", "step", "count", "median ms", "p95 ms",
+                "median B", "floor ms", "x floor", "read ms", "rest ms");
     const double Scales[] = {0, 1.0 / 8, 1.0 / 2, 1, 4};
     for (const double Scale : Scales) {
         const char* Name = Scale == 0 ? "fitted" : Scale == 0.125 ? "1/8" : Scale == 0.5 ? "1/2" : Scale == 1 ? "1:1" : "4x";
@@ -172,12 +179,14 @@ int RunTour(TKavelin10_MainForm& Form, const QString& Path, bool Cold)
         if (Scale > 0)
             Form.ZoomAt(Centre, Scale / 1.25 / Form.ShownView().Scale());
         std::vector<double> ZoomMs, ZoomBytes, FloorMs, PanMs, PanBytes;
+        ReadMs.clear();
+        RestMs.clear();
         std::vector<double> TenthKeyMs, TenthKeyBytes, TenthDragMs, TenthDragBytes, WholeKeyMs, WholeKeyBytes,
             WholeDragMs, WholeDragBytes, StillKeyMs;
         for (int Round = 0; Round < 4; ++Round) {
-            Timed([&] { Form.ZoomAt(Centre, 1.25); }, ZoomMs, ZoomBytes);
+            Notch(1.25, ZoomMs, ZoomBytes);
             FloorMs.push_back(Floor(Form.ShownView()));
-            Timed([&] { Form.ZoomAt(Centre, 1 / 1.25); }, ZoomMs, ZoomBytes);
+            Notch(1 / 1.25, ZoomMs, ZoomBytes);
             FloorMs.push_back(Floor(Form.ShownView()));
         }
         if (Scale == 0) {
@@ -206,12 +215,13 @@ int RunTour(TKavelin10_MainForm& Form, const QString& Path, bool Cold)
             }
         }
         const double Zoom = Percentile(ZoomMs, 0.5), Base = Percentile(FloorMs, 0.5);
-        std::printf("%-8s %-7s %5zu %9.1f %9.1f %11.0f %9.1f %7.2f\n", Name, "zoom", ZoomMs.size(), Zoom,
-                    Percentile(ZoomMs, 0.95), Percentile(ZoomBytes, 0.5), Base, Base > 0 ? Zoom / Base : 0.0);
+        std::printf("%-8s %-7s %5zu %9.1f %9.1f %11.0f %9.1f %7.2f %8.1f %8.2f\n", Name, "zoom", ZoomMs.size(), Zoom,
+                    Percentile(ZoomMs, 0.95), Percentile(ZoomBytes, 0.5), Base, Base > 0 ? Zoom / Base : 0.0,
+                    Percentile(ReadMs, 0.5), Percentile(RestMs, 0.5));
         auto Moves = [&](const char* Step, const std::vector<double>& Ms, const std::vector<double>& Bytes) {
             if (!Ms.empty())
-                std::printf("%-8s %-7s %5zu %9.2f %9.2f %11.0f %9s %7s\n", Name, Step, Ms.size(), Percentile(Ms, 0.5),
-                            Percentile(Ms, 0.95), Percentile(Bytes, 0.5), "-", "-");
+                std::printf("%-8s %-7s %5zu %9.2f %9.2f %11.0f %9s %7s %8s %8s\n", Name, Step, Ms.size(), Percentile(Ms, 0.5),
+                            Percentile(Ms, 0.95), Percentile(Bytes, 0.5), "-", "-", "-", "-");
         };
         Moves("pan", PanMs, PanBytes);
         Moves("key/0", StillKeyMs, {});
