@@ -8,11 +8,13 @@
 #include "gui_fixture.h"
 #include "programs.h"
 #include "ui/image_view.h"
+#include "ui/overview.h"
 #include "viewer/row_source.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QProcess>
+#include <QScreen>
 #include <QWheelEvent>
 
 #include <functional>
@@ -325,3 +327,45 @@ TEST_F(ExploreTest, AOneBitPictureZoomsFromMemory)
 }
 
 } // namespace
+
+TEST_F(ExploreTest, TheWindowHoldsTheShownPicturesOwnPixelsAfterEveryStep)
+{
+    // What the window's backing store holds, where the view writes a picture
+    // in place: the shown picture's pixels, after an open, notches in and
+    // out, a move and the repaint of the zoom level's note alone; of a
+    // 24-bit picture and an 8-bit one. The top rows (the note's) and the
+    // overview are left out.
+    for (const int Bits : {24, 8}) {
+        SCOPED_TRACE(testing::Message() << Bits << " bits");
+        Form->OpenImage(Write(QStringLiteral("map%1.bmp").arg(Bits), Picture(1200, 800, Bits)));
+        auto ExpectShown = [&](const char* Step) {
+            QCoreApplication::processEvents();
+            const QImage Screen =
+                QGuiApplication::primaryScreen()->grabWindow(Form->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage Shown = Form->Picture().convertToFormat(QImage::Format_RGB32);
+            const QRect Placed = Form->View()->PictureRect();
+            ASSERT_EQ(Placed.size(), Shown.size()) << Step;
+            const QRect Overview = Form->Overview()->isVisible() ? Form->Overview()->geometry() : QRect();
+            int Wrong = 0;
+            for (int Y = 30; Y < Shown.height(); ++Y)
+                for (int X = 0; X < Shown.width(); ++X)
+                    if (!Overview.contains(Placed.topLeft() + QPoint(X, Y)) &&
+                        Screen.pixel(Placed.left() + X, Placed.top() + Y) != Shown.pixel(X, Y) && Wrong++ < 3)
+                        ADD_FAILURE() << Step << ": pixel " << X << ", " << Y << " shows " << std::hex
+                                      << Screen.pixel(Placed.left() + X, Placed.top() + Y) << ", not "
+                                      << Shown.pixel(X, Y);
+        };
+        ExpectShown("opened");
+        Wheel({100, 70}, 120);
+        ExpectShown("a notch in");
+        Wheel({200, 120}, 240);
+        ExpectShown("two more");
+        Form->PanBy(-23, 17);
+        ExpectShown("moved");
+        Wheel({150, 100}, -120);
+        ExpectShown("a notch out");
+        Form->View()->ShowNote(QStringLiteral("note"), 1);
+        QTest::qWait(20); // the note shown, then gone: the view's corner repainted alone
+        ExpectShown("after the note");
+    }
+}

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -19,7 +20,8 @@ std::vector<std::uint32_t> Copy(const Picture& Shown)
 {
     const std::size_t Line = static_cast<std::size_t>(Shown.Width()) + 1;
     std::vector<std::uint32_t> Out(Line * static_cast<std::size_t>(Shown.Height()), Untouched);
-    ScreenPixels(Shown, reinterpret_cast<std::uint8_t*>(Out.data()), Line * sizeof(std::uint32_t));
+    ScreenPixels(Shown, {0, 0, Shown.Width(), Shown.Height()}, reinterpret_cast<std::uint8_t*>(Out.data()),
+                 Line * sizeof(std::uint32_t));
     return Out;
 }
 
@@ -95,4 +97,21 @@ TEST(ScreenPixels, OnlyPicturesThatShowTheSameWithoutAlphaConvert)
     };
     for (const Case& C : Cases)
         EXPECT_EQ(HasScreenPixels(C.Shown), C.Converts) << C.What;
+}
+
+TEST(ScreenPixels, APartOfAPictureIntoItsPlace)
+{
+    Picture Shown(7, 5, PixelFormat::Bgr24);
+    for (int Y = 0; Y < 5; ++Y)
+        for (int X = 0; X < 7; ++X)
+            std::memcpy(Shown.Row(Y) + 3 * X, std::array<std::uint8_t, 3>{std::uint8_t(X), std::uint8_t(Y), 77}.data(), 3);
+    // Columns 2 to 5 of rows 1 to 3, into a buffer of 10 pixels a row.
+    const ClientRect Part{2, 1, 6, 4};
+    std::vector<std::uint32_t> Out(10 * 3, Untouched);
+    ScreenPixels(Shown, Part, reinterpret_cast<std::uint8_t*>(Out.data()), 10 * sizeof(std::uint32_t));
+    for (int Y = 0; Y < 3; ++Y)
+        for (int X = 0; X < 10; ++X)
+            EXPECT_EQ(Out[static_cast<std::size_t>(Y * 10 + X)],
+                      X < Part.Width() ? Shown.Pixel(Part.Left + X, Part.Top + Y) : Untouched)
+                << X << ", " << Y;
 }

@@ -6,6 +6,7 @@
 #include "viewer/view_geometry.h"
 
 #include <QFontMetrics>
+#include <QPaintEngine>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -157,9 +158,39 @@ const QImage& ImageView::ScreenImage()
         else if (FScreen.size() != Size)
             FScreen = QImage(Size, QImage::Format_RGB32);
         if (!FScreen.isNull())
-            ScreenPixels(FPicture, FScreen.bits(), static_cast<std::size_t>(FScreen.bytesPerLine()));
+            ScreenPixels(FPicture, {0, 0, Size.width(), Size.height()}, FScreen.bits(),
+                         static_cast<std::size_t>(FScreen.bytesPerLine()));
     }
     return FScreen.isNull() ? FImage : FScreen;
+}
+
+bool ImageView::WriteInPlace(QPainter& Painter, const QRect& Target)
+{
+    // Where the painter paints into an image of the screen's format (the
+    // window's backing store) by whole pixels, the picture's pixels are
+    // written into it as they convert: no copy of the picture, and no
+    // conversion by Qt. Only what the paint covers is written.
+    QPaintEngine* Engine = Painter.paintEngine();
+    if (!HasScreenPixels(FPicture) || !Engine || Engine->type() != QPaintEngine::Raster || !Engine->paintDevice() ||
+        Engine->paintDevice()->devType() != QInternal::Image)
+        return false;
+    QImage& Device = *static_cast<QImage*>(Engine->paintDevice());
+    const QTransform Placing = Painter.deviceTransform();
+    if ((Device.format() != QImage::Format_RGB32 && Device.format() != QImage::Format_ARGB32_Premultiplied) ||
+        !Device.isDetached() || Placing.type() > QTransform::TxTranslate || Placing.dx() != std::round(Placing.dx()) ||
+        Placing.dy() != std::round(Placing.dy()) || Painter.hasClipping())
+        return false;
+    const QPoint Offset(static_cast<int>(Placing.dx()), static_cast<int>(Placing.dy()));
+    const QRect Placed = Target.translated(Offset) & Device.rect();
+    const QRegion Painted = Engine->systemClip().isEmpty() ? QRegion(Placed) : Engine->systemClip().intersected(Placed);
+    const std::size_t Line = static_cast<std::size_t>(Device.bytesPerLine());
+    std::uint8_t* Bits = Device.bits();
+    for (const QRect& Part : Painted) {
+        const QRect Own = Part.translated(-Offset - Target.topLeft());
+        ScreenPixels(FPicture, {Own.left(), Own.top(), Own.right() + 1, Own.bottom() + 1},
+                     Bits + static_cast<std::size_t>(Part.top()) * Line + 4 * static_cast<std::size_t>(Part.left()), Line);
+    }
+    return true;
 }
 
 QRect ImageView::PictureRect() const
@@ -200,14 +231,13 @@ void ImageView::paintEvent(QPaintEvent*)
         PaintOverlay(Painter);
         return;
     }
-    const QImage* Shown = &FShrunk;
-    if (Target.size() == FImage.size()) {
-        Shown = &ScreenImage();
-    } else if (FShrunkFor != Bounds) {
+    const bool OwnSize = Target.size() == FImage.size();
+    if (!OwnSize && FShrunkFor != Bounds) {
         FShrunk = ShrinkForView(FImage, Bounds);
         FShrunkFor = Bounds;
     }
-    if (Shown->hasAlphaChannel()) {
+    const QImage& Shown = OwnSize ? FImage : FShrunk;
+    if (Shown.hasAlphaChannel()) {
         PaintBackground(Painter, Area, FBackground);
         PaintBehindAlpha(Painter, Target, FBackground);
     } else {
@@ -216,7 +246,10 @@ void ImageView::paintEvent(QPaintEvent*)
         PaintBackground(Painter, Area, FBackground);
         Painter.setClipping(false);
     }
-    Painter.drawImage(Target.topLeft(), *Shown);
+    if (!OwnSize)
+        Painter.drawImage(Target.topLeft(), FShrunk);
+    else if (!WriteInPlace(Painter, Target))
+        Painter.drawImage(Target.topLeft(), ScreenImage());
     if (!FSelection.isNull()) {
         // A dotted focus rectangle that shows on light and dark pictures,
         // its lines on the first and last device pixels of the selection:

@@ -80,7 +80,12 @@ protected:
 
 private:
     QSize DeviceSize() const;
+    // The picture for Qt to paint: FScreen where the picture converts, else
+    // FImage.
     const QImage& ScreenImage();
+    // Writes the picture's pixels at Target straight into the device that
+    // Painter paints on; false, writing nothing, where that cannot be done.
+    bool WriteInPlace(QPainter& Painter, const QRect& Target);
     void PaintOverlay(QPainter& Painter);
     void PaintNote(QPainter& Painter) const;
     // The note's plate in logical pixels; empty without a note.
@@ -90,7 +95,7 @@ private:
 
     ::Picture FPicture;
     QImage FImage;  // FPicture, for Qt
-    QImage FScreen; // FImage in the screen's format where it converts, made at its first paint
+    QImage FScreen; // FImage in the screen's format where it converts, made for a paint that cannot write in place
     bool FScreenCurrent = false; // FScreen is that of FPicture (or null, FPicture not converting)
     QImage FShrunk; // FImage shrunk to FShrunkFor
     QSize FShrunkFor;

@@ -40,21 +40,21 @@ bool HasScreenPixels(const Picture& Shown)
            std::all_of(Shown.Palette().begin(), Shown.Palette().end(), [](Rgb Colour) { return AlphaOf(Colour) == 255; });
 }
 
-void ScreenPixels(const Picture& Shown, std::uint8_t* Out, std::size_t OutStride)
+void ScreenPixels(const Picture& Shown, const ClientRect& Part, std::uint8_t* Out, std::size_t OutStride)
 {
-    const int Width = Shown.Width();
-    auto Row = [&](int Y) { return reinterpret_cast<std::uint32_t*>(Out + OutStride * static_cast<std::size_t>(Y)); };
+    const int Width = Part.Width();
+    auto Row = [&](int Y) { return reinterpret_cast<std::uint32_t*>(Out + OutStride * static_cast<std::size_t>(Y - Part.Top)); };
     if (Shown.Format() == PixelFormat::Bgr24) {
-        for (int Y = 0; Y < Shown.Height(); ++Y)
-            Bgr24Row(Shown.Row(Y), Row(Y), Width);
+        for (int Y = Part.Top; Y < Part.Bottom; ++Y)
+            Bgr24Row(Shown.Row(Y) + 3 * static_cast<std::size_t>(Part.Left), Row(Y), Width);
         return;
     }
     std::array<std::uint32_t, 256> Table;
     Table.fill(Opaque);
     const std::vector<Rgb>& Palette = Shown.Palette();
     std::copy_n(Palette.begin(), std::min(Palette.size(), Table.size()), Table.begin());
-    for (int Y = 0; Y < Shown.Height(); ++Y) {
-        const std::uint8_t* In = Shown.Row(Y);
+    for (int Y = Part.Top; Y < Part.Bottom; ++Y) {
+        const std::uint8_t* In = Shown.Row(Y) + Part.Left;
         std::uint32_t* Line = Row(Y);
         for (int X = 0; X < Width; ++X)
             Line[X] = Table[In[X]];

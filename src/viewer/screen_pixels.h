@@ -6,6 +6,7 @@
 // conversion of every pixel at every paint.
 
 #include "viewer/picture.h"
+#include "viewer/view_geometry.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +16,8 @@
 // and one with alpha are painted as they are.
 bool HasScreenPixels(const Picture& Shown);
 
-// The pixels of Shown (one that HasScreenPixels) into Out, its rows
-// OutStride bytes apart, a pixel of Out for each of the picture's. An index
-// past the end of the colour table shows black.
-void ScreenPixels(const Picture& Shown, std::uint8_t* Out, std::size_t OutStride);
+// The pixels of Part of Shown (one that HasScreenPixels; Part within it)
+// into Out, the place of Part's top-left pixel, its rows OutStride bytes
+// apart, a pixel of Out for each of the picture's. An index past the end of
+// the colour table shows black.
+void ScreenPixels(const Picture& Shown, const ClientRect& Part, std::uint8_t* Out, std::size_t OutStride);
