@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace {
 
@@ -107,7 +106,7 @@ void ImageView::SetPicture(::Picture Shown)
     FImage = QImage();
     FPicture = std::move(Shown);
     FImage = WrapPicture(FPicture);
-    FScreenCurrent = false;
+    FScreen = QImage();
     FPreview.reset();
     FShrunk = QImage();
     FShrunkFor = QSize();
@@ -147,18 +146,16 @@ void ImageView::SetOverlayText(const QString& Text)
 
 const QImage& ImageView::ScreenImage()
 {
-    // Painted as the backing store holds its pixels, the picture is copied,
-    // not converted pixel by pixel, at every paint; a picture that does not
+    // For the paints that cannot write in place (a grab, a scaled painter):
+    // the picture in the screen's format, made once and copied by Qt at
+    // each, not converted pixel by pixel every time; a picture that does not
     // convert, or whose copy finds no memory, is painted as it is. The
-    // copy's memory serves the next picture of the same size.
-    if (!std::exchange(FScreenCurrent, true)) {
-        const QSize Size(FPicture.Width(), FPicture.Height());
-        if (!HasScreenPixels(FPicture))
-            FScreen = QImage();
-        else if (FScreen.size() != Size)
-            FScreen = QImage(Size, QImage::Format_RGB32);
+    // preview is drawn from the picture itself: a read shows it once at
+    // most, and the copy would add its memory to that of the read.
+    if (FScreen.isNull() && HasScreenPixels(FPicture)) {
+        FScreen = QImage(FPicture.Width(), FPicture.Height(), QImage::Format_RGB32);
         if (!FScreen.isNull())
-            ScreenPixels(FPicture, {0, 0, Size.width(), Size.height()}, FScreen.bits(),
+            ScreenPixels(FPicture, {0, 0, FPicture.Width(), FPicture.Height()}, FScreen.bits(),
                          static_cast<std::size_t>(FScreen.bytesPerLine()));
     }
     return FScreen.isNull() ? FImage : FScreen;
@@ -224,7 +221,7 @@ void ImageView::paintEvent(QPaintEvent*)
             PaintBehindAlpha(Painter, QRect(Next.Left, Next.Top, Next.Width(), Next.Height()), FBackground);
         Painter.translate(Next.Left + FPreview->OffsetX, Next.Top + FPreview->OffsetY);
         Painter.scale(FPreview->ScaleX, FPreview->ScaleY);
-        Painter.drawImage(QPoint(0, 0), ScreenImage());
+        Painter.drawImage(QPoint(0, 0), FImage);
         Painter.resetTransform();
         Painter.scale(1 / Ratio, 1 / Ratio);
         Painter.setClipping(false);

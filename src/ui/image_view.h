@@ -34,7 +34,7 @@ public:
     template <class F> auto EditPicture(F&& Change)
     {
         FImage = QImage();
-        FScreenCurrent = false;
+        FScreen = QImage();
         FShrunk = QImage();
         FShrunkFor = QSize();
         update();
@@ -96,7 +96,6 @@ private:
     ::Picture FPicture;
     QImage FImage;  // FPicture, for Qt
     QImage FScreen; // FImage in the screen's format where it converts, made for a paint that cannot write in place
-    bool FScreenCurrent = false; // FScreen is that of FPicture (or null, FPicture not converting)
     QImage FShrunk; // FImage shrunk to FShrunkFor
     QSize FShrunkFor;
     QRect FSelection;
