@@ -63,6 +63,13 @@ compare() {
   rm -f linux/out.* windows/out.*
   (cd linux && exec "$render" "$@" "../$input" "$output") 2>linux.err || status_linux=$?
   (cd windows && exec "$wine" "$render_exe" "$@" "../$input" "$output") 2>windows.err || status_windows=$?
+  # Now and then wine fails to start a program, which then ends at once
+  # without a word: such a run is made once more, as the tests are.
+  if [ "$status_windows" -ne 0 ] && ! [ -s windows.err ]; then
+    status_windows=0
+    rm -f windows/out.*
+    (cd windows && exec "$wine" "$render_exe" "$@" "../$input" "$output") 2>windows.err || status_windows=$?
+  fi
   # Standard error is a text stream on Windows: its lines end in CR LF.
   sed -i 's/\r$//' windows.err
   local problem=""
