@@ -11,7 +11,6 @@
 #include <QRect>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -106,15 +105,12 @@ TEST(RealWindow, GAndTheMoveKeysActInTheRussianLayout)
 {
     if (!HaveVirtualDisplay())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    if (QStandardPaths::findExecutable("setxkbmap").isEmpty())
+    if (!RussianLayout::Available())
         GTEST_SKIP() << "setxkbmap is not installed";
+    const RussianLayout Russian;
+    ASSERT_TRUE(Russian.Switched());
     QTemporaryDir Dir;
     const QString Path = WritePatternFile(Dir, "go.bmp", 1200, 900);
-    ASSERT_TRUE(RunTool("setxkbmap", {"ru"}));
-    struct LatinAgain
-    {
-        ~LatinAgain() { RunTool("setxkbmap", {"us"}); }
-    } Restore;
     QProcess Viewer;
     StartViewer(Viewer, Dir, {Path});
     ASSERT_TRUE(Viewer.waitForStarted());

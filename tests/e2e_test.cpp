@@ -18,7 +18,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -286,16 +285,13 @@ TEST(RealWindow, ShortcutsActInTheRussianLayout)
 {
     if (!HaveVirtualDisplay())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    if (QStandardPaths::findExecutable("setxkbmap").isEmpty())
+    if (!RussianLayout::Available())
         GTEST_SKIP() << "setxkbmap is not installed";
+    const RussianLayout Russian;
+    ASSERT_TRUE(Russian.Switched());
     QTemporaryDir Dir;
     const QString Path = WritePatternFile(Dir, "keys.bmp", 40, 30);
 
-    ASSERT_TRUE(RunTool("setxkbmap", {"ru"}));
-    struct LatinAgain
-    {
-        ~LatinAgain() { RunTool("setxkbmap", {"us"}); }
-    } Restore;
     QProcess Viewer;
     StartViewer(Viewer, Dir, {Path});
     ASSERT_TRUE(Viewer.waitForStarted());

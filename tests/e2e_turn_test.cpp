@@ -7,7 +7,6 @@
 #include "x_window_fixture.h"
 
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -52,11 +51,8 @@ TEST(RealWindow, CtrlRTurnsTheViewAQuarterRight)
     EXPECT_TRUE(WaitFor([&] { return At(Middle + QPoint(1, 0)) - At(Middle) == QPoint(1, 0); }));
 
     // In the Russian layout the same keys (К is on R) turn it.
-    if (!QStandardPaths::findExecutable("setxkbmap").isEmpty() && RunTool("setxkbmap", {"ru"})) {
-        struct LatinAgain
-        {
-            ~LatinAgain() { RunTool("setxkbmap", {"us"}); }
-        } Restore;
+    if (const RussianLayout Russian; RussianLayout::Available()) {
+        ASSERT_TRUE(Russian.Switched());
         PressKeys(Found, {"ctrl+Cyrillic_ka"});
         EXPECT_TRUE(WaitFor([&] { return At(Middle + QPoint(1, 0)) - At(Middle) == QPoint(0, -1); }))
             << "Ctrl+К did not turn the view";

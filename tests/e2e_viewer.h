@@ -9,6 +9,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -22,6 +23,26 @@ inline bool RunTool(const QString& Program, const QStringList& Args)
     Tool.start(Program, Args);
     return Tool.waitForFinished(10000) && Tool.exitStatus() == QProcess::NormalExit && Tool.exitCode() == 0;
 }
+
+// The Russian keyboard layout while it lives, the Latin one again after.
+// Available: whether setxkbmap is there to switch; Switched: whether it did.
+class RussianLayout
+{
+public:
+    static bool Available() { return !QStandardPaths::findExecutable("setxkbmap").isEmpty(); }
+    RussianLayout() : FSwitched(Available() && RunTool("setxkbmap", {"ru"})) {}
+    ~RussianLayout()
+    {
+        if (FSwitched)
+            RunTool("setxkbmap", {"us"});
+    }
+    RussianLayout(const RussianLayout&) = delete;
+    RussianLayout& operator=(const RussianLayout&) = delete;
+    bool Switched() const { return FSwitched; }
+
+private:
+    bool FSwitched;
+};
 
 // Starts the viewer with its settings and runtime files in Dir (on Display,
 // else on the test's display), at the screen scale factor Scale.
