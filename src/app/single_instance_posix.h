@@ -4,7 +4,7 @@
 // display (another seat, a remote or nested session) is another session and
 // gets a window of its own there.
 //
-// The channel is a local socket named after the main window's class and the
+// The channel is a local (AF_UNIX) stream socket named after the main window's class and the
 // display in the user's private runtime folder. One message on it is a 32-bit little-endian
 // length, then that many payload bytes (at most MaxPayload): each parameter in
 // UTF-8 (a name's bytes that are no valid text as they are) followed by "\r".
@@ -31,7 +31,7 @@
 #include <memory>
 #include <vector>
 
-class QLocalServer;
+class QSocketNotifier;
 
 // The display the window shows on, by the platform plugin Qt runs on
 // (QGuiApplication::platformName): for "xcb" the X display XDisplay (the
@@ -110,6 +110,7 @@ private:
     QString FFolder;
     QString FName;
     int FStallMs = DefaultStallMs;
-    std::unique_ptr<QLocalServer> FServer;
+    int FListenFd = -1;
+    std::unique_ptr<QSocketNotifier> FListener; // the connections being read are its children
     std::vector<TConnection*> FReading; // the connections being read, the oldest first
 };
