@@ -6,7 +6,6 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
@@ -14,11 +13,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <cstring>
 #include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -77,17 +79,17 @@ qint64 MessageSize(const QByteArray& Received)
     return HeaderSize + qFromLittleEndian<quint32>(Received.constData());
 }
 
-// A socket's descriptor, closed with its owner.
-class TSocket
+// A descriptor (a socket, a file), closed with its owner.
+class TDescriptor
 {
 public:
-    explicit TSocket(int Fd = -1)
+    explicit TDescriptor(int Fd = -1)
         : FFd(Fd)
     {
     }
-    ~TSocket() { Close(); }
-    TSocket(const TSocket&) = delete;
-    TSocket& operator=(const TSocket&) = delete;
+    ~TDescriptor() { Close(); }
+    TDescriptor(const TDescriptor&) = delete;
+    TDescriptor& operator=(const TDescriptor&) = delete;
 
     int Fd() const { return FFd; }
     // Hands the descriptor over: this owner no longer closes it.
@@ -127,12 +129,12 @@ int NewSocket(int Flags = 0) { return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEX
 // limit) while the listener's queue is full. 0, or what stopped it:
 // ECONNREFUSED when nobody listens there, ENOENT when there is no socket,
 // EAGAIN when the listener did not take it in time.
-int Connect(TSocket& Socket, const QString& Path, int TimeoutMs)
+int Connect(TDescriptor& Socket, const QString& Path, int TimeoutMs)
 {
     sockaddr_un Address;
     if (!SocketAddress(Path, Address))
         return ENAMETOOLONG;
-    TSocket Made(NewSocket());
+    TDescriptor Made(NewSocket());
     if (Made.Fd() < 0)
         return errno;
     // A local socket waits for room in the listener's queue as long as its
@@ -183,6 +185,38 @@ qint64 Available(int Fd)
     return ::ioctl(Fd, FIONREAD, &Count) == 0 && Count > 0 ? Count : 1;
 }
 
+// The election's lock: an advisory lock on a file beside the socket, which
+// the system lets go when its holder ends, however it ends. The file stays
+// (removing it would let two starts lock two files of the same name); it is
+// never written, so taking the lock costs no write to a disk.
+class TElectionLock
+{
+public:
+    explicit TElectionLock(const QString& Path)
+        : FFile(::open(QFile::encodeName(Path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
+                       S_IRUSR | S_IWUSR))
+    {
+    }
+
+    // Waits at most TimeoutMs for another start to let go.
+    bool TryLock(int TimeoutMs)
+    {
+        const QDeadlineTimer Deadline(TimeoutMs);
+        while (FFile.Fd() >= 0) {
+            if (::flock(FFile.Fd(), LOCK_EX | LOCK_NB) == 0)
+                return true;
+            if ((errno != EWOULDBLOCK && errno != EINTR) || Deadline.hasExpired())
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+    void Unlock() { ::flock(FFile.Fd(), LOCK_UN); }
+
+private:
+    TDescriptor FFile;
+};
+
 // How a message sent ended.
 enum class TExchange {
     Answered, // the receiver has it
@@ -193,7 +227,7 @@ enum class TExchange {
 
 // Sends Payload as one message on a connected socket and waits for the
 // receiver's answer.
-TExchange Exchange(const TSocket& Socket, const QByteArray& Payload, const QDeadlineTimer& Deadline)
+TExchange Exchange(const TDescriptor& Socket, const QByteArray& Payload, const QDeadlineTimer& Deadline)
 {
     if (Payload.size() > TLocalChannel::MaxPayload)
         return TExchange::TooLarge;
@@ -309,7 +343,7 @@ struct TLocalChannel::TConnection : QObject
         deleteLater();
     }
 
-    TSocket Socket;
+    TDescriptor Socket;
     QSocketNotifier Readable;
     QTimer Stall;
     QByteArray Received; // the length, then the payload
@@ -350,15 +384,15 @@ TLocalChannel::TStart TLocalChannel::Start(const QStringList& Params, int HandOv
     if (!MakePrivateFolder(FFolder))
         return TStart::Alone;
     const QByteArray Payload = EncodePayload(Params);
-    QLockFile Lock(SocketPath() + QStringLiteral(".lock"));
+    TElectionLock Lock(SocketPath() + QStringLiteral(".lock"));
     for (int Round = 0; Round < ElectionRounds; ++Round) {
-        if (!Lock.tryLock(LockTimeoutMs))
+        if (!Lock.TryLock(LockTimeoutMs))
             return TStart::Alone;
-        TSocket Socket;
+        TDescriptor Socket;
         const int Error = Connect(Socket, SocketPath(), ConnectTimeoutMs);
         if (Error == 0) {
             // An instance runs; others may start their election meanwhile.
-            Lock.unlock();
+            Lock.Unlock();
             switch (Exchange(Socket, Payload, QDeadlineTimer(HandOverTimeoutMs))) {
             case TExchange::Answered: return TStart::HandedOver;
             case TExchange::TooLarge: return TStart::Refused;
@@ -370,7 +404,7 @@ TLocalChannel::TStart TLocalChannel::Start(const QStringList& Params, int HandOv
         if (Error != ECONNREFUSED && Error != ENOENT) {
             // Something is there but did not accept in time: never take the
             // socket of an instance that may still run.
-            Lock.unlock();
+            Lock.Unlock();
             continue;
         }
         // Nobody listens: what is left is the socket of a dead instance.
@@ -383,7 +417,7 @@ TLocalChannel::TStart TLocalChannel::Start(const QStringList& Params, int HandOv
 bool TLocalChannel::HandOver(const QStringList& Params, int TimeoutMs) const
 {
     const QDeadlineTimer Deadline(TimeoutMs);
-    TSocket Socket;
+    TDescriptor Socket;
     return Connect(Socket, SocketPath(), Remaining(Deadline)) == 0
            && Exchange(Socket, EncodePayload(Params), Deadline) == TExchange::Answered;
 }
@@ -393,7 +427,7 @@ bool TLocalChannel::Listen()
     sockaddr_un Address;
     if (!SocketAddress(SocketPath(), Address))
         return false;
-    TSocket Listening(NewSocket(SOCK_NONBLOCK));
+    TDescriptor Listening(NewSocket(SOCK_NONBLOCK));
     // Only the user may connect: the folder is the user's alone, and the
     // socket is made without rights for others (on Linux the socket's own
     // mode is the new file's, so there is no moment with more).

@@ -75,7 +75,8 @@ public:
     explicit TLocalChannel(const QString& Folder = {}, const QString& Name = {});
     ~TLocalChannel() override;
 
-    // The election runs under a lock file so that starts at the same moment
+    // The election runs under a lock (an advisory lock on a file beside the
+    // socket, let go when its holder ends) so that starts at the same moment
     // agree: a running instance that accepts gets Params; a socket that
     // nobody accepts on is left from a dead instance and is replaced; else
     // this process starts listening. The lock is held only until this
