@@ -186,34 +186,60 @@ qint64 Available(int Fd)
 }
 
 // The election's lock: an advisory lock on a file beside the socket, which
-// the system lets go when its holder ends, however it ends. The file stays
-// (removing it would let two starts lock two files of the same name); it is
-// never written, so taking the lock costs no write to a disk.
+// the system lets go when its holder ends, however it ends. The file is never
+// written, so taking the lock costs no write to a disk. Its holder removes it
+// before it lets go, as a lock file of the election is there only while one
+// runs; a start that was waiting on the removed file finds that its lock is
+// not on the file of that name and takes that one's.
 class TElectionLock
 {
 public:
     explicit TElectionLock(const QString& Path)
-        : FFile(::open(QFile::encodeName(Path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
-                       S_IRUSR | S_IWUSR))
+        : FPath(QFile::encodeName(Path))
     {
     }
+    ~TElectionLock() { Unlock(); }
+    TElectionLock(const TElectionLock&) = delete;
+    TElectionLock& operator=(const TElectionLock&) = delete;
 
     // Waits at most TimeoutMs for another start to let go.
     bool TryLock(int TimeoutMs)
     {
         const QDeadlineTimer Deadline(TimeoutMs);
-        while (FFile.Fd() >= 0) {
-            if (::flock(FFile.Fd(), LOCK_EX | LOCK_NB) == 0)
-                return true;
-            if ((errno != EWOULDBLOCK && errno != EINTR) || Deadline.hasExpired())
+        for (;;) {
+            FFile.Reset(::open(FPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR));
+            if (FFile.Fd() < 0)
                 return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            while (::flock(FFile.Fd(), LOCK_EX | LOCK_NB) != 0) {
+                if ((errno != EWOULDBLOCK && errno != EINTR) || Deadline.hasExpired()) {
+                    FFile.Close();
+                    return false;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            if (IsTheNamedFile())
+                return true;
         }
-        return false;
     }
-    void Unlock() { ::flock(FFile.Fd(), LOCK_UN); }
+    void Unlock()
+    {
+        if (FFile.Fd() < 0)
+            return;
+        ::unlink(FPath.constData());
+        FFile.Close(); // and the lock with it
+    }
 
 private:
+    // Whether the locked file is still the one of the name (not one removed
+    // by the holder this start waited for).
+    bool IsTheNamedFile() const
+    {
+        struct stat Locked, Named;
+        return ::fstat(FFile.Fd(), &Locked) == 0 && ::stat(FPath.constData(), &Named) == 0
+               && Locked.st_dev == Named.st_dev && Locked.st_ino == Named.st_ino;
+    }
+
+    QByteArray FPath;
     TDescriptor FFile;
 };
 
