@@ -19,11 +19,12 @@ arch="$(dpkg --print-architecture)"
 deb="$scratch/cpack/kavelin_${version}_${arch}.deb"
 [ -f "$deb" ] || fail "no $deb; made: $(ls "$scratch/cpack")"
 
-# Control fields; the dependencies are those dpkg-shlibdeps found.
+# Control fields; the dependencies are those dpkg-shlibdeps found, and the SVG
+# plugins that draw the icons (libqt6svg6), which no binary links.
 [ "$(dpkg-deb -f "$deb" Package)" = kavelin ] || fail "Package is not kavelin"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "Version is not $version"
 depends="$(dpkg-deb -f "$deb" Depends)"
-for library in libc6 libqt6widgets6 libqt6network6 libqt6svg6; do
+for library in libc6 libqt6widgets6 libqt6svg6; do
   grep -q "\b$library\b" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 # Qt's own texts of the Russian interface.
@@ -41,6 +42,14 @@ for file in usr/bin/kavelin usr/bin/kavelin-render \
 done
 if file "$root/usr/bin/kavelin" "$root/usr/bin/kavelin-render" | grep -q "not stripped"; then
   fail "binaries are not stripped"
+fi
+# Every library the window links is loaded and relocated at each start: Qt's
+# network and SVG libraries (and the eight more that the network one pulls in)
+# are not among them.
+needed="$(objdump -p "$root/usr/bin/kavelin" | sed -n 's/^ *NEEDED *//p')"
+grep -q '^libQt6Widgets' <<<"$needed" || fail "the window's libraries are not read: $needed"
+if grep -E '^libQt6(Network|Svg)' <<<"$needed"; then
+  fail "the window links a library that it needs not at its start"
 fi
 
 # The installed programs.

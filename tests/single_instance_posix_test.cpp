@@ -29,7 +29,10 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 // Readable failures (command_line_test.cpp).
 void PrintTo(const QString& Text, std::ostream* Out);
@@ -481,6 +484,41 @@ TEST_F(InstanceChannel, OnlyTheUserReachesTheSocketAndClosingRemovesIt)
     ASSERT_TRUE(QFileInfo::exists(Path));
     Closing.reset();
     EXPECT_FALSE(QFileInfo::exists(Path));
+}
+
+// The election's lock: a start waits while another start holds it and goes
+// on once it is let go (as it is when its holder ends, however it ends); a
+// lock file that a start left behind, whatever it holds, stops nobody; and no
+// lock file stays after an election.
+TEST_F(InstanceChannel, AStartWaitsForAHeldLockAndALockFileLeftBehindStopsNobody)
+{
+    const QString Lock = Channel.SocketPath() + QStringLiteral(".lock");
+    EXPECT_FALSE(QFileInfo::exists(Lock));
+    {
+        QFile Left(Lock);
+        ASSERT_TRUE(Left.open(QIODevice::WriteOnly));
+        Left.write("4242\nkavelin\nelsewhere\n");
+    }
+    EXPECT_EQ(OnOtherThread([this] {
+                  return TLocalChannel(Dir.path(), Name).Start({"after a left lock file"}, TimeoutMs);
+              }),
+              TStart::HandedOver);
+    EXPECT_FALSE(QFileInfo::exists(Lock));
+
+    const int Held = ::open(QFile::encodeName(Lock).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(Held, 0);
+    ASSERT_EQ(::flock(Held, LOCK_EX), 0);
+    auto Waiting = std::async(std::launch::async,
+                              [this] { return TLocalChannel(Dir.path(), Name).Start({"waited.bmp"}, TimeoutMs); });
+    QTest::qWait(ShortStallMs);
+    EXPECT_EQ(Waiting.wait_for(std::chrono::seconds(0)), std::future_status::timeout) << "the lock is held";
+    ::close(Held);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Waiting.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, TimeoutMs));
+    EXPECT_EQ(Waiting.get(), TStart::HandedOver);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Received.size() == 2; }, TimeoutMs));
+    EXPECT_EQ(Received, (std::vector<QStringList>{{"after a left lock file"}, {"waited.bmp"}}));
+    EXPECT_FALSE(QFileInfo::exists(Lock));
 }
 
 TEST(InstanceFolder, AMissingFolderIsCreatedPrivateAndAnOpenOneIsNotUsed)

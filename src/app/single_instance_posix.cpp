@@ -6,15 +6,25 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QLockFile>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <thread>
+#include <cstring>
+#include <utility>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -23,9 +33,9 @@ constexpr qsizetype HeaderSize = 4;
 // One message of the largest size fits whatever others hold (MakeRoom).
 static_assert(TLocalChannel::MaxHeldBytes >= HeaderSize + TLocalChannel::MaxPayload);
 constexpr char Answer = '\x06';
-// Qt reads at most this much from a connection ahead of the program, so a
-// sender that keeps writing cannot grow the receiver's memory.
-constexpr qint64 ReadBufferSize = 64 * 1024;
+// How long the listener rests when it cannot take a connection (no file
+// left for it), so that it does not spin while the connections wait.
+constexpr int AcceptPauseMs = 100;
 // The election: how long to wait for the lock that another start holds for a
 // moment, for a running instance to accept, and how often to look again when
 // the instance that answered went away before it confirmed.
@@ -69,6 +79,170 @@ qint64 MessageSize(const QByteArray& Received)
     return HeaderSize + qFromLittleEndian<quint32>(Received.constData());
 }
 
+// A descriptor (a socket, a file), closed with its owner.
+class TDescriptor
+{
+public:
+    explicit TDescriptor(int Fd = -1)
+        : FFd(Fd)
+    {
+    }
+    ~TDescriptor() { Close(); }
+    TDescriptor(const TDescriptor&) = delete;
+    TDescriptor& operator=(const TDescriptor&) = delete;
+
+    int Fd() const { return FFd; }
+    // Hands the descriptor over: this owner no longer closes it.
+    int Release() { return std::exchange(FFd, -1); }
+    void Reset(int Fd)
+    {
+        Close();
+        FFd = Fd;
+    }
+    void Close()
+    {
+        if (FFd >= 0)
+            ::close(FFd);
+        FFd = -1;
+    }
+
+private:
+    int FFd;
+};
+
+// Path as a local socket's address; false when it is too long for one.
+bool SocketAddress(const QString& Path, sockaddr_un& Address)
+{
+    const QByteArray Bytes = QFile::encodeName(Path);
+    Address = {};
+    Address.sun_family = AF_UNIX;
+    if (Bytes.isEmpty() || std::size_t(Bytes.size()) >= sizeof(Address.sun_path))
+        return false;
+    std::memcpy(Address.sun_path, Bytes.constData(), std::size_t(Bytes.size()));
+    return true;
+}
+
+// A new stream socket of this process alone (no child inherits it).
+int NewSocket(int Flags = 0) { return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | Flags, 0); }
+
+// Connects Socket to the listener at Path, waiting at most TimeoutMs (-1: no
+// limit) while the listener's queue is full. 0, or what stopped it:
+// ECONNREFUSED when nobody listens there, ENOENT when there is no socket,
+// EAGAIN when the listener did not take it in time.
+int Connect(TDescriptor& Socket, const QString& Path, int TimeoutMs)
+{
+    sockaddr_un Address;
+    if (!SocketAddress(Path, Address))
+        return ENAMETOOLONG;
+    TDescriptor Made(NewSocket());
+    if (Made.Fd() < 0)
+        return errno;
+    // A local socket waits for room in the listener's queue as long as its
+    // send timeout (none: no limit).
+    const timeval Wait{TimeoutMs / 1000, std::max(1, (TimeoutMs % 1000) * 1000)};
+    if (TimeoutMs >= 0 && ::setsockopt(Made.Fd(), SOL_SOCKET, SO_SNDTIMEO, &Wait, sizeof Wait) != 0)
+        return errno;
+    int Result;
+    do
+        Result = ::connect(Made.Fd(), reinterpret_cast<const sockaddr*>(&Address), sizeof Address);
+    while (Result != 0 && errno == EINTR);
+    if (Result != 0)
+        return errno;
+    // The exchange waits by its own deadline.
+    if (::fcntl(Made.Fd(), F_SETFL, ::fcntl(Made.Fd(), F_GETFL) | O_NONBLOCK) != 0)
+        return errno;
+    Socket.Reset(Made.Release());
+    return 0;
+}
+
+// Waits until Fd is ready for Events (or closed, or broken: the next call
+// tells); false when the deadline came first.
+bool WaitFor(int Fd, short Events, const QDeadlineTimer& Deadline)
+{
+    for (;;) {
+        pollfd Poll{Fd, Events, 0};
+        const int Ready = ::poll(&Poll, 1, Remaining(Deadline));
+        if (Ready > 0)
+            return true;
+        if (Ready == 0)
+            return false;
+        if (errno != EINTR)
+            return true;
+    }
+}
+
+// The bytes that have come on a connection and not been read: -1 when the
+// sender has closed it (or it broke) and nothing is left to read.
+qint64 Available(int Fd)
+{
+    char Byte;
+    const ssize_t Peeked = ::recv(Fd, &Byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (Peeked < 0)
+        return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? 0 : -1;
+    if (Peeked == 0)
+        return -1;
+    int Count = 0;
+    return ::ioctl(Fd, FIONREAD, &Count) == 0 && Count > 0 ? Count : 1;
+}
+
+// The election's lock: an advisory lock on a file beside the socket, which
+// the system lets go when its holder ends, however it ends. The file is never
+// written, so taking the lock costs no write to a disk. Its holder removes it
+// before it lets go, as a lock file of the election is there only while one
+// runs; a start that was waiting on the removed file finds that its lock is
+// not on the file of that name and takes that one's.
+class TElectionLock
+{
+public:
+    explicit TElectionLock(const QString& Path)
+        : FPath(QFile::encodeName(Path))
+    {
+    }
+    ~TElectionLock() { Unlock(); }
+    TElectionLock(const TElectionLock&) = delete;
+    TElectionLock& operator=(const TElectionLock&) = delete;
+
+    // Waits at most TimeoutMs for another start to let go.
+    bool TryLock(int TimeoutMs)
+    {
+        const QDeadlineTimer Deadline(TimeoutMs);
+        for (;;) {
+            FFile.Reset(::open(FPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR));
+            if (FFile.Fd() < 0)
+                return false;
+            while (::flock(FFile.Fd(), LOCK_EX | LOCK_NB) != 0) {
+                if ((errno != EWOULDBLOCK && errno != EINTR) || Deadline.hasExpired()) {
+                    FFile.Close();
+                    return false;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            if (IsTheNamedFile())
+                return true;
+        }
+    }
+    void Unlock()
+    {
+        if (FFile.Fd() < 0)
+            return;
+        ::unlink(FPath.constData());
+        FFile.Close(); // and the lock with it
+    }
+
+private:
+    // Whether the locked file is still the one of the name (not one removed
+    // by the holder this start waited for).
+    bool IsTheNamedFile() const
+    {
+        struct stat Locked, Named;
+        return ::fstat(FFile.Fd(), &Locked) == 0 && ::stat(FPath.constData(), &Named) == 0
+               && Locked.st_dev == Named.st_dev && Locked.st_ino == Named.st_ino;
+    }
+
+    QByteArray FPath;
+    TDescriptor FFile;
+};
+
 // How a message sent ended.
 enum class TExchange {
     Answered, // the receiver has it
@@ -79,26 +253,33 @@ enum class TExchange {
 
 // Sends Payload as one message on a connected socket and waits for the
 // receiver's answer.
-TExchange Exchange(QLocalSocket& Socket, const QByteArray& Payload, const QDeadlineTimer& Deadline)
+TExchange Exchange(const TDescriptor& Socket, const QByteArray& Payload, const QDeadlineTimer& Deadline)
 {
     if (Payload.size() > TLocalChannel::MaxPayload)
         return TExchange::TooLarge;
     QByteArray Message(HeaderSize, '\0');
     qToLittleEndian<quint32>(quint32(Payload.size()), Message.data());
     Message += Payload;
-    const auto Failed = [&] {
-        return Socket.error() == QLocalSocket::SocketTimeoutError ? TExchange::TimedOut : TExchange::Closed;
-    };
-    if (Socket.write(Message) != Message.size())
-        return TExchange::Closed;
-    while (Socket.bytesToWrite() > 0)
-        if (!Socket.waitForBytesWritten(Remaining(Deadline)))
-            return Failed();
-    while (Socket.bytesAvailable() == 0)
-        if (!Socket.waitForReadyRead(Remaining(Deadline)))
-            return Failed();
-    char Byte = 0;
-    return Socket.getChar(&Byte) && Byte == Answer ? TExchange::Answered : TExchange::Closed;
+    for (qsizetype Sent = 0; Sent < Message.size();) {
+        const ssize_t Wrote = ::send(Socket.Fd(), Message.constData() + Sent, std::size_t(Message.size() - Sent),
+                                     MSG_NOSIGNAL);
+        if (Wrote > 0)
+            Sent += Wrote;
+        else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            return TExchange::Closed;
+        else if (!WaitFor(Socket.Fd(), POLLOUT, Deadline))
+            return TExchange::TimedOut;
+    }
+    for (;;) {
+        char Byte = 0;
+        const ssize_t Got = ::recv(Socket.Fd(), &Byte, 1, 0);
+        if (Got == 1)
+            return Byte == Answer ? TExchange::Answered : TExchange::Closed;
+        if (Got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            return TExchange::Closed;
+        if (!WaitFor(Socket.Fd(), POLLIN, Deadline))
+            return TExchange::TimedOut;
+    }
 }
 
 // Creates Folder when it is missing; true when it exists, belongs to this user
@@ -166,29 +347,33 @@ QStringList DecodePieces(const QByteArray& Payload)
 }
 
 // One accepted connection. It reads one message, answers and closes; the
-// message waits in the channel for the handler. Its socket and timer go with
-// it.
+// message waits in the channel for the handler. Its socket, its notifier and
+// its timer go with it.
 struct TLocalChannel::TConnection : QObject
 {
-    enum class TState {
-        Reading,  // the message is not complete yet
-        Answered, // the answer goes out, then the socket closes
-        Dropped,  // closed; deleted from the event loop
-    };
-
-    TConnection(QLocalSocket* Connected, QObject* Parent)
+    TConnection(int Fd, QObject* Parent)
         : QObject(Parent)
-        , Socket(Connected)
+        , Socket(Fd)
+        , Readable(Fd, QSocketNotifier::Read)
     {
-        Socket->setParent(this);
-        Socket->setReadBufferSize(ReadBufferSize);
         Stall.setSingleShot(true);
     }
+    // The socket closes at once; the object goes from the event loop (its
+    // notifier may be the one whose signal runs now).
+    void Close()
+    {
+        Readable.setEnabled(false);
+        Stall.stop();
+        Socket.Close();
+        Dropped = true;
+        deleteLater();
+    }
 
-    QLocalSocket* Socket;
+    TDescriptor Socket;
+    QSocketNotifier Readable;
     QTimer Stall;
     QByteArray Received; // the length, then the payload
-    TState State = TState::Reading;
+    bool Dropped = false;
 };
 
 TLocalChannel::TLocalChannel(const QString& Folder, const QString& Name)
@@ -197,11 +382,18 @@ TLocalChannel::TLocalChannel(const QString& Folder, const QString& Name)
 {
 }
 
-TLocalChannel::~TLocalChannel() = default;
+TLocalChannel::~TLocalChannel()
+{
+    if (!FListener)
+        return;
+    FListener.reset(); // and the connections with it
+    ::close(FListenFd);
+    ::unlink(QFile::encodeName(SocketPath()).constData());
+}
 
 QString TLocalChannel::SocketPath() const { return FFolder + QLatin1Char('/') + FName; }
 
-bool TLocalChannel::IsListening() const { return FServer && FServer->isListening(); }
+bool TLocalChannel::IsListening() const { return FListener != nullptr; }
 
 qint64 TLocalChannel::HeldBytes() const
 {
@@ -218,15 +410,15 @@ TLocalChannel::TStart TLocalChannel::Start(const QStringList& Params, int HandOv
     if (!MakePrivateFolder(FFolder))
         return TStart::Alone;
     const QByteArray Payload = EncodePayload(Params);
-    QLockFile Lock(SocketPath() + QStringLiteral(".lock"));
+    TElectionLock Lock(SocketPath() + QStringLiteral(".lock"));
     for (int Round = 0; Round < ElectionRounds; ++Round) {
-        if (!Lock.tryLock(LockTimeoutMs))
+        if (!Lock.TryLock(LockTimeoutMs))
             return TStart::Alone;
-        QLocalSocket Socket;
-        Socket.connectToServer(SocketPath());
-        if (Socket.waitForConnected(ConnectTimeoutMs)) {
+        TDescriptor Socket;
+        const int Error = Connect(Socket, SocketPath(), ConnectTimeoutMs);
+        if (Error == 0) {
             // An instance runs; others may start their election meanwhile.
-            Lock.unlock();
+            Lock.Unlock();
             switch (Exchange(Socket, Payload, QDeadlineTimer(HandOverTimeoutMs))) {
             case TExchange::Answered: return TStart::HandedOver;
             case TExchange::TooLarge: return TStart::Refused;
@@ -235,15 +427,14 @@ TLocalChannel::TStart TLocalChannel::Start(const QStringList& Params, int HandOv
             }
             continue;
         }
-        if (Socket.error() != QLocalSocket::ConnectionRefusedError
-            && Socket.error() != QLocalSocket::ServerNotFoundError) {
+        if (Error != ECONNREFUSED && Error != ENOENT) {
             // Something is there but did not accept in time: never take the
             // socket of an instance that may still run.
-            Lock.unlock();
+            Lock.Unlock();
             continue;
         }
         // Nobody listens: what is left is the socket of a dead instance.
-        QLocalServer::removeServer(SocketPath());
+        ::unlink(QFile::encodeName(SocketPath()).constData());
         return Listen() ? TStart::First : TStart::Alone;
     }
     return TStart::Refused;
@@ -252,33 +443,54 @@ TLocalChannel::TStart TLocalChannel::Start(const QStringList& Params, int HandOv
 bool TLocalChannel::HandOver(const QStringList& Params, int TimeoutMs) const
 {
     const QDeadlineTimer Deadline(TimeoutMs);
-    QLocalSocket Socket;
-    Socket.connectToServer(SocketPath());
-    return Socket.waitForConnected(Remaining(Deadline))
+    TDescriptor Socket;
+    return Connect(Socket, SocketPath(), Remaining(Deadline)) == 0
            && Exchange(Socket, EncodePayload(Params), Deadline) == TExchange::Answered;
 }
 
 bool TLocalChannel::Listen()
 {
-    FServer = std::make_unique<QLocalServer>();
-    FServer->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!FServer->listen(SocketPath())) {
-        FServer.reset();
+    sockaddr_un Address;
+    if (!SocketAddress(SocketPath(), Address))
+        return false;
+    TDescriptor Listening(NewSocket(SOCK_NONBLOCK));
+    // Only the user may connect: the folder is the user's alone, and the
+    // socket is made without rights for others (on Linux the socket's own
+    // mode is the new file's, so there is no moment with more).
+    constexpr mode_t UserOnly = S_IRUSR | S_IWUSR;
+    if (Listening.Fd() < 0 || ::fchmod(Listening.Fd(), UserOnly) != 0
+        || ::bind(Listening.Fd(), reinterpret_cast<const sockaddr*>(&Address), sizeof Address) != 0)
+        return false;
+    if (::chmod(Address.sun_path, UserOnly) != 0 || ::listen(Listening.Fd(), SOMAXCONN) != 0) {
+        ::unlink(Address.sun_path);
         return false;
     }
-    QObject::connect(FServer.get(), &QLocalServer::newConnection, FServer.get(), [this] { Accept(); });
+    FListenFd = Listening.Release();
+    FListener = std::make_unique<QSocketNotifier>(FListenFd, QSocketNotifier::Read);
+    QObject::connect(FListener.get(), &QSocketNotifier::activated, FListener.get(), [this] { Accept(); });
     return true;
 }
 
 void TLocalChannel::Accept()
 {
-    while (QLocalSocket* Socket = FServer->nextPendingConnection()) {
+    for (;;) {
+        const int Fd = ::accept4(FListenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (Fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                // No file left for it: the waiting connections stay queued.
+                FListener->setEnabled(false);
+                QTimer::singleShot(AcceptPauseMs, FListener.get(), [this] { FListener->setEnabled(true); });
+            }
+            return;
+        }
         if (FReading.size() >= MaxReading)
             Drop(FReading.front());
-        auto* Connection = new TConnection(Socket, FServer.get());
+        auto* Connection = new TConnection(Fd, FListener.get());
         FReading.push_back(Connection);
-        QObject::connect(Socket, &QLocalSocket::readyRead, Connection, [this, Connection] { Read(Connection); });
-        QObject::connect(Socket, &QLocalSocket::disconnected, Connection, [this, Connection] { Drop(Connection); });
+        QObject::connect(&Connection->Readable, &QSocketNotifier::activated, Connection,
+                         [this, Connection] { Read(Connection); });
         QObject::connect(&Connection->Stall, &QTimer::timeout, Connection, [this, Connection] { Drop(Connection); });
         Connection->Stall.start(FStallMs);
         Read(Connection);
@@ -287,15 +499,18 @@ void TLocalChannel::Accept()
 
 void TLocalChannel::Read(TConnection* Connection)
 {
-    // The sender waits for the answer after its message: anything more breaks the rules.
-    if (Connection->State != TConnection::TState::Reading) {
-        Drop(Connection);
+    if (Connection->Dropped)
         return;
-    }
+    const int Fd = Connection->Socket.Fd();
     QByteArray& Received = Connection->Received;
     for (qint64 Wanted; (Wanted = MessageSize(Received) - Received.size()) > 0;) {
-        const qint64 Bytes = std::min(Wanted, Connection->Socket->bytesAvailable());
-        if (Bytes <= 0)
+        const qint64 Come = Available(Fd);
+        if (Come < 0) {
+            Drop(Connection); // closed before its message was whole
+            return;
+        }
+        const qint64 Bytes = std::min(Wanted, Come);
+        if (Bytes == 0)
             return;
         MakeRoom(Connection, Bytes);
         // The buffer holds what has come, no more: a length that promises a
@@ -303,8 +518,8 @@ void TLocalChannel::Read(TConnection* Connection)
         const qsizetype Had = Received.size();
         Received.reserve(Had + Bytes);
         Received.resize(Had + Bytes);
-        const qint64 Got = Connection->Socket->read(Received.data() + Had, Bytes);
-        Received.resize(Had + std::max<qint64>(Got, 0));
+        const ssize_t Got = ::recv(Fd, Received.data() + Had, std::size_t(Bytes), MSG_DONTWAIT);
+        Received.resize(Had + std::max<qsizetype>(Got, 0));
         if (Got <= 0)
             return;
         if (MessageSize(Received) > HeaderSize + MaxPayload) {
@@ -312,22 +527,18 @@ void TLocalChannel::Read(TConnection* Connection)
             return;
         }
     }
-    if (Connection->Socket->bytesAvailable() > 0) {
+    // The sender waits for the answer after its message: anything more
+    // breaks the rules. (A sender that closed after its message is answered
+    // all the same: the message is whole.)
+    if (Available(Fd) > 0) {
         Drop(Connection);
         return;
     }
     // The whole message: the sender gets its answer now, whatever the handler
     // will do with it (a message box there must not keep the sender waiting).
     const QStringList Pieces = DecodePieces(Received.mid(HeaderSize));
-    Received = {};
-    Connection->State = TConnection::TState::Answered;
-    std::erase(FReading, Connection);
-    QLocalSocket* Socket = Connection->Socket;
-    Socket->putChar(Answer);
-    Socket->flush();
-    // Closes once the answer is out; the disconnected signal drops the connection.
-    Connection->Stall.start(FStallMs);
-    Socket->disconnectFromServer();
+    ::send(Fd, &Answer, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    Drop(Connection);
     MessageReceived(Pieces);
 }
 
@@ -345,13 +556,8 @@ void TLocalChannel::MakeRoom(const TConnection* Reader, qint64 Bytes)
 
 void TLocalChannel::Drop(TConnection* Connection)
 {
-    if (Connection->State == TConnection::TState::Dropped)
+    if (Connection->Dropped)
         return;
-    Connection->State = TConnection::TState::Dropped;
     std::erase(FReading, Connection);
-    Connection->Stall.stop();
-    QObject::disconnect(Connection->Socket, nullptr, Connection, nullptr);
-    QObject::disconnect(&Connection->Stall, nullptr, Connection, nullptr);
-    Connection->Socket->abort();
-    Connection->deleteLater();
+    Connection->Close();
 }

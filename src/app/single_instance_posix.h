@@ -4,7 +4,7 @@
 // display (another seat, a remote or nested session) is another session and
 // gets a window of its own there.
 //
-// The channel is a local socket named after the main window's class and the
+// The channel is a local (AF_UNIX) stream socket named after the main window's class and the
 // display in the user's private runtime folder. One message on it is a 32-bit little-endian
 // length, then that many payload bytes (at most MaxPayload): each parameter in
 // UTF-8 (a name's bytes that are no valid text as they are) followed by "\r".
@@ -31,7 +31,7 @@
 #include <memory>
 #include <vector>
 
-class QLocalServer;
+class QSocketNotifier;
 
 // The display the window shows on, by the platform plugin Qt runs on
 // (QGuiApplication::platformName): for "xcb" the X display XDisplay (the
@@ -75,8 +75,9 @@ public:
     explicit TLocalChannel(const QString& Folder = {}, const QString& Name = {});
     ~TLocalChannel() override;
 
-    // The election runs under a lock file so that starts at the same moment
-    // agree: a running instance that accepts gets Params; a socket that
+    // The election runs under a lock (an advisory lock on a file beside the
+    // socket, there while an election runs and let go when its holder ends,
+    // however it ends) so that starts at the same moment agree: a running instance that accepts gets Params; a socket that
     // nobody accepts on is left from a dead instance and is replaced; else
     // this process starts listening. The lock is held only until this
     // returns.
@@ -110,6 +111,7 @@ private:
     QString FFolder;
     QString FName;
     int FStallMs = DefaultStallMs;
-    std::unique_ptr<QLocalServer> FServer;
+    int FListenFd = -1;
+    std::unique_ptr<QSocketNotifier> FListener; // the connections being read are its children
     std::vector<TConnection*> FReading; // the connections being read, the oldest first
 };

@@ -7,8 +7,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QImageReader>
 #include <QPainter>
-#include <QSvgRenderer>
 
 // The link targets, KAVELIN_WEB_SITE and KAVELIN_EMAIL, are build settings
 // (CMake cache variables of the same names).
@@ -32,6 +32,21 @@ QString PlainLines(QString Text) { return Text.replace(QLatin1String("\n\r"), QL
 // The web site as shown: without its scheme and a closing slash.
 QString ShownAddress(const QUrl& Site) { return Site.toString(QUrl::RemoveScheme | QUrl::StripTrailingSlash).mid(2); }
 
+// A picture of the about box's resources drawn for the screen's pixels at
+// Size (empty: its own size), by the image plugin for SVG: the program links
+// no SVG library of its own, Qt loads it when a box first opens.
+QPixmap SvgPixmap(const QString& Picture, QSize Size = {})
+{
+    QImageReader Reader(QStringLiteral(":/about/") + Picture);
+    if (Size.isEmpty())
+        Size = Reader.size();
+    const qreal Ratio = qApp->devicePixelRatio();
+    Reader.setScaledSize(Size * Ratio);
+    QPixmap Pixmap = QPixmap::fromImage(Reader.read());
+    Pixmap.setDevicePixelRatio(Ratio);
+    return Pixmap;
+}
+
 bool IsLeftClick(QWidget* Widget, QEvent* Event)
 {
     if (Event->type() != QEvent::MouseButtonRelease)
@@ -52,7 +67,7 @@ TAboutForm::TAboutForm(QWidget* Parent)
     setFixedSize(300, 225);
     // The picture covers the whole window: nothing to erase first.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    FPicture = new QSvgRenderer(QStringLiteral(":/about/about.svg"), this);
+    FPicture = SvgPixmap(QStringLiteral("about.svg"), size());
 
     const QUrl Site(QStringLiteral(KAVELIN_WEB_SITE));
     Label1 = AddLabel("Label1", 116, 116, sVersionText);
@@ -108,16 +123,8 @@ QLabel* TAboutForm::AddLabel(const char* Name, int X, int Y, const QString& Text
 
 QLabel* TAboutForm::AddIcon(const char* Name, int X, int Y, const QString& Picture)
 {
-    QSvgRenderer Renderer(QStringLiteral(":/about/") + Picture);
-    const QSize Size = Renderer.defaultSize();
-    const qreal Ratio = qApp->devicePixelRatio();
-    QPixmap Pixmap(Size * Ratio);
-    Pixmap.fill(Qt::transparent);
-    {
-        QPainter Painter(&Pixmap);
-        Renderer.render(&Painter);
-    }
-    Pixmap.setDevicePixelRatio(Ratio);
+    const QPixmap Pixmap = SvgPixmap(Picture);
+    const QSize Size = Pixmap.deviceIndependentSize().toSize();
 
     auto* Icon = new QLabel(this);
     Icon->setObjectName(QLatin1String(Name));
@@ -184,7 +191,7 @@ void TAboutForm::mouseReleaseEvent(QMouseEvent* Event)
 void TAboutForm::paintEvent(QPaintEvent*)
 {
     QPainter Painter(this);
-    FPicture->render(&Painter, QRectF(rect()));
+    Painter.drawPixmap(rect(), FPicture);
 }
 
 void TAboutForm::showEvent(QShowEvent* Event)

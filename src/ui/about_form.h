@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QDialog>
+#include <QPixmap>
 #include <QUrl>
 #include <functional>
 
 class QLabel;
-class QSvgRenderer;
 
 // The about box: a small borderless window over a picture, with the version,
 // the copyright line, links to the web site and for e-mail, the program's
@@ -34,7 +34,7 @@ private:
     void Label4Click();
     void FollowLink(const QUrl& Link);
 
-    QSvgRenderer* FPicture = nullptr;
+    QPixmap FPicture;
     QLabel* Label1 = nullptr; // version
     QLabel* Label2 = nullptr; // copyright
     QLabel* Label3 = nullptr; // web site link
