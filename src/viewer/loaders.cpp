@@ -152,18 +152,18 @@ struct ColumnRun
 // Where a load of display columns takes their pixels from. Each display
 // column shows file column C (smoothing blends it with C + 1); the file
 // columns needed, in ascending order without repeats, are decoded from each
-// row read (Columns; BitAt where each begins in the row buffer, which holds
-// the runs read of the row one after the other), and display column x takes
-// Columns[Slot[x]] (and the next one when smoothing, weighted Fraction[x]).
-// Display column x's pixel begins at bit PixelBit[x] of the row buffer, byte
-// At[x] where a row's bytes are its display's (RowDecoder::RawIsDisplay).
+// row read (Columns; PlaceAt where each lies in the row buffer, as the
+// decoders take it, PixelPlace; the buffer holds the runs read of the row one
+// after the other), and display column x takes Columns[Slot[x]] (and the next
+// one when smoothing, weighted Fraction[x]). Display column x's pixel lies at
+// PixelPlace[x] of the row buffer, from byte At[x] on.
 struct ColumnPlan
 {
     std::vector<ColumnRun> Runs;
     std::vector<std::int64_t> Columns;
-    std::vector<std::uint64_t> BitAt;
+    std::vector<std::uint64_t> PlaceAt;
     std::vector<std::uint32_t> Slot;
-    std::vector<std::uint64_t> PixelBit;
+    std::vector<std::uint64_t> PixelPlace;
     std::vector<std::size_t> At;
     std::vector<std::uint16_t> Fraction;
     std::uint64_t Packed = 0; // bytes of the row buffer's runs
@@ -225,7 +225,7 @@ ColumnPlan PlanColumns(const View& Shown, const ImageGeometry& G, int X0, int X1
             RunEnd = Tail;
     }
     Close();
-    Plan.BitAt.resize(Plan.Columns.size());
+    Plan.PlaceAt.resize(Plan.Columns.size());
     std::size_t Run = 0;
     for (std::size_t I = 0; I < Plan.Columns.size(); ++I) {
         const std::uint64_t Bit = static_cast<std::uint64_t>(Plan.Columns[I]) * static_cast<std::uint64_t>(Bits);
@@ -233,13 +233,13 @@ ColumnPlan PlanColumns(const View& Shown, const ImageGeometry& G, int X0, int X1
         // every run: it is never decoded.
         while (Bit / 8 >= Plan.Runs[Run].Start + Plan.Runs[Run].Count && Run + 1 < Plan.Runs.size())
             ++Run;
-        Plan.BitAt[I] = (Plan.Runs[Run].Packed - Plan.Runs[Run].Start) * 8 + Bit;
+        Plan.PlaceAt[I] = ::PixelPlace((Plan.Runs[Run].Packed - Plan.Runs[Run].Start) * 8 + Bit, Bits);
     }
-    Plan.PixelBit.resize(Count);
+    Plan.PixelPlace.resize(Count);
     Plan.At.resize(Count);
     for (std::size_t X = 0; X < Count; ++X) {
-        Plan.PixelBit[X] = Plan.BitAt[Plan.Slot[X]];
-        Plan.At[X] = static_cast<std::size_t>(Plan.PixelBit[X] / 8);
+        Plan.PixelPlace[X] = Plan.PlaceAt[Plan.Slot[X]];
+        Plan.At[X] = static_cast<std::size_t>(Plan.PixelPlace[X] / 8);
     }
     const std::size_t Bpp = static_cast<std::size_t>(Bits / 8);
     Plan.Contiguous = !Smooth && Bits % 8 == 0 && Count > 0;
@@ -393,7 +393,7 @@ public:
     const PixelValue* Values(ReadRow& Row) const
     {
         if (!Row.Decoded) {
-            FDecoder.Decode(Row.Raw.data(), FPlan.Columns.data(), FPlan.BitAt.data(), FPlan.Columns.size(),
+            FDecoder.Decode(Row.Raw.data(), FPlan.Columns.data(), FPlan.PlaceAt.data(), FPlan.Columns.size(),
                             Row.HeldBits, Row.Values.data());
             Row.Decoded = true;
         }
@@ -445,7 +445,7 @@ LoadResult SampleStrip(const View& Shown, const ClientRect& Strip, const ImageGe
             if (Raw && Plan.Contiguous)
                 std::memcpy(Out, Bytes + Plan.At[0], Count * Bpp);
             else
-                Decoder.Sample(Bytes, Plan.PixelBit.data(), Count, Out);
+                Decoder.Sample(Bytes, Plan.PixelPlace.data(), Count, Out);
         } else {
             PutPixels(Out, Format, Rows.Values(Row), Plan.Slot.data(), Count);
         }
