@@ -1,7 +1,8 @@
 // Sampled views of indexed pictures, whose pixels share their bytes (2 and
 // 4 bits) or have one each (8 bits): at scales that show a file pixel in
 // several display columns, in one, or skip some, from even and odd columns,
-// read whole and as strips whose widths are no multiple of four.
+// read whole and as strips whose widths are no multiple of four; sampled and
+// smoothed.
 
 #include "loader_checks.h"
 #include "viewer/view.h"
@@ -20,9 +21,30 @@ public:
     bool RowDone(std::int64_t, std::int64_t, bool) override { return true; }
 };
 
+// The strips of a view, as moves bring them in: display columns [From, To).
+Picture LoadView(const checks::Bytes& File, const ImageGeometry& G, const View& Shown, bool InStrips)
+{
+    MemorySource Source(File);
+    NoStop Progress;
+    Picture Display;
+    StartView(G, Shown, Display);
+    const int W = Shown.Display.Width;
+    const int H = Shown.Display.Height;
+    const std::vector<int> Edges = InStrips ? std::vector<int>{0, 1, std::min(6, W), W} : std::vector<int>{0, W};
+    for (std::size_t I = 0; I + 1 < Edges.size(); ++I) {
+        if (Edges[I] >= Edges[I + 1])
+            continue;
+        EXPECT_EQ(LoadViewStrip(G, Shown, {Edges[I], 0, Edges[I + 1], H}, Source, Display, Progress), LoadResult::Done);
+    }
+    return Display;
+}
+
 } // namespace
 
-TEST(SampledColumns, EachDisplayPixelShowsTheFilePixelAtItsPlace)
+// Sampled, each display pixel has the index of the file pixel at its place;
+// smoothed, a picture of 2 or 4 bits shows what the same indices stored in
+// 8 bits show.
+TEST(SampledColumns, EachDisplayPixelShowsTheFilePixelsAtItsPlace)
 {
     constexpr int W = 61;
     constexpr int H = 25;
@@ -41,45 +63,40 @@ TEST(SampledColumns, EachDisplayPixelShowsTheFilePixelAtItsPlace)
         {0.37, 2, 6},      // steps of two and three pixels
         {1.0 / 7.0, 0, 8}, // steps of seven
     };
-    // Strips of a view, as a move brings them in: display columns [From, To).
-    const std::vector<std::pair<int, int>> Strips = {{0, 1}, {1, 6}, {6, 1000}};
-    for (const int Bits : {2, 4, 8}) {
+    auto FileOf = [&](int Bits, int IndexBits) {
         fixture::Bmp Spec;
         Spec.Width = W;
         Spec.Height = H;
         Spec.Bits = Bits;
-        Spec.Palette = checks::LoudPalette(1 << Bits);
+        Spec.Palette = checks::LoudPalette(1 << IndexBits);
         Spec.DefaultPalette = false;
-        auto Index = [Bits](std::int64_t X, std::int64_t Y) {
-            return static_cast<int>((X * 7 + Y * 3 + X / 5) % (1 << Bits));
-        };
-        Spec.Pixel = [&](int X, int Y) { return static_cast<std::uint32_t>(Index(X, Y)); };
-        const checks::Bytes File = fixture::Encode(Spec);
+        Spec.Pixel = [IndexBits](int X, int Y) { return static_cast<std::uint32_t>((X * 7 + Y * 3 + X / 5) % (1 << IndexBits)); };
+        return fixture::Encode(Spec);
+    };
+    for (const int Bits : {2, 4, 8}) {
+        const checks::Bytes File = FileOf(Bits, Bits);
+        const checks::Bytes Twin = FileOf(8, Bits);
         const ImageGeometry G = checks::GeometryFromBytes(File);
+        const ImageGeometry TwinG = checks::GeometryFromBytes(Twin);
         for (const Case& C : Cases)
-            for (const bool InStrips : {false, true}) {
-                SCOPED_TRACE(std::to_string(Bits) + " bits, scale " + std::to_string(C.Scale) + " from column " +
-                             std::to_string(C.Left) + (InStrips ? ", in strips" : ""));
-                const View Shown = ViewOf(G, Size(C.Width, 3), C.Left, 2, C.Scale, false);
-                ASSERT_EQ(Shown.Display, Size(C.Width, 3));
-                MemorySource Source(File);
-                NoStop Progress;
-                Picture Display;
-                StartView(G, Shown, Display);
-                ASSERT_EQ(Display.Format(), PixelFormat::Indexed8);
-                for (const auto& [From, To] : InStrips ? Strips : std::vector<std::pair<int, int>>{{0, C.Width}}) {
-                    if (From >= C.Width)
-                        break;
-                    ASSERT_EQ(LoadViewStrip(G, Shown, {From, 0, std::min(To, C.Width), 3}, Source, Display, Progress),
-                              LoadResult::Done);
+            for (const bool Smooth : {false, true})
+                for (const bool InStrips : {false, true}) {
+                    SCOPED_TRACE(std::to_string(Bits) + " bits, scale " + std::to_string(C.Scale) + " from column " +
+                                 std::to_string(C.Left) + (Smooth ? ", smoothed" : "") + (InStrips ? ", in strips" : ""));
+                    const View Shown = ViewOf(G, Size(C.Width, 3), C.Left, 2, C.Scale, Smooth);
+                    ASSERT_EQ(Shown.Display, Size(C.Width, 3));
+                    const Picture Display = LoadView(File, G, Shown, InStrips);
+                    if (Shown.Smooth()) {
+                        const Picture Same = LoadView(Twin, TwinG, Shown, false);
+                        EXPECT_TRUE(checks::PixelsAre(Display, [&](int X, int K) { return Same.Pixel(X, 2 - K); }));
+                        continue;
+                    }
+                    ASSERT_EQ(Display.Format(), PixelFormat::Indexed8);
+                    EXPECT_TRUE(checks::IndicesAre(Display, [&](int X, int K) {
+                        const std::uint64_t Column = (Shown.Left + static_cast<std::uint64_t>(X) * Shown.StepX) >> Shown.Shift;
+                        const std::uint64_t Row = (Shown.Top - static_cast<std::uint64_t>(2 - K) * Shown.StepY) >> Shown.Shift;
+                        return static_cast<int>(Column * 7 + (H - 1 - Row) * 3 + Column / 5) % (1 << Bits);
+                    }));
                 }
-                EXPECT_TRUE(checks::IndicesAre(Display, [&](int X, int K) {
-                    const std::int64_t Column =
-                        static_cast<std::int64_t>((Shown.Left + static_cast<std::uint64_t>(X) * Shown.StepX) >> Shown.Shift);
-                    const std::int64_t Row = static_cast<std::int64_t>(
-                        (Shown.Top - static_cast<std::uint64_t>(2 - K) * Shown.StepY) >> Shown.Shift);
-                    return Index(Column, H - 1 - Row);
-                }));
-            }
     }
 }
