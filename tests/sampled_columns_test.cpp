@@ -2,13 +2,16 @@
 // 4 bits) or have one each (8 bits): at scales that show a file pixel in
 // several display columns, in one, or skip some, from even and odd columns,
 // read whole and as strips whose widths are no multiple of four; sampled and
-// smoothed.
+// smoothed. And where the decoders find a pixel in a row.
 
 #include "loader_checks.h"
+#include "viewer/bmp/row_decoder.h"
 #include "viewer/view.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -99,4 +102,33 @@ TEST(SampledColumns, EachDisplayPixelShowsTheFilePixelsAtItsPlace)
                     }));
                 }
     }
+}
+
+// Where the decoders find a pixel: its byte times 8, and for fewer than 8
+// bits how far above the byte's low bit it lies (the first pixel in the
+// high bits).
+TEST(SampledColumns, APixelsPlaceIsItsByteAndItsShiftInIt)
+{
+    struct Case
+    {
+        int Bits;
+        std::uint64_t Bit;
+        std::uint64_t Place;
+    };
+    const Case Cases[] = {
+        {1, 0, 7},
+        {1, 13, 8 + 2},
+        {2, 0, 6},
+        {2, 6, 0},
+        {4, 0, 4},
+        {4, 4, 0},
+        {4, 44, 40},
+        {4, (std::uint64_t{5} << 32) + 4, std::uint64_t{5} << 32}, // a row beyond 4 GiB bits
+        {8, 24, 24},
+        {16, 32, 32},
+        {24, 48, 48},
+        {32, std::uint64_t{1} << 35, std::uint64_t{1} << 35},
+    };
+    for (const Case& C : Cases)
+        EXPECT_EQ(PixelPlace(C.Bit, C.Bits), C.Place) << C.Bits << " bits from bit " << C.Bit;
 }
