@@ -24,7 +24,8 @@ public:
     bool RowDone(std::int64_t, std::int64_t, bool) override { return true; }
 };
 
-// The strips of a view, as moves bring them in: display columns [From, To).
+// View read whole, or in strips of display columns [0, 1), [1, 6) and [6, W)
+// as moves bring them in.
 Picture LoadView(const checks::Bytes& File, const ImageGeometry& G, const View& Shown, bool InStrips)
 {
     MemorySource Source(File);
