@@ -376,7 +376,8 @@ TEST_F(Platform, NamesBeyondAsciiAreWrittenReadAndFound)
 TEST(PlatformMemory, PixelsHaveEveryByteSetToTheFillSmallAndLarge)
 {
     const std::size_t Large = std::size_t{3} << 20;
-    for (const std::size_t Size : {std::size_t{1}, std::size_t{4099}, (std::size_t{2} << 20) - 1, Large + 5})
+    for (const std::size_t Size : {std::size_t{1}, std::size_t{4099}, (std::size_t{1} << 20) - 1, std::size_t{1} << 20,
+                                   (std::size_t{2} << 20) - 1, Large + 5})
         for (const std::uint8_t Fill : {0x00, 0x5A, 0xFF}) {
             const std::shared_ptr<std::uint8_t[]> Pixels = platform::AllocatePixels(Size, Fill);
             ASSERT_TRUE(Pixels) << Size;

@@ -280,13 +280,15 @@ std::shared_ptr<std::uint8_t[]> AllocatePixels(std::size_t Bytes, std::uint8_t F
 {
     // The first write to a fresh page costs a fault, and a display bitmap of a
     // few megabytes would otherwise take a thousand of them, which on some
-    // machines costs more than reading the file rows: blocks of 2 MiB and more
-    // are backed with 2 MiB pages where Linux can.
+    // machines costs more than reading the file rows: blocks of 1 MiB and more
+    // (an 8-bit picture fitted into a screen of 1920 x 1080 has 1.5 MiB) are
+    // backed with 2 MiB pages where Linux can, rounded up to whole ones.
     constexpr std::size_t LargePage = 2 << 20;
+    constexpr std::size_t LargeBlock = LargePage / 2;
     if (Bytes == 0 || Bytes > SIZE_MAX - LargePage)
         return {};
     void* Block = nullptr;
-    if (Bytes >= LargePage) {
+    if (Bytes >= LargeBlock) {
         const std::size_t Rounded = (Bytes + LargePage - 1) / LargePage * LargePage;
         Block = std::aligned_alloc(LargePage, Rounded);
 #ifdef MADV_HUGEPAGE
@@ -296,7 +298,7 @@ std::shared_ptr<std::uint8_t[]> AllocatePixels(std::size_t Bytes, std::uint8_t F
     } else {
         Block = Fill == 0 ? std::calloc(Bytes, 1) : std::malloc(Bytes);
     }
-    if (Block && (Fill != 0 || Bytes >= LargePage))
+    if (Block && (Fill != 0 || Bytes >= LargeBlock))
         std::memset(Block, Fill, Bytes);
     if (!Block)
         return {};

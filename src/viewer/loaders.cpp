@@ -152,18 +152,20 @@ struct ColumnRun
 // Where a load of display columns takes their pixels from. Each display
 // column shows file column C (smoothing blends it with C + 1); the file
 // columns needed, in ascending order without repeats, are decoded from each
-// row read (Columns; BitAt where each begins in the row buffer, which holds
-// the runs read of the row one after the other), and display column x takes
-// Columns[Slot[x]] (and the next one when smoothing, weighted Fraction[x]).
-// Display column x's pixel begins at bit PixelBit[x] of the row buffer, byte
-// At[x] where a row's bytes are its display's (RowDecoder::RawIsDisplay).
+// row read (Columns; PlaceAt where each lies in the row buffer, as the
+// decoders take it, PixelPlace; the buffer holds the runs read of the row one
+// after the other), and display column x takes Columns[Slot[x]] (and the next
+// one when smoothing, weighted Fraction[x]). Display column x's pixel lies at
+// PixelPlace[x] of the row buffer, from byte At[x] on; when smoothing, the
+// pixel after it at NextPlace[x].
 struct ColumnPlan
 {
     std::vector<ColumnRun> Runs;
     std::vector<std::int64_t> Columns;
-    std::vector<std::uint64_t> BitAt;
+    std::vector<std::uint64_t> PlaceAt;
     std::vector<std::uint32_t> Slot;
-    std::vector<std::uint64_t> PixelBit;
+    std::vector<std::uint64_t> PixelPlace;
+    std::vector<std::uint64_t> NextPlace;
     std::vector<std::size_t> At;
     std::vector<std::uint16_t> Fraction;
     std::uint64_t Packed = 0; // bytes of the row buffer's runs
@@ -225,7 +227,7 @@ ColumnPlan PlanColumns(const View& Shown, const ImageGeometry& G, int X0, int X1
             RunEnd = Tail;
     }
     Close();
-    Plan.BitAt.resize(Plan.Columns.size());
+    Plan.PlaceAt.resize(Plan.Columns.size());
     std::size_t Run = 0;
     for (std::size_t I = 0; I < Plan.Columns.size(); ++I) {
         const std::uint64_t Bit = static_cast<std::uint64_t>(Plan.Columns[I]) * static_cast<std::uint64_t>(Bits);
@@ -233,13 +235,17 @@ ColumnPlan PlanColumns(const View& Shown, const ImageGeometry& G, int X0, int X1
         // every run: it is never decoded.
         while (Bit / 8 >= Plan.Runs[Run].Start + Plan.Runs[Run].Count && Run + 1 < Plan.Runs.size())
             ++Run;
-        Plan.BitAt[I] = (Plan.Runs[Run].Packed - Plan.Runs[Run].Start) * 8 + Bit;
+        Plan.PlaceAt[I] = ::PixelPlace((Plan.Runs[Run].Packed - Plan.Runs[Run].Start) * 8 + Bit, Bits);
     }
-    Plan.PixelBit.resize(Count);
+    Plan.PixelPlace.resize(Count);
     Plan.At.resize(Count);
+    if (Smooth)
+        Plan.NextPlace.resize(Count);
     for (std::size_t X = 0; X < Count; ++X) {
-        Plan.PixelBit[X] = Plan.BitAt[Plan.Slot[X]];
-        Plan.At[X] = static_cast<std::size_t>(Plan.PixelBit[X] / 8);
+        Plan.PixelPlace[X] = Plan.PlaceAt[Plan.Slot[X]];
+        Plan.At[X] = static_cast<std::size_t>(Plan.PixelPlace[X] / 8);
+        if (Smooth)
+            Plan.NextPlace[X] = Plan.PlaceAt[Plan.Slot[X] + 1];
     }
     const std::size_t Bpp = static_cast<std::size_t>(Bits / 8);
     Plan.Contiguous = !Smooth && Bits % 8 == 0 && Count > 0;
@@ -393,7 +399,7 @@ public:
     const PixelValue* Values(ReadRow& Row) const
     {
         if (!Row.Decoded) {
-            FDecoder.Decode(Row.Raw.data(), FPlan.Columns.data(), FPlan.BitAt.data(), FPlan.Columns.size(),
+            FDecoder.Decode(Row.Raw.data(), FPlan.Columns.data(), FPlan.PlaceAt.data(), FPlan.Columns.size(),
                             Row.HeldBits, Row.Values.data());
             Row.Decoded = true;
         }
@@ -445,7 +451,7 @@ LoadResult SampleStrip(const View& Shown, const ClientRect& Strip, const ImageGe
             if (Raw && Plan.Contiguous)
                 std::memcpy(Out, Bytes + Plan.At[0], Count * Bpp);
             else
-                Decoder.Sample(Bytes, Plan.PixelBit.data(), Count, Out);
+                Decoder.Sample(Bytes, Plan.PixelPlace.data(), Count, Out);
         } else {
             PutPixels(Out, Format, Rows.Values(Row), Plan.Slot.data(), Count);
         }
@@ -458,8 +464,9 @@ LoadResult SampleStrip(const View& Shown, const ClientRect& Strip, const ImageGe
 // Where smoothing finds the bytes (blue, green, red, alpha) of the file pixel
 // of display column X in a row, and of the pixel after it: in a 24-bit row
 // itself (At, the byte of each column's pixel); in the colour table, through
-// an 8-bit row's indices; in the decoded colours of a row (Slot, each
-// column's place among them).
+// an indexed row's indices (an 8-bit row's at At and the byte after, one of
+// fewer bits at each column's PixelPlace and NextPlace); in the decoded
+// colours of a row (Slot, each column's place among them).
 using PixelPair = std::pair<const std::uint8_t*, const std::uint8_t*>;
 
 struct RawBgr
@@ -481,6 +488,22 @@ struct TableBgr
         const std::uint8_t* I = Row + At[X];
         return {reinterpret_cast<const std::uint8_t*>(Colours + I[0]),
                 reinterpret_cast<const std::uint8_t*>(Colours + I[1])};
+    }
+};
+
+struct PackedTableBgr
+{
+    const std::uint64_t* Place;
+    const std::uint64_t* Next;
+    const Rgb* Colours;
+    std::uint32_t Mask; // an index's bits
+    const std::uint8_t* ColourAt(const std::uint8_t* Row, std::uint64_t At) const
+    {
+        return reinterpret_cast<const std::uint8_t*>(Colours + ((Row[At >> 3] >> (At & 7)) & Mask));
+    }
+    PixelPair operator()(const std::uint8_t* Row, std::size_t X) const
+    {
+        return {ColourAt(Row, Place[X]), ColourAt(Row, Next[X])};
     }
 };
 
@@ -524,6 +547,8 @@ LoadResult SmoothStrip(const View& Shown, const ClientRect& Strip, const ImageGe
     const RowDecoder Decoder(G);
     const bool Alpha = Display.Format() == PixelFormat::Bgra32;
     const bool Raw = Decoder.RawIsDisplay();
+    // Indices of fewer than 8 bits are their display entries as they stand.
+    const bool Packed = G.Family() == PixelFamily::Indexed && (G.BitCount == 2 || G.BitCount == 4);
     RowReader Rows(Source, G, PlanRows(Shown, Strip.Top, Strip.Bottom), Plan, Decoder);
     ReadRow A = Rows.NewRow();
     ReadRow B = Rows.NewRow();
@@ -545,6 +570,11 @@ LoadResult SmoothStrip(const View& Shown, const ClientRect& Strip, const ImageGe
                             TableBgr{Plan.At.data(), Decoder.Table().Colours.data()});
             else
                 BlendRow<3>(Plan, Fy, A.Raw.data(), B.Raw.data(), Out, RawBgr{Plan.At.data()});
+        } else if (Packed && Rows.Whole(A) && Rows.Whole(B)) {
+            // Indices of 2 or 4 bits, into the table.
+            const PackedTableBgr Pixel{Plan.PixelPlace.data(), Plan.NextPlace.data(), Decoder.Table().Colours.data(),
+                                       (1u << G.BitCount) - 1};
+            BlendRow<3>(Plan, Fy, A.Raw.data(), B.Raw.data(), Out, Pixel);
         } else if (Alpha) {
             BlendRow<4>(Plan, Fy, ColoursOf(A, ColoursA), ColoursOf(B, ColoursB), Out, DecodedBgra{Plan.Slot.data()});
         } else {

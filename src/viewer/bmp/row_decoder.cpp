@@ -22,7 +22,8 @@ template <int Bytes> void Put(std::uint8_t* Out, PixelValue Value)
 
 // Writes Count values, value x from Value(x), as display pixels of Bytes
 // bytes: a 24-bit pixel as 4 bytes, whose last the next pixel writes over,
-// the row's last one as its own 3.
+// the row's last one as its own 3; 8-bit pixels four at a time, with one
+// store.
 template <int Bytes, class ValueOf> void PutRow(std::uint8_t* Out, std::size_t Count, ValueOf&& Value)
 {
     std::size_t X = 0;
@@ -30,6 +31,12 @@ template <int Bytes, class ValueOf> void PutRow(std::uint8_t* Out, std::size_t C
         for (; X + 1 < Count; ++X, Out += 3) {
             const PixelValue V = Value(X);
             std::memcpy(Out, &V, 4);
+        }
+    if constexpr (Bytes == 1)
+        for (; X + 4 <= Count; X += 4, Out += 4) {
+            auto Byte = [&](std::size_t I) { return std::uint32_t{static_cast<std::uint8_t>(Value(I))}; };
+            const std::uint32_t Four = Byte(X) | Byte(X + 1) << 8 | Byte(X + 2) << 16 | Byte(X + 3) << 24;
+            std::memcpy(Out, &Four, 4);
         }
     for (; X < Count; ++X, Out += Bytes)
         Put<Bytes>(Out, Value(X));
@@ -76,8 +83,8 @@ struct GivenChannels
     const ChannelMask& Alpha() const { return (*C)[3]; }
 };
 
-// The layouts. Each gives the pixel that begins at bit Bit of a row as
-// stored (Stored) and the value it shows as (Value); From makes it from the
+// The layouts. Each gives the pixel at Place of a row (PixelPlace) as stored
+// (Stored) and the value it shows as (Value); From makes it from the
 // decoder's colour table and channels.
 
 // Indices of Bits bits, the first pixel in a byte's high bits. An index of 8
@@ -88,13 +95,12 @@ template <int Bits> struct IndexedLayout
     static constexpr int OutBytes = 1;
     std::uint32_t Limit;
     static IndexedLayout From(const IndexTable& Table, const std::array<ChannelMask, 4>&) { return {Table.Limit}; }
-    std::uint32_t Stored(const std::uint8_t* Raw, std::uint64_t Bit) const
+    std::uint32_t Stored(const std::uint8_t* Raw, std::uint64_t Place) const
     {
         if constexpr (Bits == 8)
-            return Raw[Bit >> 3];
+            return Raw[Place >> 3];
         else
-            return static_cast<std::uint32_t>(Raw[Bit >> 3] >> (8 - Bits - static_cast<int>(Bit & 7))) &
-                   ((1u << Bits) - 1);
+            return static_cast<std::uint32_t>(Raw[Place >> 3] >> (Place & 7)) & ((1u << Bits) - 1);
     }
     PixelValue Value(std::uint32_t Index) const
     {
@@ -124,7 +130,7 @@ template <int Bytes, class Channels> struct DirectLayout
         else
             return {};
     }
-    std::uint32_t Stored(const std::uint8_t* Raw, std::uint64_t Bit) const { return Word<Bytes>(Raw + (Bit >> 3)); }
+    std::uint32_t Stored(const std::uint8_t* Raw, std::uint64_t Place) const { return Word<Bytes>(Raw + (Place >> 3)); }
     PixelValue Value(std::uint32_t Pixel) const { return ChannelValue(C, Pixel); }
 };
 
@@ -137,20 +143,20 @@ using X1R5G5B5 = DirectLayout<2, FixedChannels<0x7C00, 0x03E0, 0x001F, 0>>;
 } // namespace
 
 template <class Layout>
-void RowDecoder::DecodeWith(const RowDecoder& D, const std::uint8_t* Raw, const std::uint64_t* BitAt,
+void RowDecoder::DecodeWith(const RowDecoder& D, const std::uint8_t* Raw, const std::uint64_t* PlaceAt,
                             std::size_t Count, PixelValue* Out)
 {
     const Layout L = Layout::From(D.FTable, D.FChannels);
     for (std::size_t I = 0; I < Count; ++I)
-        Out[I] = L.Value(L.Stored(Raw, BitAt[I]));
+        Out[I] = L.Value(L.Stored(Raw, PlaceAt[I]));
 }
 
 template <class Layout, int OutBytes>
-void RowDecoder::SampleWith(const RowDecoder& D, const std::uint8_t* Raw, const std::uint64_t* BitAt,
+void RowDecoder::SampleWith(const RowDecoder& D, const std::uint8_t* Raw, const std::uint64_t* PlaceAt,
                             std::size_t Count, std::uint8_t* Out)
 {
     const Layout L = Layout::From(D.FTable, D.FChannels);
-    PutRow<OutBytes>(Out, Count, [&](std::size_t X) { return L.Value(L.Stored(Raw, BitAt[X])); });
+    PutRow<OutBytes>(Out, Count, [&](std::size_t X) { return L.Value(L.Stored(Raw, PlaceAt[X])); });
 }
 
 template <class Layout> void RowDecoder::Use()
@@ -230,7 +236,7 @@ void RowDecoder::Colours(const PixelValue* Values, std::size_t Count, Rgb* Out) 
         std::copy(Values, Values + Count, Out);
 }
 
-void RowDecoder::Decode(const std::uint8_t* Raw, const std::int64_t* Columns, const std::uint64_t* BitAt,
+void RowDecoder::Decode(const std::uint8_t* Raw, const std::int64_t* Columns, const std::uint64_t* PlaceAt,
                         std::size_t Count, std::uint64_t HeldBits, PixelValue* Out) const
 {
     // The columns the file holds are a prefix of the ascending list.
@@ -238,7 +244,7 @@ void RowDecoder::Decode(const std::uint8_t* Raw, const std::int64_t* Columns, co
         std::min<std::int64_t>(FWidth, static_cast<std::int64_t>(HeldBits / static_cast<std::uint64_t>(FBits))) - 1;
     const std::size_t Held = static_cast<std::size_t>(std::upper_bound(Columns, Columns + Count, Last) - Columns);
     std::fill(Out + Held, Out + Count, FBackground);
-    FDecode(*this, Raw, BitAt, Held, Out);
+    FDecode(*this, Raw, PlaceAt, Held, Out);
 }
 
 void RowDecoder::MapIndices(PixelValue* Values, std::size_t Count) const
@@ -249,8 +255,10 @@ void RowDecoder::MapIndices(PixelValue* Values, std::size_t Count) const
 
 std::uint32_t RowDecoder::StoredAt(const std::uint8_t* Raw, std::uint64_t Bit) const
 {
-    if (FIndexed)
-        return static_cast<std::uint32_t>(Raw[Bit >> 3] >> (8 - FBits - static_cast<int>(Bit & 7))) & ((1u << FBits) - 1);
+    if (FIndexed) {
+        const std::uint64_t Place = PixelPlace(Bit, FBits);
+        return static_cast<std::uint32_t>(Raw[Place >> 3] >> (Place & 7)) & ((1u << FBits) - 1);
+    }
     std::uint32_t Pixel = 0;
     std::memcpy(&Pixel, Raw + (Bit >> 3), static_cast<std::size_t>(FBits / 8));
     return Pixel;

@@ -12,7 +12,9 @@
 // direct colour its bytes a pixel with its masks, fixed where they are the
 // common ones (X8 R8 G8 B8, A8 R8 G8 B8, 8-8-8, 5-6-5, 5-5-5) and as the file
 // gives them otherwise. Every layout goes through the same steps, the
-// pixel's bits as stored (StoredAt), then its value (ValueOf).
+// pixel's bits as stored (StoredAt), then its value (ValueOf). The routines
+// take where each pixel lies as a PixelPlace, which a plan of columns works
+// out once for every row it reads.
 
 #include "viewer/bmp/bmp_header.h"
 #include "viewer/picture.h"
@@ -23,6 +25,18 @@
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+// Where the decoders find a pixel of Bits bits that begins at bit Bit of a
+// row buffer (counted from the high bit of its first byte): its byte times 8,
+// plus, for a pixel of fewer than 8 bits, how far its bits lie above the
+// byte's low bit, so that a routine shifts by a figure it is given. A pixel
+// of whole bytes lies at its first bit.
+constexpr std::uint64_t PixelPlace(std::uint64_t Bit, int Bits)
+{
+    if (Bits >= 8)
+        return Bit;
+    return (Bit & ~std::uint64_t{7}) | static_cast<std::uint64_t>(8 - Bits - static_cast<int>(Bit & 7));
+}
 
 // A decoded pixel: for a picture shown through a colour table (indexed and
 // run-length files) the index of its display entry; for direct colour the
@@ -53,19 +67,19 @@ public:
     void Colours(const PixelValue* Values, std::size_t Count, Rgb* Out) const;
 
     // Decodes Count columns of a row read into Raw: column Columns[i]
-    // (ascending) begins at bit BitAt[i] of Raw. The file holds the row's
-    // first HeldBits bits: a column past them, or past the picture, gets the
-    // background. Raw has 4 bytes past the start of its last pixel.
-    void Decode(const std::uint8_t* Raw, const std::int64_t* Columns, const std::uint64_t* BitAt, std::size_t Count,
+    // (ascending) lies at PlaceAt[i] of Raw (PixelPlace). The file holds the
+    // row's first HeldBits bits: a column past them, or past the picture,
+    // gets the background. Raw has 4 bytes past the start of its last pixel.
+    void Decode(const std::uint8_t* Raw, const std::int64_t* Columns, const std::uint64_t* PlaceAt, std::size_t Count,
                 std::uint64_t HeldBits, PixelValue* Out) const;
 
     // Writes Count pixels of a sampled display row (SampledFormat) from a
     // row read into Raw that holds all of them: display pixel x shows the
-    // pixel that begins at bit BitAt[x] of Raw. Raw has 4 bytes past the
+    // pixel at PlaceAt[x] of Raw (PixelPlace). Raw has 4 bytes past the
     // start of its last pixel.
-    void Sample(const std::uint8_t* Raw, const std::uint64_t* BitAt, std::size_t Count, std::uint8_t* Out) const
+    void Sample(const std::uint8_t* Raw, const std::uint64_t* PlaceAt, std::size_t Count, std::uint8_t* Out) const
     {
-        FSample(*this, Raw, BitAt, Count, Out);
+        FSample(*this, Raw, PlaceAt, Count, Out);
     }
 
     // Turns the indices of a run-length row (or Unset) into values.
@@ -78,16 +92,16 @@ public:
     PixelValue ValueOf(std::uint32_t Stored) const;
 
 private:
-    using DecodeRoutine = void (*)(const RowDecoder&, const std::uint8_t* Raw, const std::uint64_t* BitAt,
+    using DecodeRoutine = void (*)(const RowDecoder&, const std::uint8_t* Raw, const std::uint64_t* PlaceAt,
                                    std::size_t Count, PixelValue* Out);
-    using SampleRoutine = void (*)(const RowDecoder&, const std::uint8_t* Raw, const std::uint64_t* BitAt,
+    using SampleRoutine = void (*)(const RowDecoder&, const std::uint8_t* Raw, const std::uint64_t* PlaceAt,
                                    std::size_t Count, std::uint8_t* Out);
     // The routines of a layout (row_decoder.cpp), and the choice of them.
     template <class Layout>
-    static void DecodeWith(const RowDecoder& D, const std::uint8_t* Raw, const std::uint64_t* BitAt,
+    static void DecodeWith(const RowDecoder& D, const std::uint8_t* Raw, const std::uint64_t* PlaceAt,
                            std::size_t Count, PixelValue* Out);
     template <class Layout, int OutBytes>
-    static void SampleWith(const RowDecoder& D, const std::uint8_t* Raw, const std::uint64_t* BitAt,
+    static void SampleWith(const RowDecoder& D, const std::uint8_t* Raw, const std::uint64_t* PlaceAt,
                            std::size_t Count, std::uint8_t* Out);
     template <class Layout> void Use();
     void ChooseRoutines();
