@@ -1,6 +1,6 @@
-// The picture area's preview of the next view: the picture shown so far,
+// The picture area: its preview of the next view (the picture shown so far,
 // scaled and moved where the next view will have it, over the background
-// wherever it does not cover a pixel.
+// wherever it does not cover a pixel) and the zoom level's note.
 
 #include "bmp_fixture.h"
 #include "ui/image_view.h"
@@ -74,5 +74,38 @@ TEST(ImageView, APreviewPaintsEveryPixelAsTheBackgroundUnderThePictureWould)
         for (int Y = 0; Y < 40; ++Y)
             for (int X = 0; X < 60; ++X)
                 ASSERT_EQ(Got.pixel(X, Y), Want.pixel(X, Y)) << X << ", " << Y;
+    }
+}
+
+TEST(ImageView, TheZoomLevelsNoteFitsItsTextAndFontAfterEveryChange)
+{
+    // One view through every step beside a new view at each: the same
+    // pixels, the plate as wide and high as its text in its font.
+    auto Shows = [](ImageView& View) {
+        QImage Shot(80, 50, QImage::Format_ARGB32_Premultiplied);
+        Shot.fill(Unpainted);
+        View.render(&Shot, QPoint(), QRegion(), QWidget::DrawChildren);
+        return Shot;
+    };
+    QFont Spaced;
+    Spaced.setLetterSpacing(QFont::AbsoluteSpacing, 3);
+    const struct
+    {
+        const char* Text;
+        bool SpacedFont;
+    } Steps[] = {{"31%", false}, {"12.5%", false}, {"8:1", false}, {"8:1", true}, {"100%", true}, {"31%", false}};
+    ImageView Kept;
+    Kept.resize(80, 50);
+    Kept.SetPicture(Placed(80, 50));
+    for (const auto& Step : Steps) {
+        SCOPED_TRACE(Step.Text + std::string(Step.SpacedFont ? ", letters spaced" : ""));
+        ImageView New;
+        New.resize(80, 50);
+        New.SetPicture(Placed(80, 50));
+        for (ImageView* View : {&Kept, &New}) {
+            View->setFont(Step.SpacedFont ? Spaced : QFont());
+            View->ShowNote(QString::fromLatin1(Step.Text), 60000);
+        }
+        ASSERT_EQ(Shows(Kept), Shows(New));
     }
 }

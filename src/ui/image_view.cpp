@@ -94,9 +94,14 @@ QRect ImageView::NoteRect() const
 {
     if (FNote.isEmpty())
         return {};
-    const QFontMetrics Metrics(NoteFont(font()));
-    return QRect(NoteCorner, NoteCorner, Metrics.horizontalAdvance(FNote) + 2 * NotePaddingX,
-                 Metrics.height() + 2 * NotePaddingY);
+    // Measured once for its text and font, not at every paint and update.
+    if (FNoteMeasured.Text != FNote || FNoteMeasured.Font != font()) {
+        const QFontMetrics Metrics(NoteFont(font()));
+        FNoteMeasured = {FNote, font(),
+                         QRect(NoteCorner, NoteCorner, Metrics.horizontalAdvance(FNote) + 2 * NotePaddingX,
+                               Metrics.height() + 2 * NotePaddingY)};
+    }
+    return FNoteMeasured.Plate;
 }
 
 QRect ImageView::OverlayArea() const

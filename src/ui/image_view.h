@@ -103,6 +103,13 @@ private:
     Size FPreviewSize;
     QString FOverlay;
     QString FNote;
+    struct MeasuredNote
+    {
+        QString Text;
+        QFont Font;
+        QRect Plate;
+    };
+    mutable MeasuredNote FNoteMeasured; // NoteRect's last answer
     QTimer* FNoteTimer = nullptr;
     Background FBackground = Background::Grey;
 };
