@@ -42,15 +42,17 @@ void ExpectShows(const Picture& Shown, const std::vector<std::uint32_t>& Out)
 TEST(ScreenPixels, TrueColourPicturesOfEveryRowLength)
 {
     // Widths 1 to 5 give rows of every padding, and 4 none: its last pixel
-    // ends the picture's memory.
-    for (int Width = 1; Width <= 5; ++Width) {
+    // ends the picture's memory. The longer ones are converted four pixels
+    // at a time where they can be, and the pixels that do not fill a step
+    // one by one: every count of those from 0 to 3, before and after.
+    for (const int Width : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 16, 17, 31, 64, 67}) {
         Picture Shown(Width, 3, PixelFormat::Bgr24);
         for (int Y = 0; Y < Shown.Height(); ++Y)
             for (int X = 0; X < Width; ++X) {
                 std::uint8_t* Pixel = Shown.Row(Y) + 3 * X;
-                Pixel[0] = static_cast<std::uint8_t>(10 + X);  // blue
-                Pixel[1] = static_cast<std::uint8_t>(100 + Y); // green
-                Pixel[2] = static_cast<std::uint8_t>(200 + X + Y); // red
+                Pixel[0] = static_cast<std::uint8_t>(10 + X);          // blue
+                Pixel[1] = static_cast<std::uint8_t>(100 + 3 * X + Y); // green
+                Pixel[2] = static_cast<std::uint8_t>(200 - 5 * X + Y); // red
             }
         ASSERT_TRUE(HasScreenPixels(Shown));
         ExpectShows(Shown, Copy(Shown));
@@ -101,17 +103,31 @@ TEST(ScreenPixels, OnlyPicturesThatShowTheSameWithoutAlphaConvert)
 
 TEST(ScreenPixels, APartOfAPictureIntoItsPlace)
 {
-    Picture Shown(7, 5, PixelFormat::Bgr24);
+    Picture Shown(40, 5, PixelFormat::Bgr24);
     for (int Y = 0; Y < 5; ++Y)
-        for (int X = 0; X < 7; ++X)
-            std::memcpy(Shown.Row(Y) + 3 * X, std::array<std::uint8_t, 3>{std::uint8_t(X), std::uint8_t(Y), 77}.data(), 3);
-    // Columns 2 to 5 of rows 1 to 3, into a buffer of 10 pixels a row.
-    const ClientRect Part{2, 1, 6, 4};
-    std::vector<std::uint32_t> Out(10 * 3, Untouched);
-    ScreenPixels(Shown, Part, reinterpret_cast<std::uint8_t*>(Out.data()), 10 * sizeof(std::uint32_t));
-    for (int Y = 0; Y < 3; ++Y)
-        for (int X = 0; X < 10; ++X)
-            EXPECT_EQ(Out[static_cast<std::size_t>(Y * 10 + X)],
-                      X < Part.Width() ? Shown.Pixel(Part.Left + X, Part.Top + Y) : Untouched)
-                << X << ", " << Y;
+        for (int X = 0; X < 40; ++X)
+            std::memcpy(Shown.Row(Y) + 3 * X,
+                        std::array<std::uint8_t, 3>{std::uint8_t(X), std::uint8_t(Y), std::uint8_t(77 + 2 * X)}.data(), 3);
+    // Rows 1 to 3 of columns from Left, into a buffer of 48 pixels a row at
+    // pixel Into of it: the parts start at every place within sixteen bytes
+    // of the buffer and of the picture's rows, short and long.
+    struct Case
+    {
+        int Left, Right, Into;
+    };
+    const Case Cases[] = {{2, 6, 0}, {0, 40, 0}, {1, 38, 1}, {5, 40, 2}, {3, 30, 3}, {7, 8, 1}, {9, 35, 6}};
+    constexpr int Line = 48;
+    for (const Case& C : Cases) {
+        const ClientRect Part{C.Left, 1, C.Right, 4};
+        std::vector<std::uint32_t> Out(Line * 3, Untouched);
+        ScreenPixels(Shown, Part, reinterpret_cast<std::uint8_t*>(Out.data() + C.Into), Line * sizeof(std::uint32_t));
+        for (int Y = 0; Y < 3; ++Y)
+            for (int X = 0; X < Line; ++X) {
+                const int Own = X - C.Into;
+                ASSERT_EQ(Out[static_cast<std::size_t>(Y * Line + X)],
+                          Own >= 0 && Own < Part.Width() ? Shown.Pixel(Part.Left + Own, Part.Top + Y) | 0xFF000000u
+                                                         : Untouched)
+                    << "columns " << C.Left << " to " << C.Right << " at " << C.Into << ": " << X << ", " << Y;
+            }
+    }
 }

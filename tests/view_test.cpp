@@ -302,6 +302,53 @@ TEST(Views, AnySequenceOfPansAndZoomsShowsWhatAFreshReadShows)
     }
 }
 
+TEST(Views, AViewReadIntoTheMemoryOfAnOldPictureShowsOnlyItsOwnPixels)
+{
+    // The memory an old picture lends is not filled first: the read writes
+    // every pixel, rows the file has lost too (the background), upright or
+    // turned, sampled or smoothed.
+    TestPicture P;
+    P.W = 61;
+    P.H = 47;
+    Bytes Whole = P.Encode();
+    Bytes Cut = Whole;
+    Cut.resize(Cut.size() - 20 * BytesPerRow(P.W, 24)); // the top 20 rows lost
+    const Size Client{40, 30};
+    struct Case
+    {
+        const char* What;
+        const Bytes& File;
+        Orientation Turn;
+        bool Smooth;
+    };
+    const Case Cases[] = {
+        {"sampled", Whole, {}, false},
+        {"smoothed", Whole, {}, true},
+        {"turned, sampled", Whole, {1, false}, false},
+        {"turned and mirrored, smoothed", Whole, {2, true}, true},
+        {"rows lost", Cut, {}, false},
+        {"rows lost, turned", Cut, {3, false}, true},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        const ImageGeometry G = GeometryFromBytes(C.File);
+        const ImageGeometry Shape = TurnedShape(G, C.Turn);
+        const View Fitted = PartView(Shape, WholeImage(Shape), Client, C.Smooth);
+        const View Shown = ZoomView(Fitted, Shape, Client, {13, 9}, 1.3, C.Smooth);
+        ASSERT_EQ(Shown.Smooth(), C.Smooth);
+        AllRows Progress;
+        MemorySource First(C.File), Second(C.File);
+        Picture Want;
+        ASSERT_EQ(LoadTurnedView(G, C.Turn, Shown, First, Want, Progress), LoadResult::Done);
+        // An old picture of the same size and format, its bytes a mark.
+        Picture Old(Want.Width(), Want.Height(), Want.Format(), 0x5A);
+        const std::uint8_t* Memory = Old.Pixels().get();
+        ASSERT_EQ(LoadTurnedView(G, C.Turn, Shown, Second, Old, Progress), LoadResult::Done);
+        EXPECT_EQ(Old.Pixels().get(), Memory) << "the old picture's memory";
+        EXPECT_TRUE(Old == Want);
+    }
+}
+
 TEST(Views, OneBitPicturesHeldInMemory)
 {
     // Enlarged: each display pixel the file pixel under it; shrunk: the

@@ -48,6 +48,17 @@ QFont NoteFont(QFont Font)
 
 } // namespace
 
+QRect PreviewCover(const DisplayMapping& Mapping, QSize Shown, const QRect& Next)
+{
+    // A pixel is painted where its centre lies on the scaled picture: every
+    // one from the first whole pixel on it to the last.
+    const double Left = Next.left() + Mapping.OffsetX, Top = Next.top() + Mapping.OffsetY;
+    const double Right = Left + Shown.width() * Mapping.ScaleX, Bottom = Top + Shown.height() * Mapping.ScaleY;
+    const QRect Whole(QPoint(static_cast<int>(std::ceil(Left)), static_cast<int>(std::ceil(Top))),
+                      QPoint(static_cast<int>(std::floor(Right)) - 1, static_cast<int>(std::floor(Bottom)) - 1));
+    return Whole & Next;
+}
+
 QImage ShrinkForView(const QImage& Picture, QSize Bounds)
 {
     if (Picture.isNull() || Bounds.isEmpty())
@@ -83,9 +94,14 @@ QRect ImageView::NoteRect() const
 {
     if (FNote.isEmpty())
         return {};
-    const QFontMetrics Metrics(NoteFont(font()));
-    return QRect(NoteCorner, NoteCorner, Metrics.horizontalAdvance(FNote) + 2 * NotePaddingX,
-                 Metrics.height() + 2 * NotePaddingY);
+    // Measured once for its text and font, not at every paint and update.
+    if (FNoteMeasured.Text != FNote || FNoteMeasured.Font != font()) {
+        const QFontMetrics Metrics(NoteFont(font()));
+        FNoteMeasured = {FNote, font(),
+                         QRect(NoteCorner, NoteCorner, Metrics.horizontalAdvance(FNote) + 2 * NotePaddingX,
+                               Metrics.height() + 2 * NotePaddingY)};
+    }
+    return FNoteMeasured.Plate;
 }
 
 QRect ImageView::OverlayArea() const
@@ -212,11 +228,15 @@ void ImageView::paintEvent(QPaintEvent*)
         return;
     }
     if (FPreview) {
-        PaintBackground(Painter, Area, FBackground);
         // The picture where the next view will have it: placed as that
-        // view's display will be, then scaled and moved onto it.
+        // view's display will be, then scaled and moved onto it. The
+        // background where it does not cover every pixel.
         const ClientRect Next = PictureAreaIn(FPreviewSize, {Bounds.width(), Bounds.height()}).Rect;
-        Painter.setClipRect(QRect(Next.Left, Next.Top, Next.Width(), Next.Height()));
+        const QRect NextRect(Next.Left, Next.Top, Next.Width(), Next.Height());
+        const QRect Covered = FImage.hasAlphaChannel() ? QRect() : PreviewCover(*FPreview, FImage.size(), NextRect);
+        Painter.setClipRegion(QRegion(Area).subtracted(Covered));
+        PaintBackground(Painter, Area, FBackground);
+        Painter.setClipRect(NextRect);
         if (FImage.hasAlphaChannel())
             PaintBehindAlpha(Painter, QRect(Next.Left, Next.Top, Next.Width(), Next.Height()), FBackground);
         Painter.translate(Next.Left + FPreview->OffsetX, Next.Top + FPreview->OffsetY);
@@ -237,9 +257,9 @@ void ImageView::paintEvent(QPaintEvent*)
     if (Shown.hasAlphaChannel()) {
         PaintBackground(Painter, Area, FBackground);
         PaintBehindAlpha(Painter, Target, FBackground);
-    } else {
+    } else if (const QRegion Around = QRegion(Area).subtracted(Target); !Around.isEmpty()) {
         // The background only around an opaque picture, which covers the rest.
-        Painter.setClipRegion(QRegion(Area).subtracted(Target));
+        Painter.setClipRegion(Around);
         PaintBackground(Painter, Area, FBackground);
         Painter.setClipping(false);
     }

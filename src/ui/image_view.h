@@ -103,9 +103,21 @@ private:
     Size FPreviewSize;
     QString FOverlay;
     QString FNote;
+    struct MeasuredNote
+    {
+        QString Text;
+        QFont Font;
+        QRect Plate;
+    };
+    mutable MeasuredNote FNoteMeasured; // NoteRect's last answer
     QTimer* FNoteTimer = nullptr;
     Background FBackground = Background::Grey;
 };
+
+// The device pixels of Next (the next view's place) that a preview of a
+// picture of size Shown, placed by Mapping, paints whatever the picture's
+// pixels: none where the picture does not reach.
+QRect PreviewCover(const DisplayMapping& Mapping, QSize Shown, const QRect& Next);
 
 // A picture shrunk to fit Bounds with its aspect kept; a 1-bit picture is
 // averaged into grey levels so that fine lines stay visible.

@@ -836,7 +836,7 @@ LoaderKind ViewLoader(int BitCount, const View& Shown)
     return Indexed ? LoaderKind::Scaled8 : LoaderKind::Scaled24;
 }
 
-void StartView(const ImageGeometry& G, const View& Shown, Picture& Display)
+void StartView(const ImageGeometry& G, const View& Shown, Picture& Display, ViewStart Start)
 {
     const RowDecoder Decoder(G);
     const PixelFormat Format = Shown.Smooth() ? Decoder.SmoothedFormat() : Decoder.SampledFormat();
@@ -845,13 +845,15 @@ void StartView(const ImageGeometry& G, const View& Shown, Picture& Display)
     const std::uint8_t Fill = Format == PixelFormat::Indexed8 ? static_cast<std::uint8_t>(Background) : 0xFF;
     // A picture no longer shown lends its memory: no allocation, no fresh
     // pages to fault in.
-    if (Display.Size() == Shown.Display && Display.Format() == Format && Display.Pixels().use_count() == 1)
-        Display.Fill(Fill);
-    else
+    if (Display.Size() == Shown.Display && Display.Format() == Format && Display.Pixels().use_count() == 1) {
+        if (Start == ViewStart::Background)
+            Display.Fill(Fill);
+    } else {
         Display = NewDisplay(Shown.Display.Width, Shown.Display.Height, Format, Fill);
+    }
     if (Format == PixelFormat::Indexed8)
         Display.SetPalette(Decoder.Table().Colours);
-    else if (!White)
+    else if (!White && Start == ViewStart::Background)
         for (int Y = 0; Y < Display.Height(); ++Y)
             for (int X = 0; X < Display.Width(); ++X)
                 PutPixel(Display.Row(Y), X, Format, Background);

@@ -147,8 +147,11 @@ LoaderKind ViewLoader(int BitCount, const View& Shown);
 // the format that its loader fills (the colour table of an indexed picture
 // with it), in the memory of Display where that is a picture of that size
 // and format whose pixels nothing else shares. Raises KavelinError when
-// memory cannot be had.
-void StartView(const ImageGeometry& G, const View& Shown, Picture& Display);
+// memory cannot be had. Overwritten: the read that follows writes every
+// pixel (a view read whole), so the memory of Display keeps what it held,
+// not filled first; new memory is filled all the same.
+enum class ViewStart { Background, Overwritten };
+void StartView(const ImageGeometry& G, const View& Shown, Picture& Display, ViewStart Start = ViewStart::Background);
 
 // Reads the display rectangle Strip of View into Display (made by
 // StartView, or holding an earlier view of the same scale): the file rows

@@ -5,11 +5,24 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 constexpr std::uint32_t Opaque = 0xFF000000u;
 
-void Bgr24Row(const std::uint8_t* In, std::uint32_t* Out, int Width)
+// The pixels from X on, one at a time.
+void Bgr24Tail(const std::uint8_t* In, std::uint32_t* Out, int X, int Width)
+{
+    for (; X < Width; ++X) {
+        const std::uint8_t* Pixel = In + 3 * static_cast<std::size_t>(X);
+        Out[X] = Opaque | static_cast<std::uint32_t>(Pixel[2]) << 16 | static_cast<std::uint32_t>(Pixel[1]) << 8 | Pixel[0];
+    }
+}
+
+void Bgr24RowPlain(const std::uint8_t* In, std::uint32_t* Out, int Width)
 {
     int X = 0;
     if constexpr (std::endian::native == std::endian::little) {
@@ -22,11 +35,47 @@ void Bgr24Row(const std::uint8_t* In, std::uint32_t* Out, int Width)
             Out[X] = Value | Opaque;
         }
     }
-    for (; X < Width; ++X) {
-        const std::uint8_t* Pixel = In + 3 * static_cast<std::size_t>(X);
-        Out[X] = Opaque | static_cast<std::uint32_t>(Pixel[2]) << 16 | static_cast<std::uint32_t>(Pixel[1]) << 8 | Pixel[0];
-    }
+    Bgr24Tail(In, Out, X, Width);
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+// Four pixels a step, spread by one byte shuffle: sixteen bytes read, the
+// last four of them the next pixels', so the step stops where fewer than
+// two pixels would follow it, within the row's own bytes. The steps write
+// past the caches: the copy is read next by the window system, and a write
+// that first fetched each line of it would move its bytes twice.
+__attribute__((target("ssse3"))) void Bgr24RowShuffled(const std::uint8_t* In, std::uint32_t* Out, int Width)
+{
+    const __m128i Spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i Alpha = _mm_set1_epi32(static_cast<int>(Opaque));
+    int X = 0;
+    for (; X < Width && (reinterpret_cast<std::uintptr_t>(Out + X) & 15) != 0; ++X)
+        Bgr24Tail(In, Out, X, X + 1);
+    for (; X + 6 <= Width; X += 4) {
+        const __m128i Pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(In + 3 * static_cast<std::size_t>(X)));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(Out + X), _mm_or_si128(_mm_shuffle_epi8(Pixels, Spread), Alpha));
+    }
+    Bgr24Tail(In, Out, X, Width);
+    _mm_sfence();
+}
+
+using RowRoutine = void (*)(const std::uint8_t*, std::uint32_t*, int);
+
+// The byte shuffle where the processor has it (nearly every one since 2006).
+RowRoutine ChooseBgr24Row()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") ? Bgr24RowShuffled : Bgr24RowPlain;
+}
+
+void Bgr24Row(const std::uint8_t* In, std::uint32_t* Out, int Width)
+{
+    static const RowRoutine Chosen = ChooseBgr24Row();
+    Chosen(In, Out, Width);
+}
+#else
+void Bgr24Row(const std::uint8_t* In, std::uint32_t* Out, int Width) { Bgr24RowPlain(In, Out, Width); }
+#endif
 
 } // namespace
 
