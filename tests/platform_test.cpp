@@ -377,14 +377,18 @@ TEST(PlatformMemory, PixelsHaveEveryByteSetToTheFillSmallAndLarge)
 {
     const std::size_t Large = std::size_t{3} << 20;
     for (const std::size_t Size : {std::size_t{1}, std::size_t{4099}, (std::size_t{2} << 20) - 1, Large + 5})
-        for (const std::uint8_t Fill : {0x00, 0x5A, 0xFF}) {
+        for (const std::optional<std::uint8_t> Fill : {std::optional<std::uint8_t>(0x00), std::optional<std::uint8_t>(0x5A),
+                                                       std::optional<std::uint8_t>(0xFF), std::optional<std::uint8_t>()}) {
             const std::shared_ptr<std::uint8_t[]> Pixels = platform::AllocatePixels(Size, Fill);
             ASSERT_TRUE(Pixels) << Size;
-            const std::uint8_t* Begin = Pixels.get();
-            const std::uint8_t* End = Begin + Size;
-            EXPECT_EQ(std::find_if(Begin, End, [&](std::uint8_t B) { return B != Fill; }), End)
-                << Size << " bytes of " << int(Fill);
-            Pixels[Size - 1] = 1; // all of it can be written
+            std::uint8_t* Begin = Pixels.get();
+            std::uint8_t* End = Begin + Size;
+            if (Fill) {
+                EXPECT_EQ(std::find_if(Begin, End, [&](std::uint8_t B) { return B != *Fill; }), End)
+                    << Size << " bytes of " << int(*Fill);
+            }
+            // All of it can be written, filled or not.
+            std::fill(Begin, End, std::uint8_t{0xA5});
         }
     EXPECT_FALSE(platform::AllocatePixels(0, 0));
     EXPECT_GT(platform::PhysicalMemoryBytes(), 0u);

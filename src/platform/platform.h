@@ -112,7 +112,9 @@ void WriteFileReplacing(const std::string& Path, const std::function<void(const 
 
 // Memory for pixels with every byte set to Fill, on large pages where the
 // system has them and the block is large; null when it cannot be had.
-std::shared_ptr<std::uint8_t[]> AllocatePixels(std::size_t Bytes, std::uint8_t Fill);
+// Without a Fill the bytes are left as the memory holds them, for pixels that
+// are all written next: a large block is then not written twice.
+std::shared_ptr<std::uint8_t[]> AllocatePixels(std::size_t Bytes, std::optional<std::uint8_t> Fill);
 
 // The machine's physical memory in bytes; 0 when it cannot be told.
 std::uint64_t PhysicalMemoryBytes();

@@ -276,7 +276,7 @@ void WriteFileReplacing(const std::string& Path, const std::function<void(const 
     }
 }
 
-std::shared_ptr<std::uint8_t[]> AllocatePixels(std::size_t Bytes, std::uint8_t Fill)
+std::shared_ptr<std::uint8_t[]> AllocatePixels(std::size_t Bytes, std::optional<std::uint8_t> Fill)
 {
     // The first write to a fresh page costs a fault, and a display bitmap of a
     // few megabytes would otherwise take a thousand of them, which on some
@@ -296,8 +296,9 @@ std::shared_ptr<std::uint8_t[]> AllocatePixels(std::size_t Bytes, std::uint8_t F
     } else {
         Block = Fill == 0 ? std::calloc(Bytes, 1) : std::malloc(Bytes);
     }
-    if (Block && (Fill != 0 || Bytes >= LargePage))
-        std::memset(Block, Fill, Bytes);
+    // Large blocks may be memory this process freed before: not zeroed.
+    if (Block && Fill && (*Fill != 0 || Bytes >= LargePage))
+        std::memset(Block, *Fill, Bytes);
     if (!Block)
         return {};
     return std::shared_ptr<std::uint8_t[]>(static_cast<std::uint8_t*>(Block), [](std::uint8_t* P) { std::free(P); });

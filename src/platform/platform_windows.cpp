@@ -326,7 +326,7 @@ void WriteFileReplacing(const std::string& Path, const std::function<void(const 
     }
 }
 
-std::shared_ptr<std::uint8_t[]> AllocatePixels(std::size_t Bytes, std::uint8_t Fill)
+std::shared_ptr<std::uint8_t[]> AllocatePixels(std::size_t Bytes, std::optional<std::uint8_t> Fill)
 {
     // Large blocks come straight from the system, already zeroed, and go back
     // to it whole when the picture is freed.
@@ -340,8 +340,8 @@ std::shared_ptr<std::uint8_t[]> AllocatePixels(std::size_t Bytes, std::uint8_t F
     } else if (void* Memory = Fill == 0 ? std::calloc(Bytes, 1) : std::malloc(Bytes)) {
         Block.reset(static_cast<std::uint8_t*>(Memory), [](std::uint8_t* P) { std::free(P); });
     }
-    if (Block && Fill != 0)
-        std::memset(Block.get(), Fill, Bytes);
+    if (Block && Fill && *Fill != 0)
+        std::memset(Block.get(), *Fill, Bytes);
     return Block;
 }
 
