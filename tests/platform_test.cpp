@@ -267,6 +267,36 @@ TEST_F(Platform, WritingCreatesOrReplacesTheFileAndLeavesNothingElse)
     EXPECT_EQ(Entries(), std::vector<std::string>{"out.bmp"});
 }
 
+TEST_F(Platform, PiecesKeptAndCopiedAreWrittenInTheOrderHandedOn)
+{
+    // More pieces than one system call takes, kept and copied in turn, of
+    // sizes from none to more than a copy is gathered in; a copied piece's
+    // bytes are overwritten as soon as it is handed on.
+    std::vector<std::uint8_t> Source(1 << 20);
+    std::mt19937 Random(7);
+    for (std::uint8_t& B : Source)
+        B = static_cast<std::uint8_t>(Random());
+    const std::size_t Small[] = {0, 1, 3, 700, 4317};
+    const std::size_t Large[] = {65535, 65536, 200000};
+    std::vector<std::uint8_t> Expected;
+    platform::WriteFileReplacing(PathOf("pieces.bmp"), [&](const platform::WriteBytes& Out) {
+        for (std::size_t I = 0; I < 2600; ++I) {
+            const std::size_t Count = I % 400 == 399 ? Large[I / 400 % 3] : Small[I % 5];
+            const std::uint8_t* Bytes = Source.data() + I * 331 % (Source.size() - Count);
+            Expected.insert(Expected.end(), Bytes, Bytes + Count);
+            if (I % 3 == 0) {
+                Out.Keep(Bytes, Count);
+            } else {
+                std::vector<std::uint8_t> Passing(Bytes, Bytes + Count);
+                Out(Passing.data(), Passing.size());
+                std::fill(Passing.begin(), Passing.end(), std::uint8_t{0});
+            }
+        }
+    });
+    EXPECT_EQ(Contents(In("pieces.bmp")), Expected);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"pieces.bmp"});
+}
+
 TEST_F(Platform, AFailedWriteLeavesTheOldFileAsItWas)
 {
     Store(In("out.bmp"), Bytes);

@@ -95,8 +95,17 @@ inline PathKind KindOf(const std::string& Path) { return StatusOf(Path).Kind; }
 // device is left out (opening one may wait or act on it), and so is a folder.
 std::vector<std::string> RegularFilesIn(const std::string& Folder);
 
-// Hands bytes on to be written.
-using WriteBytes = std::function<void(const std::uint8_t* Bytes, std::size_t Count)>;
+// Hands bytes on to be written, in two ways: as a call, bytes that need
+// last only the call; through Keep, bytes that stay as they are until the
+// production that hands them on (WriteFileReplacing's Produce) returns, so
+// that they can be written where they lie, without a copy (a picture's rows).
+struct WriteBytes
+{
+    using Piece = std::function<void(const std::uint8_t* Bytes, std::size_t Count)>;
+    Piece Copy;
+    Piece Keep;
+    void operator()(const std::uint8_t* Bytes, std::size_t Count) const { Copy(Bytes, Count); }
+};
 
 // Writes the bytes Produce hands to its argument to Path, through a temporary
 // file beside it that replaces Path only when everything was written, so a
