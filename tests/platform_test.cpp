@@ -267,6 +267,36 @@ TEST_F(Platform, WritingCreatesOrReplacesTheFileAndLeavesNothingElse)
     EXPECT_EQ(Entries(), std::vector<std::string>{"out.bmp"});
 }
 
+TEST_F(Platform, PiecesKeptAndCopiedAreWrittenInTheOrderHandedOn)
+{
+    // More pieces than one system call takes, kept and copied in turn, of
+    // sizes from none to more than a copy is gathered in; a copied piece's
+    // bytes are overwritten as soon as it is handed on.
+    std::vector<std::uint8_t> Source(1 << 20);
+    std::mt19937 Random(7);
+    for (std::uint8_t& B : Source)
+        B = static_cast<std::uint8_t>(Random());
+    const std::size_t Small[] = {0, 1, 3, 700, 4317};
+    const std::size_t Large[] = {65535, 65536, 200000};
+    std::vector<std::uint8_t> Expected;
+    platform::WriteFileReplacing(PathOf("pieces.bmp"), [&](const platform::WriteBytes& Out) {
+        for (std::size_t I = 0; I < 2600; ++I) {
+            const std::size_t Count = I % 400 == 399 ? Large[I / 400 % 3] : Small[I % 5];
+            const std::uint8_t* Bytes = Source.data() + I * 331 % (Source.size() - Count);
+            Expected.insert(Expected.end(), Bytes, Bytes + Count);
+            if (I % 3 == 0) {
+                Out.Keep(Bytes, Count);
+            } else {
+                std::vector<std::uint8_t> Passing(Bytes, Bytes + Count);
+                Out(Passing.data(), Passing.size());
+                std::fill(Passing.begin(), Passing.end(), std::uint8_t{0});
+            }
+        }
+    });
+    EXPECT_EQ(Contents(In("pieces.bmp")), Expected);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"pieces.bmp"});
+}
+
 TEST_F(Platform, AFailedWriteLeavesTheOldFileAsItWas)
 {
     Store(In("out.bmp"), Bytes);
@@ -378,14 +408,18 @@ TEST(PlatformMemory, PixelsHaveEveryByteSetToTheFillSmallAndLarge)
     const std::size_t Large = std::size_t{3} << 20;
     for (const std::size_t Size : {std::size_t{1}, std::size_t{4099}, (std::size_t{1} << 20) - 1, std::size_t{1} << 20,
                                    (std::size_t{2} << 20) - 1, Large + 5})
-        for (const std::uint8_t Fill : {0x00, 0x5A, 0xFF}) {
+        for (const std::optional<std::uint8_t> Fill : {std::optional<std::uint8_t>(0x00), std::optional<std::uint8_t>(0x5A),
+                                                       std::optional<std::uint8_t>(0xFF), std::optional<std::uint8_t>()}) {
             const std::shared_ptr<std::uint8_t[]> Pixels = platform::AllocatePixels(Size, Fill);
             ASSERT_TRUE(Pixels) << Size;
-            const std::uint8_t* Begin = Pixels.get();
-            const std::uint8_t* End = Begin + Size;
-            EXPECT_EQ(std::find_if(Begin, End, [&](std::uint8_t B) { return B != Fill; }), End)
-                << Size << " bytes of " << int(Fill);
-            Pixels[Size - 1] = 1; // all of it can be written
+            std::uint8_t* Begin = Pixels.get();
+            std::uint8_t* End = Begin + Size;
+            if (Fill) {
+                EXPECT_EQ(std::find_if(Begin, End, [&](std::uint8_t B) { return B != *Fill; }), End)
+                    << Size << " bytes of " << int(*Fill);
+            }
+            // All of it can be written, filled or not.
+            std::fill(Begin, End, std::uint8_t{0xA5});
         }
     EXPECT_FALSE(platform::AllocatePixels(0, 0));
     EXPECT_GT(platform::PhysicalMemoryBytes(), 0u);

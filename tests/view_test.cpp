@@ -5,6 +5,7 @@
 
 #include "explore/explore.h"
 #include "loader_checks.h"
+#include "viewer/bmp/row_decoder.h"
 #include "viewer/loaders.h"
 #include "viewer/view.h"
 
@@ -429,28 +430,54 @@ TEST(Views, APreviewIsDrawnUnlessTheReadEndsBeforeItsNextReport)
 
 TEST(Views, ANewViewTakesTheMemoryOfAPictureNothingElseShares)
 {
-    const ImageGeometry G = Geometry(300, 200);
-    const View Shown = PartView(G, WholeImage(G), {120, 90}, false);
-    Picture Fresh;
-    StartView(G, Shown, Fresh);
-    auto Used = [&] { return Picture(Shown.Display.Width, Shown.Display.Height, Fresh.Format(), 0x5A); };
-    // Alone: the same memory, as fresh.
-    Picture Spare = Used();
-    const std::uint8_t* Memory = Spare.Pixels().get();
-    StartView(G, Shown, Spare);
-    EXPECT_EQ(Spare.Pixels().get(), Memory);
-    EXPECT_TRUE(Spare == Fresh);
-    // Shared (still shown): new memory, the other share untouched.
-    Picture Shared = Used();
-    const Picture Kept = Shared;
-    StartView(G, Shown, Shared);
-    EXPECT_NE(Shared.Pixels().get(), Kept.Pixels().get());
-    EXPECT_TRUE(Shared == Fresh);
-    EXPECT_EQ(Kept.Row(0)[0], 0x5A);
-    // Of another size or format: new memory.
-    for (Picture Other : {Picture(Shown.Display.Width + 1, Shown.Display.Height, Fresh.Format(), 0x5A),
-                          Picture(Shown.Display.Width, Shown.Display.Height, PixelFormat::Indexed8, 0x5A)}) {
-        StartView(G, Shown, Other);
-        EXPECT_TRUE(Other == Fresh);
+    // Files that hold the first bytes of their bottom row only: a read of the
+    // view writes every pixel, the background where the file holds none,
+    // whatever the memory it was given held (0x5A here, 0xA5 for the
+    // picture to match).
+    struct Case
+    {
+        int Bits;
+        bool Smooth;
+    };
+    for (const Case& C : {Case{24, false}, Case{8, false}, Case{8, true}}) {
+        SCOPED_TRACE(testing::Message() << C.Bits << " bits, " << (C.Smooth ? "antialiasing" : "sampling"));
+        Bytes File = fixture::Claimed(300, 200, C.Bits);
+        File.resize(File.size() + 4);
+        const ImageGeometry G = GeometryFromBytes(File);
+        MemorySource Source(File);
+        const View Shown = PartView(G, WholeImage(G), {120, 90}, C.Smooth);
+        auto Read = [&](Picture& Display) {
+            AllRows Progress;
+            StartView(G, Shown, Display);
+            return LoadViewStrip(G, Shown, {0, 0, Shown.Display.Width, Shown.Display.Height}, Source, Display,
+                                 Progress);
+        };
+        const PixelFormat Format = ::Fresh(G, Shown, Source).Format();
+        auto Used = [&](int W, PixelFormat In, std::uint8_t Fill) { return Picture(W, Shown.Display.Height, In, Fill); };
+        Picture Fresh = Used(Shown.Display.Width, Format, 0xA5);
+        ASSERT_EQ(Read(Fresh), LoadResult::Done);
+        const RowDecoder Decoder(G);
+        for (int Y = 0; Y + 1 < Fresh.Height(); ++Y) // above the bottom row, which the file begins
+            for (int X = 0; X < Fresh.Width(); ++X)
+                ASSERT_EQ(Fresh.Pixel(X, Y), Decoder.Colour(Decoder.Background())) << X << ", " << Y;
+        // Alone: the same memory, read as fresh.
+        Picture Spare = Used(Shown.Display.Width, Format, 0x5A);
+        const std::uint8_t* Memory = Spare.Pixels().get();
+        ASSERT_EQ(Read(Spare), LoadResult::Done);
+        EXPECT_EQ(Spare.Pixels().get(), Memory);
+        EXPECT_TRUE(Spare == Fresh);
+        // Shared (still shown): new memory, the other share untouched.
+        Picture Shared = Used(Shown.Display.Width, Format, 0x5A);
+        const Picture Kept = Shared;
+        ASSERT_EQ(Read(Shared), LoadResult::Done);
+        EXPECT_NE(Shared.Pixels().get(), Kept.Pixels().get());
+        EXPECT_TRUE(Shared == Fresh);
+        EXPECT_EQ(Kept.Row(0)[0], 0x5A);
+        // Of another size or format: new memory.
+        const PixelFormat OtherFormat = Format == PixelFormat::Indexed8 ? PixelFormat::Bgr24 : PixelFormat::Indexed8;
+        for (Picture Other : {Used(Shown.Display.Width + 1, Format, 0x5A), Used(Shown.Display.Width, OtherFormat, 0x5A)}) {
+            ASSERT_EQ(Read(Other), LoadResult::Done);
+            EXPECT_TRUE(Other == Fresh);
+        }
     }
 }

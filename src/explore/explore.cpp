@@ -113,7 +113,7 @@ LoadResult LoadTurnedView(const ImageGeometry& G, Orientation Turn, const View& 
             Result = LoadMonoView(G, Upright, Source, Read, Progress);
         } else {
             Read = std::move(Display);
-            StartView(G, Upright, Read, ViewStart::Overwritten);
+            StartView(G, Upright, Read);
             Result = LoadViewStrip(G, Upright, {0, 0, W, H}, Source, Read, Progress);
         }
         if (Result == LoadResult::Done)
@@ -124,13 +124,13 @@ LoadResult LoadTurnedView(const ImageGeometry& G, Orientation Turn, const View& 
     // loaders read, each turned into its place while it is in the cache:
     // the upright picture is never held whole.
     Picture Next = std::move(Display);
-    StartView(G, Shown, Next, ViewStart::Overwritten);
+    StartView(G, Shown, Next);
     Picture Band;
     for (int Bottom = H; Bottom > 0; Bottom -= BandRows) {
         const int Top = std::max(0, Bottom - BandRows);
         const View Part = StripView(Upright, {0, Top, W, Bottom});
         if (Band.Height() != Bottom - Top)
-            StartView(G, Part, Band, ViewStart::Overwritten);
+            StartView(G, Part, Band);
         BandProgress Rows(Progress, Top, H);
         if (LoadViewStrip(G, Part, {0, 0, W, Bottom - Top}, Source, Band, Rows) != LoadResult::Done)
             return LoadResult::Stopped;

@@ -95,8 +95,17 @@ inline PathKind KindOf(const std::string& Path) { return StatusOf(Path).Kind; }
 // device is left out (opening one may wait or act on it), and so is a folder.
 std::vector<std::string> RegularFilesIn(const std::string& Folder);
 
-// Hands bytes on to be written.
-using WriteBytes = std::function<void(const std::uint8_t* Bytes, std::size_t Count)>;
+// Hands bytes on to be written, in two ways: as a call, bytes that need
+// last only the call; through Keep, bytes that stay as they are until the
+// production that hands them on (WriteFileReplacing's Produce) returns, so
+// that they can be written where they lie, without a copy (a picture's rows).
+struct WriteBytes
+{
+    using Piece = std::function<void(const std::uint8_t* Bytes, std::size_t Count)>;
+    Piece Copy;
+    Piece Keep;
+    void operator()(const std::uint8_t* Bytes, std::size_t Count) const { Copy(Bytes, Count); }
+};
 
 // Writes the bytes Produce hands to its argument to Path, through a temporary
 // file beside it that replaces Path only when everything was written, so a
@@ -112,7 +121,9 @@ void WriteFileReplacing(const std::string& Path, const std::function<void(const 
 
 // Memory for pixels with every byte set to Fill, on large pages where the
 // system has them and the block is large; null when it cannot be had.
-std::shared_ptr<std::uint8_t[]> AllocatePixels(std::size_t Bytes, std::uint8_t Fill);
+// Without a Fill the bytes are left as the memory holds them, for pixels that
+// are all written next: a large block is then not written twice.
+std::shared_ptr<std::uint8_t[]> AllocatePixels(std::size_t Bytes, std::optional<std::uint8_t> Fill);
 
 // The machine's physical memory in bytes; 0 when it cannot be told.
 std::uint64_t PhysicalMemoryBytes();

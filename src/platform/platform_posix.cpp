@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -226,30 +228,62 @@ void WriteFileReplacing(const std::string& Path, const std::function<void(const 
             }
         }
     } Guard{Handle, Temporary};
-    auto Write = [&](const std::uint8_t* Bytes, std::size_t Count) {
-        for (std::size_t Written = 0; Written < Count;) {
-            const ssize_t Wrote = ::write(Handle, Bytes + Written, Count - Written);
+    // The pieces are written where they lie, as many a call as one takes: a
+    // kept one (a picture's row) from its own memory, without a copy; a
+    // small one from a copy in Copied, a large one at once.
+    std::vector<iovec> Pieces;
+    Pieces.reserve(IOV_MAX);
+    constexpr std::size_t CopiedBytes = 64 << 10;
+    const std::unique_ptr<std::uint8_t[]> Copied(new std::uint8_t[CopiedBytes]);
+    std::size_t CopiedUsed = 0;
+    auto Write = [&] {
+        iovec* Next = Pieces.data();
+        std::size_t Left = Pieces.size();
+        while (Left > 0) {
+            const ssize_t Wrote = ::writev(Handle, Next, static_cast<int>(Left));
             if (Wrote < 0 && errno == EINTR)
                 continue;
             if (Wrote <= 0)
                 Fail(Wrote < 0 ? errno : ENOSPC);
-            Written += static_cast<std::size_t>(Wrote);
+            // On past the pieces written, into the one written in part.
+            for (std::size_t Done = static_cast<std::size_t>(Wrote); Done > 0;) {
+                const std::size_t Taken = std::min(Done, Next->iov_len);
+                Next->iov_base = static_cast<std::uint8_t*>(Next->iov_base) + Taken;
+                Next->iov_len -= Taken;
+                Done -= Taken;
+                if (Next->iov_len == 0) {
+                    ++Next;
+                    --Left;
+                }
+            }
         }
+        Pieces.clear();
+        CopiedUsed = 0;
     };
-    // Pieces are gathered into writes of up to a megabyte.
-    std::vector<std::uint8_t> Pending;
-    Pending.reserve(1 << 20);
-    Produce([&](const std::uint8_t* Bytes, std::size_t Count) {
-        if (Pending.size() + Count > Pending.capacity()) {
-            Write(Pending.data(), Pending.size());
-            Pending.clear();
+    auto Keep = [&](const std::uint8_t* Bytes, std::size_t Count) {
+        if (Count == 0)
+            return;
+        if (Pieces.size() == IOV_MAX)
+            Write();
+        Pieces.push_back({const_cast<std::uint8_t*>(Bytes), Count});
+    };
+    auto Copy = [&](const std::uint8_t* Bytes, std::size_t Count) {
+        if (Count == 0)
+            return;
+        if (Count > CopiedBytes - CopiedUsed || Pieces.size() == IOV_MAX)
+            Write();
+        if (Count >= CopiedBytes) {
+            Pieces.push_back({const_cast<std::uint8_t*>(Bytes), Count});
+            Write();
+            return;
         }
-        if (Count >= Pending.capacity())
-            Write(Bytes, Count);
-        else
-            Pending.insert(Pending.end(), Bytes, Bytes + Count);
-    });
-    Write(Pending.data(), Pending.size());
+        std::uint8_t* const At = Copied.get() + CopiedUsed;
+        std::memcpy(At, Bytes, Count);
+        CopiedUsed += Count;
+        Pieces.push_back({At, Count});
+    };
+    Produce(WriteBytes{Copy, Keep});
+    Write();
     // A new file gets the permissions the user's new files get; a replaced
     // one keeps its own, and its owner and group where the user may give
     // them (before the mode: a change of owner clears set-ID bits).
@@ -276,7 +310,7 @@ void WriteFileReplacing(const std::string& Path, const std::function<void(const 
     }
 }
 
-std::shared_ptr<std::uint8_t[]> AllocatePixels(std::size_t Bytes, std::uint8_t Fill)
+std::shared_ptr<std::uint8_t[]> AllocatePixels(std::size_t Bytes, std::optional<std::uint8_t> Fill)
 {
     // The first write to a fresh page costs a fault, and a display bitmap of a
     // few megabytes would otherwise take a thousand of them, which on some
@@ -298,8 +332,9 @@ std::shared_ptr<std::uint8_t[]> AllocatePixels(std::size_t Bytes, std::uint8_t F
     } else {
         Block = Fill == 0 ? std::calloc(Bytes, 1) : std::malloc(Bytes);
     }
-    if (Block && (Fill != 0 || Bytes >= LargeBlock))
-        std::memset(Block, Fill, Bytes);
+    // Large blocks may be memory this process freed before: not zeroed.
+    if (Block && Fill && (*Fill != 0 || Bytes >= LargeBlock))
+        std::memset(Block, *Fill, Bytes);
     if (!Block)
         return {};
     return std::shared_ptr<std::uint8_t[]>(static_cast<std::uint8_t*>(Block), [](std::uint8_t* P) { std::free(P); });

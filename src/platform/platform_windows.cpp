@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <vector>
 #include <io.h>
 
 #define WIN32_LEAN_AND_MEAN
@@ -303,7 +304,7 @@ void WriteFileReplacing(const std::string& Path, const std::function<void(const 
             }
         }
     } Guard{File, Temporary};
-    Produce([&](const std::uint8_t* Bytes, std::size_t Count) {
+    auto Write = [&](const std::uint8_t* Bytes, std::size_t Count) {
         for (std::size_t Written = 0; Written < Count;) {
             const DWORD Want = static_cast<DWORD>(std::min<std::size_t>(Count - Written, 1u << 30));
             DWORD Wrote = 0;
@@ -313,7 +314,26 @@ void WriteFileReplacing(const std::string& Path, const std::function<void(const 
                 Fail(SystemText(ERROR_DISK_FULL));
             Written += Wrote;
         }
-    });
+    };
+    // Small pieces (a picture's rows and their padding) are gathered into
+    // writes of up to a megabyte; a large one is written as it lies.
+    constexpr std::size_t Gathered = 1 << 20;
+    constexpr std::size_t Small = 64 << 10;
+    std::vector<std::uint8_t> Pending;
+    Pending.reserve(Gathered);
+    auto Gather = [&](const std::uint8_t* Bytes, std::size_t Count) {
+        const bool Large = Count >= Small;
+        if (Large || Pending.size() + Count > Gathered) {
+            Write(Pending.data(), Pending.size());
+            Pending.clear();
+        }
+        if (Large)
+            Write(Bytes, Count);
+        else
+            Pending.insert(Pending.end(), Bytes, Bytes + Count);
+    };
+    Produce(WriteBytes{Gather, Gather});
+    Write(Pending.data(), Pending.size());
     if (!::FlushFileBuffers(File))
         Fail(SystemText(::GetLastError()));
     Guard.Done = true;
@@ -326,7 +346,7 @@ void WriteFileReplacing(const std::string& Path, const std::function<void(const 
     }
 }
 
-std::shared_ptr<std::uint8_t[]> AllocatePixels(std::size_t Bytes, std::uint8_t Fill)
+std::shared_ptr<std::uint8_t[]> AllocatePixels(std::size_t Bytes, std::optional<std::uint8_t> Fill)
 {
     // Large blocks come straight from the system, already zeroed, and go back
     // to it whole when the picture is freed.
@@ -340,8 +360,8 @@ std::shared_ptr<std::uint8_t[]> AllocatePixels(std::size_t Bytes, std::uint8_t F
     } else if (void* Memory = Fill == 0 ? std::calloc(Bytes, 1) : std::malloc(Bytes)) {
         Block.reset(static_cast<std::uint8_t*>(Memory), [](std::uint8_t* P) { std::free(P); });
     }
-    if (Block && Fill != 0)
-        std::memset(Block.get(), Fill, Bytes);
+    if (Block && Fill && *Fill != 0)
+        std::memset(Block.get(), *Fill, Bytes);
     return Block;
 }
 

@@ -101,9 +101,9 @@ std::int64_t MissingRows(const ImageGeometry& G, std::uint64_t FileSize)
 
 namespace {
 
-// A new display picture with every byte of its rows Fill, or an error when
-// its memory cannot be had.
-Picture NewDisplay(std::int64_t W, std::int64_t H, PixelFormat Format, std::uint8_t Fill)
+// A new display picture with every byte of its rows Fill (none: left as the
+// memory holds them), or an error when its memory cannot be had.
+Picture NewDisplay(std::int64_t W, std::int64_t H, PixelFormat Format, std::optional<std::uint8_t> Fill)
 {
     Picture Display;
     if (W > 0 && H > 0 && W <= INT32_MAX && H <= INT32_MAX)
@@ -836,27 +836,17 @@ LoaderKind ViewLoader(int BitCount, const View& Shown)
     return Indexed ? LoaderKind::Scaled8 : LoaderKind::Scaled24;
 }
 
-void StartView(const ImageGeometry& G, const View& Shown, Picture& Display, ViewStart Start)
+void StartView(const ImageGeometry& G, const View& Shown, Picture& Display)
 {
     const RowDecoder Decoder(G);
     const PixelFormat Format = Shown.Smooth() ? Decoder.SmoothedFormat() : Decoder.SampledFormat();
-    const PixelValue Background = Format == PixelFormat::Indexed8 ? Decoder.Background() : Decoder.Colour(Decoder.Background());
-    const bool White = Format != PixelFormat::Indexed8 && Background == MakeRgb(255, 255, 255);
-    const std::uint8_t Fill = Format == PixelFormat::Indexed8 ? static_cast<std::uint8_t>(Background) : 0xFF;
     // A picture no longer shown lends its memory: no allocation, no fresh
-    // pages to fault in.
-    if (Display.Size() == Shown.Display && Display.Format() == Format && Display.Pixels().use_count() == 1) {
-        if (Start == ViewStart::Background)
-            Display.Fill(Fill);
-    } else {
-        Display = NewDisplay(Shown.Display.Width, Shown.Display.Height, Format, Fill);
-    }
-    if (Format == PixelFormat::Indexed8)
-        Display.SetPalette(Decoder.Table().Colours);
-    else if (!White && Start == ViewStart::Background)
-        for (int Y = 0; Y < Display.Height(); ++Y)
-            for (int X = 0; X < Display.Width(); ++X)
-                PutPixel(Display.Row(Y), X, Format, Background);
+    // pages to fault in. Either way its pixels are left for the read, which
+    // writes every one (the background where the file holds none), so that
+    // none is written twice.
+    if (Display.Size() != Shown.Display || Display.Format() != Format || Display.Pixels().use_count() != 1)
+        Display = NewDisplay(Shown.Display.Width, Shown.Display.Height, Format, std::nullopt);
+    Display.SetPalette(Format == PixelFormat::Indexed8 ? Decoder.Table().Colours : std::vector<Rgb>());
 }
 
 LoadResult LoadViewStrip(const ImageGeometry& G, const View& Shown, const ClientRect& Strip, RowSource& Source,

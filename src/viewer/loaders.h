@@ -143,15 +143,14 @@ std::vector<FileSpan> LoadReads(LoaderKind Kind, const LoadJob& Job);
 // as the view says (Scaled8, Scaled24, Smooth8, Smooth24); None for 1 bit.
 LoaderKind ViewLoader(int BitCount, const View& Shown);
 
-// A new display for View, of its size and the file's background colour, in
+// A new display for View (of a picture of 2 bits and more), of its size, in
 // the format that its loader fills (the colour table of an indexed picture
 // with it), in the memory of Display where that is a picture of that size
-// and format whose pixels nothing else shares. Raises KavelinError when
-// memory cannot be had. Overwritten: the read that follows writes every
-// pixel (a view read whole), so the memory of Display keeps what it held,
-// not filled first; new memory is filled all the same.
-enum class ViewStart { Background, Overwritten };
-void StartView(const ImageGeometry& G, const View& Shown, Picture& Display, ViewStart Start = ViewStart::Background);
+// and format whose pixels nothing else shares. Its pixels are left for the
+// read of the whole view that follows (LoadViewStrip), which writes every
+// one: the file's background colour where the file holds no pixel. Raises
+// KavelinError when memory cannot be had.
+void StartView(const ImageGeometry& G, const View& Shown, Picture& Display);
 
 // Reads the display rectangle Strip of View into Display (made by
 // StartView, or holding an earlier view of the same scale): the file rows

@@ -23,7 +23,7 @@ std::uint64_t BytesPerRow(std::int64_t Width, int BitCount)
     return ((static_cast<std::uint64_t>(Width) * static_cast<std::uint64_t>(BitCount) + 31) >> 5) * 4;
 }
 
-Picture::Picture(int Width, int Height, PixelFormat Format, std::uint8_t Fill)
+Picture::Picture(int Width, int Height, PixelFormat Format, std::optional<std::uint8_t> Fill)
 {
     if (Width <= 0 || Height <= 0 || Format == PixelFormat::None)
         return;
@@ -43,7 +43,7 @@ void Picture::Detach()
 {
     if (!FPixels || FPixels.use_count() == 1)
         return;
-    std::shared_ptr<std::uint8_t[]> Own = platform::AllocatePixels(Bytes(), 0);
+    std::shared_ptr<std::uint8_t[]> Own = platform::AllocatePixels(Bytes(), std::nullopt);
     if (!Own)
         throw std::bad_alloc();
     std::memcpy(Own.get(), FPixels.get(), Bytes());

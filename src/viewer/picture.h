@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // A size in pixels.
@@ -69,8 +70,10 @@ public:
     Picture() = default;
     // A new picture with every byte of its rows set to Fill, or a null
     // picture when its memory cannot be had. Memory for a large picture is
-    // taken on large pages where the system has them.
-    Picture(int Width, int Height, PixelFormat Format, std::uint8_t Fill = 0);
+    // taken on large pages where the system has them. Without a Fill
+    // (std::nullopt) the bytes are left as the memory holds them, for a
+    // picture whose every pixel is written next.
+    Picture(int Width, int Height, PixelFormat Format, std::optional<std::uint8_t> Fill = 0);
 
     bool IsNull() const { return !FPixels; }
     int Width() const { return FWidth; }

@@ -178,20 +178,21 @@ void WriteBmp(const Picture& Shown, const platform::WriteBytes& Out)
     }
     Out(Head.data(), Head.size());
 
-    // The bits past the last pixel of a row are written as zeros.
+    // Each row's bytes are kept where the picture holds them, then zeros for
+    // its padding; the bits past the last pixel of a 1-bit row are written as
+    // zeros, its last byte handed on masked.
     const std::uint64_t RowBits = static_cast<std::uint64_t>(Shown.Width()) * static_cast<std::uint64_t>(Bits);
     const std::size_t Used = static_cast<std::size_t>((RowBits + 7) / 8);
     const std::uint8_t LastMask = static_cast<std::uint8_t>(RowBits % 8 ? 0xFF << (8 - RowBits % 8) : 0xFF);
-    std::vector<std::uint8_t> Line(static_cast<std::size_t>(Stride));
+    const bool Masked = LastMask != 0xFF;
+    static constexpr std::uint8_t Zeros[4] = {}; // more than any padding
     for (int Y = Shown.Height() - 1; Y >= 0; --Y) {
-        if (Used == Stride && LastMask == 0xFF) {
-            // A row without padding or bits past its last pixel goes as it is.
-            Out(Shown.Row(Y), Used);
-            continue;
+        Out.Keep(Shown.Row(Y), Masked ? Used - 1 : Used);
+        if (Masked) {
+            const std::uint8_t Last = Shown.Row(Y)[Used - 1] & LastMask;
+            Out(&Last, 1);
         }
-        std::memcpy(Line.data(), Shown.Row(Y), Used);
-        Line[Used - 1] &= LastMask;
-        Out(Line.data(), Line.size());
+        Out.Keep(Zeros, static_cast<std::size_t>(Stride) - Used);
     }
 }
 

@@ -32,7 +32,9 @@ struct SaveTarget
 SaveTarget SaveTargetOf(const std::string& Path, PictureFileKind Chosen);
 
 // The BMP file of Shown, handed to Out piece by piece: the headers, the
-// colour table, then the rows from the bottom up, their padding zeroed.
+// colour table, then the rows from the bottom up, their padding zeroed; the
+// rows' pixels are kept (WriteBytes::Keep): Shown must stay as it is until
+// the production that calls this ends.
 void WriteBmp(const Picture& Shown, const platform::WriteBytes& Out);
 
 // The PNG file of Shown: 8 bits a channel, red, green, blue, and alpha
