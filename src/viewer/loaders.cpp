@@ -499,7 +499,7 @@ struct PackedTableBgr
     std::uint32_t Mask; // an index's bits
     const std::uint8_t* ColourAt(const std::uint8_t* Row, std::uint64_t At) const
     {
-        return reinterpret_cast<const std::uint8_t*>(Colours + ((Row[At >> 3] >> (At & 7)) & Mask));
+        return reinterpret_cast<const std::uint8_t*>(Colours + PackedIndex(Row, At, Mask));
     }
     PixelPair operator()(const std::uint8_t* Row, std::size_t X) const
     {

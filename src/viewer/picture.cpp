@@ -56,14 +56,6 @@ std::uint8_t* Picture::Row(int Y)
     return FPixels.get() + FStride * static_cast<std::size_t>(Y);
 }
 
-void Picture::Fill(std::uint8_t Byte)
-{
-    if (IsNull())
-        return;
-    Detach();
-    std::memset(FPixels.get(), Byte, Bytes());
-}
-
 int Picture::Index(int X, int Y) const
 {
     const std::uint8_t* Line = Row(Y);

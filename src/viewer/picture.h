@@ -91,9 +91,6 @@ public:
     const std::vector<Rgb>& Palette() const { return FPalette; }
     void SetPalette(std::vector<Rgb> Palette) { FPalette = std::move(Palette); }
 
-    // Every byte of every row set to Byte.
-    void Fill(std::uint8_t Byte);
-
     // The colour of pixel (X, Y) (alpha 255 but in a 32-bit picture), and
     // the index of a 1- or 8-bit one.
     Rgb Pixel(int X, int Y) const;

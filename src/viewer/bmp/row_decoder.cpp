@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <type_traits>
 
 // A value's bytes in memory are a display pixel's: blue, green, red, alpha.
@@ -100,7 +101,7 @@ template <int Bits> struct IndexedLayout
         if constexpr (Bits == 8)
             return Raw[Place >> 3];
         else
-            return static_cast<std::uint32_t>(Raw[Place >> 3] >> (Place & 7)) & ((1u << Bits) - 1);
+            return PackedIndex(Raw, Place, (1u << Bits) - 1);
     }
     PixelValue Value(std::uint32_t Index) const
     {
@@ -256,8 +257,7 @@ void RowDecoder::MapIndices(PixelValue* Values, std::size_t Count) const
 std::uint32_t RowDecoder::StoredAt(const std::uint8_t* Raw, std::uint64_t Bit) const
 {
     if (FIndexed) {
-        const std::uint64_t Place = PixelPlace(Bit, FBits);
-        return static_cast<std::uint32_t>(Raw[Place >> 3] >> (Place & 7)) & ((1u << FBits) - 1);
+        return PackedIndex(Raw, PixelPlace(Bit, FBits), (1u << FBits) - 1);
     }
     std::uint32_t Pixel = 0;
     std::memcpy(&Pixel, Raw + (Bit >> 3), static_cast<std::size_t>(FBits / 8));

@@ -23,7 +23,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 // Where the decoders find a pixel of Bits bits that begins at bit Bit of a
@@ -36,6 +35,13 @@ constexpr std::uint64_t PixelPlace(std::uint64_t Bit, int Bits)
     if (Bits >= 8)
         return Bit;
     return (Bit & ~std::uint64_t{7}) | static_cast<std::uint64_t>(8 - Bits - static_cast<int>(Bit & 7));
+}
+
+// The index of fewer than 8 bits at Place (PixelPlace) of a row buffer; Mask
+// holds an index's bits.
+inline std::uint32_t PackedIndex(const std::uint8_t* Raw, std::uint64_t Place, std::uint32_t Mask)
+{
+    return static_cast<std::uint32_t>(Raw[Place >> 3] >> (Place & 7)) & Mask;
 }
 
 // A decoded pixel: for a picture shown through a colour table (indexed and
@@ -116,17 +122,6 @@ private:
     DecodeRoutine FDecode;
     SampleRoutine FSample;
 };
-
-// Writes Value as pixel X of a display row of Format (8, 24 or 32 bits).
-inline void PutPixel(std::uint8_t* Row, int X, PixelFormat Format, PixelValue Value)
-{
-    switch (Format) {
-    case PixelFormat::Indexed8: Row[X] = static_cast<std::uint8_t>(Value); break;
-    case PixelFormat::Bgr24: std::memcpy(Row + static_cast<std::size_t>(X) * 3, &Value, 3); break;
-    case PixelFormat::Bgra32: std::memcpy(Row + static_cast<std::size_t>(X) * 4, &Value, 4); break;
-    default: break;
-    }
-}
 
 // Writes Count pixels of a display row of Format (8, 24 or 32 bits): pixel x
 // is Values[Slot[x]].
