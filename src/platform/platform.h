@@ -63,6 +63,10 @@ public:
     // always false.
     static bool TellsHeld();
     std::size_t ReadHeld(std::uint64_t Position, std::uint8_t* Buffer, std::size_t Count, bool& Held);
+    // Whether reads from several threads at once go on side by side: each
+    // read may always be made from any thread, but where the system takes
+    // one read of a file at a time, a load gains nothing from more threads.
+    static bool ParallelReads();
 
 private:
     std::string FPath;

@@ -105,6 +105,8 @@ void ReadOnlyFile::WillNeed(std::uint64_t Position, std::uint64_t Count)
 #endif
 }
 
+bool ReadOnlyFile::ParallelReads() { return true; }
+
 #ifdef RWF_NOWAIT
 bool ReadOnlyFile::TellsHeld() { return true; }
 

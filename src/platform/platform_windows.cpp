@@ -179,6 +179,10 @@ void ReadOnlyFile::WillNeed(std::uint64_t, std::uint64_t)
 // Windows does not tell whether a read found its bytes in memory.
 bool ReadOnlyFile::TellsHeld() { return false; }
 
+// A file opened for reads that wait (not overlapped ones) has its reads made
+// one at a time, whatever the threads that ask for them.
+bool ReadOnlyFile::ParallelReads() { return false; }
+
 std::size_t ReadOnlyFile::ReadHeld(std::uint64_t Position, std::uint8_t* Buffer, std::size_t Count, bool& Held)
 {
     Held = false;

@@ -5,9 +5,11 @@
 #include "viewer/bmp/run_index.h"
 #include "viewer/kavelin_error.h"
 #include "viewer/mono_average.h"
+#include "viewer/row_batches.h"
 #include "viewer/row_source.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <climits>
 #include <cstring>
@@ -277,8 +279,9 @@ RowPair RowsOf(const View& Shown, int Y)
 // The file rows that display rows Y0 up to Y1 of View read, in the order in
 // which they are read: from the bottom display row up; smoothing reads two
 // for each display row, sampling reads a row once for the display rows in a
-// row that show it.
-std::vector<std::int64_t> PlanRows(const View& Shown, int Y0, int Y1)
+// row that show it. Sampling, Ends (where given) tells which those are: row
+// K of the list shows in display rows Ends[K] down to Ends[K + 1] + 1.
+std::vector<std::int64_t> PlanRows(const View& Shown, int Y0, int Y1, std::vector<int>* Ends = nullptr)
 {
     std::vector<std::int64_t> Rows;
     Rows.reserve(static_cast<std::size_t>(Shown.Smooth() ? 2 * (Y1 - Y0) : Y1 - Y0));
@@ -289,8 +292,12 @@ std::vector<std::int64_t> PlanRows(const View& Shown, int Y0, int Y1)
             Rows.push_back(Pair.Upper);
         } else if (Rows.empty() || Rows.back() != Pair.Lower) {
             Rows.push_back(Pair.Lower);
+            if (Ends)
+                Ends->push_back(Y);
         }
     }
+    if (Ends)
+        Ends->push_back(Y0 - 1);
     return Rows;
 }
 
@@ -318,29 +325,57 @@ struct ReadRow
     std::uint64_t HeldBits = 0;
     std::vector<PixelValue> Values;
     bool Decoded = false;
+    std::vector<std::uint8_t> Codes; // a run-length row's codes as they are read
 };
 
-// The file rows of a fitting load, read in order. Rows of a raw file are read
-// run by run into the row buffer and decoded when their pixels are asked for;
-// rows of a run-length file are decoded from their codes as they are read.
-// The reads are announced to the source a window ahead, so that a file on
-// disk has several reads in flight while the load works; where the source
-// tells whether a read found its bytes in memory, a raw file's reads are
-// announced only from the first that did not on (a file the system holds
-// whole needs no hints, which cost a call each). Reads that would begin past
-// the end of the file are not made.
+// The file rows of a fitting load, read by their place in the load's list.
+// Rows of a raw file are read run by run into a row buffer and decoded when
+// their pixels are asked for; rows of a run-length file are decoded from
+// their codes as they are read. The reads are announced to the source a
+// window ahead, so that a file on disk has several reads in flight while the
+// load works; where the source tells whether a read found its bytes in
+// memory, a raw file's reads are announced only from the first that did not
+// on (a file the system holds whole needs no hints, which cost a call each).
+// Reads that would begin past the end of the file are not made.
+//
+// A load of many bytes of a raw file, from a source that may be read from
+// several threads, reads its rows on helper threads too (RowBatches): copying
+// the bytes from the system's cache or the disk is most of a load's time.
 class RowReader
 {
 public:
+    // PerUnit: the rows of the list that each unit of the load's work reads.
     RowReader(RowSource& Source, const ImageGeometry& Geometry, std::vector<std::int64_t> Rows,
-              const ColumnPlan& Plan, const RowDecoder& Decoder)
+              const ColumnPlan& Plan, const RowDecoder& Decoder, std::size_t PerUnit)
         : FSource(Source), FGeometry(Geometry), FRows(std::move(Rows)), FPlan(Plan), FDecoder(Decoder),
-          FRunLength(Geometry.Family() == PixelFamily::RunLength), FHinting(FRunLength || !Source.TellsHeld())
+          FRunLength(Geometry.Family() == PixelFamily::RunLength), FHinting(FRunLength || !Source.TellsHeld()),
+          FPerUnit(PerUnit)
     {
         // The pixels of the plan's columns lie up to here in a whole row.
         if (!Plan.Columns.empty())
             FWholeBits = std::min<std::uint64_t>(Geometry.Stride * 8, static_cast<std::uint64_t>(Plan.Columns.back() + 1) *
                                                                           static_cast<std::uint64_t>(Geometry.BitCount));
+        if (!FRunLength && Source.ParallelReads()) {
+            const std::uint64_t UnitBytes = Plan.Packed * PerUnit;
+            const std::size_t Fit = static_cast<std::size_t>(BufferBytes / std::max<std::uint64_t>(UnitBytes, 1));
+            FHelpers = std::min(RowBatches::HelpersFor(Plan.Packed * FRows.size(), MostHelpers), Fit > 0 ? Fit - 1 : 0);
+        }
+    }
+
+    // The helper threads that read rows for the load.
+    std::size_t Helpers() const { return FHelpers; }
+
+    // The units of work of a batch for Threads threads: one where the load
+    // runs on its own thread; else as many as take about BatchBytes of reads
+    // (less where the reads wait for a disk, so that the load reports its
+    // progress as often), a few for each thread at least.
+    std::size_t BatchUnits(std::size_t Threads) const
+    {
+        if (Threads <= 1)
+            return 1;
+        const std::uint64_t Bytes = FHinting.load(std::memory_order_relaxed) ? BatchBytes / 8 : BatchBytes;
+        const std::uint64_t UnitBytes = std::max<std::uint64_t>(FPlan.Packed * FPerUnit, 1);
+        return static_cast<std::size_t>(std::clamp<std::uint64_t>(Bytes / UnitBytes, 4 * Threads, MostUnits));
     }
 
     // A row buffer for the plan, with room behind its runs for the
@@ -354,18 +389,34 @@ public:
         return Row;
     }
 
-    void ReadNext(ReadRow& Into)
+    // Announces the reads of the rows of the list from its row First up to
+    // a window past its row Last, where the reads are announced at all. On
+    // the load's thread.
+    void Announce(std::size_t First, std::size_t Last)
     {
-        const std::int64_t Row = FRows[FNext];
-        FHinted = std::max(FHinted, FNext);
-        for (; FHinting && FHinted < FRows.size() && FHinted <= FNext + Window; ++FHinted)
+        if (!FHinting.load(std::memory_order_relaxed))
+            return;
+        for (FHinted = std::max(FHinted, First); FHinted < FRows.size() && FHinted <= Last + Window; ++FHinted)
             ForEachRead(FGeometry, FRows[FHinted], FPlan, [&](const FileSpan& Read) {
                 if (Read.Position < FSource.Size())
                     FSource.WillNeed(Read.Position, std::min<std::uint64_t>(Read.Count, HintLimit));
             });
-        ++FNext;
+    }
+
+    // Whether Read announces the reads ahead itself, as a load on one
+    // thread has it do; else the load announces each batch's.
+    void AnnounceEachRead(bool Each) { FAnnounceEach = Each; }
+    // Announces the reads of units First up to Last and a window past them.
+    void AnnounceUnits(std::size_t First, std::size_t Last) { Announce(First * FPerUnit, Last * FPerUnit - 1); }
+
+    // Reads row J of the list into Into; on any of the load's threads.
+    void Read(std::size_t J, ReadRow& Into)
+    {
+        if (FAnnounceEach)
+            Announce(J, J);
+        const std::int64_t Row = FRows[J];
         if (FRunLength) {
-            DecodeRunRow(FGeometry, FSource, Row, FPlan.Columns, Into.Values.data(), FCodes);
+            DecodeRunRow(FGeometry, FSource, Row, FPlan.Columns, Into.Values.data(), Into.Codes);
             FDecoder.MapIndices(Into.Values.data(), Into.Values.size());
             Into.Decoded = true;
             return;
@@ -380,10 +431,11 @@ public:
             std::uint8_t* const Bytes = Into.Raw.data() + Run.Packed;
             const std::size_t Count = static_cast<std::size_t>(Run.Count);
             bool Held = true;
-            const std::size_t Got = At >= FSource.Size() ? 0
-                                    : FHinting       ? FSource.ReadAt(At, Bytes, Count)
-                                                     : FSource.ReadHeld(At, Bytes, Count, Held);
-            FHinting = FHinting || !Held;
+            const std::size_t Got = At >= FSource.Size()                      ? 0
+                                    : FHinting.load(std::memory_order_relaxed) ? FSource.ReadAt(At, Bytes, Count)
+                                                                               : FSource.ReadHeld(At, Bytes, Count, Held);
+            if (!Held)
+                FHinting.store(true, std::memory_order_relaxed);
             if (Got < Run.Count) {
                 Into.HeldBits = std::min(Into.HeldBits, (Run.Start + Got) * 8);
                 break;
@@ -409,18 +461,47 @@ public:
 private:
     static constexpr std::size_t Window = 32;
     static constexpr std::uint64_t HintLimit = 1 << 20;
+    static constexpr std::size_t MostHelpers = 3;
+    // The row buffers of all threads take at most this many bytes.
+    static constexpr std::uint64_t BufferBytes = 16 << 20;
+    static constexpr std::uint64_t BatchBytes = 8 << 20;
+    static constexpr std::uint64_t MostUnits = 256;
     RowSource& FSource;
     const ImageGeometry& FGeometry;
     std::vector<std::int64_t> FRows;
     const ColumnPlan& FPlan;
     const RowDecoder& FDecoder;
     bool FRunLength;
-    bool FHinting; // reads are announced ahead
-    std::vector<std::uint8_t> FCodes; // a run-length row's codes as they are read
+    std::atomic<bool> FHinting; // reads are announced ahead
+    std::size_t FPerUnit;
+    std::size_t FHelpers = 0;
     std::uint64_t FWholeBits = 0;
-    std::size_t FNext = 0;   // the row read next
     std::size_t FHinted = 0; // rows whose reads were announced
+    bool FAnnounceEach = true;
 };
+
+// Runs the Units units of a fitting load's work (unit U reads the rows of
+// the list from U times the reader's rows a unit on): Work(U, Thread) on the
+// load's thread and the reader's helpers, a batch at a time, then Report(U)
+// for each unit of the batch in order on the load's thread, with no unit
+// running; stopped at the first false.
+template <class Report>
+LoadResult RunUnits(RowReader& Rows, std::size_t Units, const RowBatches::Work& Work, Report&& Done)
+{
+    RowBatches Batches(Rows.Helpers(), Work);
+    const bool Parallel = Batches.Threads() > 1;
+    Rows.AnnounceEachRead(!Parallel);
+    for (std::size_t First = 0; First < Units;) {
+        const std::size_t Last = std::min(Units, First + Rows.BatchUnits(Batches.Threads()));
+        if (Parallel)
+            Rows.AnnounceUnits(First, Last);
+        Batches.Run(First, Last);
+        for (; First < Last; ++First)
+            if (!Done(First))
+                return LoadResult::Stopped;
+    }
+    return LoadResult::Done;
+}
 
 // Sampling: display pixel (x, y) of the strip is the file pixel at the
 // column and row that PlanColumns and RowsOf give; a file row that shows in
@@ -433,32 +514,38 @@ LoadResult SampleStrip(const View& Shown, const ClientRect& Strip, const ImageGe
     const PixelFormat Format = Display.Format();
     const std::size_t Bpp = static_cast<std::size_t>(BitsPerPixel(Format) / 8);
     const bool Raw = Decoder.RawIsDisplay() && Bpp == static_cast<std::size_t>(G.BitCount / 8);
-    RowReader Rows(Source, G, PlanRows(Shown, Strip.Top, Strip.Bottom), Plan, Decoder);
-    ReadRow Row = Rows.NewRow();
-    const std::uint8_t* const Bytes = Row.Raw.data();
-    std::int64_t Read = -1;
+    // A unit of the work: a file row, read once for the display rows it shows.
+    std::vector<int> Ends;
+    RowReader Rows(Source, G, PlanRows(Shown, Strip.Top, Strip.Bottom, &Ends), Plan, Decoder, 1);
+    const std::size_t Threads = Rows.Helpers() + 1;
+    std::vector<ReadRow> Buffers;
+    for (std::size_t T = 0; T < Threads; ++T)
+        Buffers.push_back(Rows.NewRow());
     const std::size_t Count = Plan.Slot.size();
-    for (int Y = Strip.Bottom - 1; Y >= Strip.Top; --Y) {
-        const std::int64_t FileRow = RowsOf(Shown, Y).Lower;
-        if (FileRow != Read) {
-            Rows.ReadNext(Row);
-            Read = FileRow;
+    auto Work = [&](std::size_t U, std::size_t T) {
+        ReadRow& Row = Buffers[T];
+        Rows.Read(U, Row);
+        const std::uint8_t* const Bytes = Row.Raw.data();
+        for (int Y = Ends[U]; Y > Ends[U + 1]; --Y) {
+            std::uint8_t* Out = Display.Row(Y) + static_cast<std::size_t>(Strip.Left) * Bpp;
+            if (Rows.Whole(Row)) {
+                // At 1:1 the pixels of a row that is its display lie side by
+                // side as in the file; else each is decoded from the row.
+                if (Raw && Plan.Contiguous)
+                    std::memcpy(Out, Bytes + Plan.At[0], Count * Bpp);
+                else
+                    Decoder.Sample(Bytes, Plan.PixelPlace.data(), Count, Out);
+            } else {
+                PutPixels(Out, Format, Rows.Values(Row), Plan.Slot.data(), Count);
+            }
         }
-        std::uint8_t* Out = Display.Row(Y) + static_cast<std::size_t>(Strip.Left) * Bpp;
-        if (Rows.Whole(Row)) {
-            // At 1:1 the pixels of a row that is its display lie side by
-            // side as in the file; else each is decoded from the row.
-            if (Raw && Plan.Contiguous)
-                std::memcpy(Out, Bytes + Plan.At[0], Count * Bpp);
-            else
-                Decoder.Sample(Bytes, Plan.PixelPlace.data(), Count, Out);
-        } else {
-            PutPixels(Out, Format, Rows.Values(Row), Plan.Slot.data(), Count);
-        }
-        if (!Progress.Row(Y - Strip.Top, Strip.Height(), Percent))
-            return LoadResult::Stopped;
-    }
-    return LoadResult::Done;
+    };
+    return RunUnits(Rows, Ends.size() - 1, Work, [&](std::size_t U) {
+        for (int Y = Ends[U]; Y > Ends[U + 1]; --Y)
+            if (!Progress.Row(Y - Strip.Top, Strip.Height(), Percent))
+                return false;
+        return true;
+    });
 }
 
 // Where smoothing finds the bytes (blue, green, red, alpha) of the file pixel
@@ -549,18 +636,28 @@ LoadResult SmoothStrip(const View& Shown, const ClientRect& Strip, const ImageGe
     const bool Raw = Decoder.RawIsDisplay();
     // Indices of fewer than 8 bits are their display entries as they stand.
     const bool Packed = G.Family() == PixelFamily::Indexed && (G.BitCount == 2 || G.BitCount == 4);
-    RowReader Rows(Source, G, PlanRows(Shown, Strip.Top, Strip.Bottom), Plan, Decoder);
-    ReadRow A = Rows.NewRow();
-    ReadRow B = Rows.NewRow();
-    // The colours of decoded pixels, blue, green, red, alpha in memory.
-    std::vector<Rgb> ColoursA(Plan.Columns.size()), ColoursB(Plan.Columns.size());
+    // A unit of the work: a display row, from the pair of file rows around it.
+    RowReader Rows(Source, G, PlanRows(Shown, Strip.Top, Strip.Bottom), Plan, Decoder, 2);
+    const std::size_t Threads = Rows.Helpers() + 1;
+    struct Pair
+    {
+        ReadRow A, B;
+        // The colours of decoded pixels, blue, green, red, alpha in memory.
+        std::vector<Rgb> ColoursA, ColoursB;
+    };
+    std::vector<Pair> Buffers;
+    for (std::size_t T = 0; T < Threads; ++T)
+        Buffers.push_back({Rows.NewRow(), Rows.NewRow(), std::vector<Rgb>(Plan.Columns.size()),
+                           std::vector<Rgb>(Plan.Columns.size())});
     auto ColoursOf = [&](ReadRow& Row, std::vector<Rgb>& Colours) {
         Decoder.Colours(Rows.Values(Row), Colours.size(), Colours.data());
         return reinterpret_cast<const std::uint8_t*>(Colours.data());
     };
-    for (int Y = Strip.Bottom - 1; Y >= Strip.Top; --Y) {
-        Rows.ReadNext(A);
-        Rows.ReadNext(B);
+    auto Work = [&](std::size_t U, std::size_t T) {
+        auto& [A, B, ColoursA, ColoursB] = Buffers[T];
+        Rows.Read(2 * U, A);
+        Rows.Read(2 * U + 1, B);
+        const int Y = Strip.Bottom - 1 - static_cast<int>(U);
         const std::uint32_t Fy = RowsOf(Shown, Y).Fraction;
         std::uint8_t* Out = Display.Row(Y) + static_cast<std::size_t>(Strip.Left) * (Alpha ? 4 : 3);
         if (Raw && Rows.Whole(A) && Rows.Whole(B)) {
@@ -580,10 +677,10 @@ LoadResult SmoothStrip(const View& Shown, const ClientRect& Strip, const ImageGe
         } else {
             BlendRow<3>(Plan, Fy, ColoursOf(A, ColoursA), ColoursOf(B, ColoursB), Out, DecodedBgra{Plan.Slot.data()});
         }
-        if (!Progress.Row(Y - Strip.Top, Strip.Height(), true))
-            return LoadResult::Stopped;
-    }
-    return LoadResult::Done;
+    };
+    return RunUnits(Rows, static_cast<std::size_t>(Strip.Height()), Work, [&](std::size_t U) {
+        return Progress.Row(Strip.Height() - 1 - static_cast<std::int64_t>(U), Strip.Height(), true);
+    });
 }
 
 ClientRect Whole(const View& Shown) { return {0, 0, Shown.Display.Width, Shown.Display.Height}; }

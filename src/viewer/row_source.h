@@ -2,6 +2,7 @@
 
 #include "platform/platform.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,6 +33,10 @@ public:
         Held = false;
         return ReadAt(Position, Buffer, Count);
     }
+    // Whether ReadAt and ReadHeld may be called from several threads at once
+    // and go on side by side, so that a load gains from having its rows read
+    // on threads of its own.
+    virtual bool ParallelReads() const { return false; }
 };
 
 // A file on disk. Only a regular file (or a link to one) is opened: anything
@@ -56,6 +61,7 @@ public:
     {
         return FFile.ReadHeld(Position, Buffer, Count, Held);
     }
+    bool ParallelReads() const override { return platform::ReadOnlyFile::ParallelReads(); }
     // Which file was opened, of what size, as last written then.
     const platform::FileStamp& Stamp() const { return FFile.Stamp(); }
     // The file's size now: less than Size() when it was cut while it was read.
@@ -65,7 +71,8 @@ private:
     platform::ReadOnlyFile FFile;
 };
 
-// Passes reads on to another source and counts the bytes they brought.
+// Passes reads on to another source and counts the bytes they brought, from
+// any thread where the other source may be read from several.
 class CountingSource final : public RowSource
 {
 public:
@@ -85,7 +92,8 @@ public:
         Bytes += Got;
         return Got;
     }
-    std::uint64_t Bytes = 0;
+    bool ParallelReads() const override { return FInner.ParallelReads(); }
+    std::atomic<std::uint64_t> Bytes = 0;
 
 private:
     RowSource& FInner;
@@ -98,6 +106,7 @@ public:
     explicit MemorySource(std::vector<std::uint8_t> Bytes) : FBytes(std::move(Bytes)) {}
     std::size_t ReadAt(std::uint64_t Position, std::uint8_t* Buffer, std::size_t Count) override;
     std::uint64_t Size() const override { return FBytes.size(); }
+    bool ParallelReads() const override { return true; }
 
 private:
     std::vector<std::uint8_t> FBytes;
