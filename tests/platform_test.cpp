@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifndef _WIN32
@@ -125,6 +127,36 @@ TEST_F(Platform, ReadsAtEveryPositionAndAnythingAtOrPastTheEndReadsNothing)
             EXPECT_FALSE(Held) << C.Position;
     }
     File.WillNeed(0, Bytes.size()); // a hint only
+}
+
+TEST_F(Platform, ReadsFromSeveralThreadsAtOnceEachGetTheirOwnBytes)
+{
+    // More threads than a file keeps handles for, each reading slices of
+    // its own while the others read theirs.
+    std::vector<std::uint8_t> Large(1 << 20);
+    for (std::size_t I = 0; I < Large.size(); ++I)
+        Large[I] = static_cast<std::uint8_t>(I * 7 + (I >> 9));
+    Store(In("large.bmp"), Large);
+    platform::ReadOnlyFile File(PathOf("large.bmp"));
+    std::atomic<int> Wrong = 0;
+    std::vector<std::thread> Readers;
+    for (int T = 0; T < 6; ++T)
+        Readers.emplace_back([&, T] {
+            std::mt19937 Random(static_cast<unsigned>(T));
+            std::vector<std::uint8_t> Buffer(64 << 10);
+            for (int R = 0; R < 200; ++R) {
+                const std::size_t At = Random() % Large.size();
+                const std::size_t Count = 1 + Random() % Buffer.size();
+                const std::size_t Got = File.ReadAt(At, Buffer.data(), Count);
+                if (Got != std::min(Count, Large.size() - At) ||
+                    !std::equal(Buffer.begin(), Buffer.begin() + static_cast<std::ptrdiff_t>(Got),
+                                Large.begin() + static_cast<std::ptrdiff_t>(At)))
+                    ++Wrong;
+            }
+        });
+    for (std::thread& T : Readers)
+        T.join();
+    EXPECT_EQ(Wrong.load(), 0);
 }
 
 TEST_F(Platform, OpeningRefusesFoldersAndNamesMissingFiles)

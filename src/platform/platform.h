@@ -37,7 +37,8 @@ struct FileStamp
 
 // A file open for reading, with 64-bit positions. Opening refuses anything
 // that is not a regular file (a FIFO, a socket, a device) at once, without
-// waiting on it; failures raise KavelinError with the system's reason.
+// waiting on it; failures raise KavelinError with the system's reason. Reads
+// may be made from several threads at once, and go on side by side.
 class ReadOnlyFile
 {
 public:
@@ -63,16 +64,17 @@ public:
     // always false.
     static bool TellsHeld();
     std::size_t ReadHeld(std::uint64_t Position, std::uint8_t* Buffer, std::size_t Count, bool& Held);
-    // Whether reads from several threads at once go on side by side: each
-    // read may always be made from any thread, but where the system takes
-    // one read of a file at a time, a load gains nothing from more threads.
-    static bool ParallelReads();
 
 private:
+    // What reads side by side need beyond the file's handle: on Windows,
+    // where a handle takes one read at a time, further handles of the file.
+    struct Spare;
+
     std::string FPath;
     std::intptr_t FHandle = -1;
     std::uint64_t FSize = 0;
     FileStamp FStamp;
+    std::unique_ptr<Spare> FSpare;
 };
 
 // What a path names, links followed: nothing, a folder, a regular file,

@@ -60,6 +60,11 @@ ReadOnlyFile::ReadOnlyFile(const std::string& Path) : FPath(Path)
     ::fcntl(Handle, F_SETFL, ::fcntl(Handle, F_GETFL) & ~O_NONBLOCK); // reads wait for the disk again
 }
 
+// pread takes reads from several threads side by side through one descriptor.
+struct ReadOnlyFile::Spare
+{
+};
+
 ReadOnlyFile::~ReadOnlyFile() { ::close(Descriptor(FHandle)); }
 
 std::uint64_t ReadOnlyFile::SizeNow() const
@@ -104,8 +109,6 @@ void ReadOnlyFile::WillNeed(std::uint64_t Position, std::uint64_t Count)
     (void)Position, (void)Count;
 #endif
 }
-
-bool ReadOnlyFile::ParallelReads() { return true; }
 
 #ifdef RWF_NOWAIT
 bool ReadOnlyFile::TellsHeld() { return true; }

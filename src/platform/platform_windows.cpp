@@ -7,11 +7,14 @@
 #include "viewer/kavelin_error.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <memory>
 #include <vector>
 #include <io.h>
 
@@ -125,6 +128,7 @@ ReadOnlyFile::ReadOnlyFile(const std::string& Path) : FPath(Path)
         throw NotRegularFile(Path);
     }
     FHandle = reinterpret_cast<std::intptr_t>(File);
+    FSpare = std::make_unique<Spare>();
     FSize = static_cast<std::uint64_t>(Info.nFileSizeHigh) << 32 | Info.nFileSizeLow;
     const std::uint64_t Written =
         static_cast<std::uint64_t>(Info.ftLastWriteTime.dwHighDateTime) << 32 | Info.ftLastWriteTime.dwLowDateTime;
@@ -132,6 +136,56 @@ ReadOnlyFile::ReadOnlyFile(const std::string& Path) : FPath(Path)
               FSize,
               static_cast<std::int64_t>(Written) * 100};
 }
+
+// A handle opened for reads that wait takes one read at a time, whatever the
+// threads that ask for them: reads made side by side each hold a handle of
+// their own while they last, the file's own or one more opened for the same
+// file (ReOpenFile, which cannot open another file of the name) when first
+// needed. A read that finds them all held goes through the file's own.
+struct ReadOnlyFile::Spare
+{
+    static constexpr std::size_t Count = 4;
+    std::array<std::atomic<bool>, Count> Held{};
+    std::array<HANDLE, Count> Handle{}; // [0]: none, the file's own is used
+
+    ~Spare()
+    {
+        for (const HANDLE H : Handle)
+            if (H && H != INVALID_HANDLE_VALUE)
+                ::CloseHandle(H);
+    }
+
+    // A handle of the file held for one read.
+    class Hold
+    {
+    public:
+        Hold(HANDLE Own, Spare& Of) : FOf(Of), FHandle(Own)
+        {
+            while (FSlot < Count && Of.Held[FSlot].exchange(true, std::memory_order_acquire))
+                ++FSlot;
+            if (FSlot == 0 || FSlot == Count)
+                return;
+            HANDLE& More = Of.Handle[FSlot];
+            if (!More)
+                More = ::ReOpenFile(Own, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+            if (More != INVALID_HANDLE_VALUE)
+                FHandle = More;
+        }
+        ~Hold()
+        {
+            if (FSlot < Count)
+                FOf.Held[FSlot].store(false, std::memory_order_release);
+        }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+        HANDLE Get() const { return FHandle; }
+
+    private:
+        Spare& FOf;
+        HANDLE FHandle;
+        std::size_t FSlot = 0;
+    };
+};
 
 ReadOnlyFile::~ReadOnlyFile() { ::CloseHandle(Native(FHandle)); }
 
@@ -143,6 +197,7 @@ std::uint64_t ReadOnlyFile::SizeNow() const
 
 std::size_t ReadOnlyFile::ReadAt(std::uint64_t Position, std::uint8_t* Buffer, std::size_t Count)
 {
+    const Spare::Hold File(Native(FHandle), *FSpare);
     std::size_t Done = 0;
     while (Done < Count) {
         // A position past what a file can hold reads as the end of the file;
@@ -157,7 +212,7 @@ std::size_t ReadOnlyFile::ReadAt(std::uint64_t Position, std::uint8_t* Buffer, s
         Where.Offset = static_cast<DWORD>(At);
         Where.OffsetHigh = static_cast<DWORD>(At >> 32);
         DWORD Got = 0;
-        if (!::ReadFile(Native(FHandle), Buffer + Done, Want, &Got, &Where)) {
+        if (!::ReadFile(File.Get(), Buffer + Done, Want, &Got, &Where)) {
             const DWORD Code = ::GetLastError();
             if (Code == ERROR_HANDLE_EOF)
                 break;
@@ -178,10 +233,6 @@ void ReadOnlyFile::WillNeed(std::uint64_t, std::uint64_t)
 
 // Windows does not tell whether a read found its bytes in memory.
 bool ReadOnlyFile::TellsHeld() { return false; }
-
-// A file opened for reads that wait (not overlapped ones) has its reads made
-// one at a time, whatever the threads that ask for them.
-bool ReadOnlyFile::ParallelReads() { return false; }
 
 std::size_t ReadOnlyFile::ReadHeld(std::uint64_t Position, std::uint8_t* Buffer, std::size_t Count, bool& Held)
 {

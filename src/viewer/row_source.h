@@ -61,7 +61,7 @@ public:
     {
         return FFile.ReadHeld(Position, Buffer, Count, Held);
     }
-    bool ParallelReads() const override { return platform::ReadOnlyFile::ParallelReads(); }
+    bool ParallelReads() const override { return true; }
     // Which file was opened, of what size, as last written then.
     const platform::FileStamp& Stamp() const { return FFile.Stamp(); }
     // The file's size now: less than Size() when it was cut while it was read.
