@@ -108,7 +108,8 @@ namespace {
 using checks::Bytes;
 
 // The bytes of a file, read from any thread, remembering which threads read
-// and failing every read from FailFrom on, as a failing device would.
+// and failing every read that reaches past FailFrom, as a failing device
+// would.
 class ThreadedSource final : public RowSource
 {
 public:
@@ -117,10 +118,16 @@ public:
     }
     std::size_t ReadAt(std::uint64_t Position, std::uint8_t* Buffer, std::size_t Count) override
     {
+        bool Alone = false;
         {
             const std::lock_guard<std::mutex> Hold(FLock);
             FThreads.insert(std::this_thread::get_id());
+            Alone = FThreads.size() == 1;
         }
+        // Until a second thread has read, each read leaves the processor to
+        // the others, busy as the machine may be.
+        if (Alone)
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
         if (Position + Count > FFailFrom)
             throw KavelinError("Read error");
         return FMemory.ReadAt(Position, Buffer, Count);
