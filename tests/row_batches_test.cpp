@@ -199,9 +199,9 @@ const LargeCase LargeCases[] = {
     {"24 bits smoothed", Spec(2400, 1800, 24), LoaderKind::Smooth24, Size(1600, 1200)},
     {"8 bits at full size", Spec(4000, 2400, 8), LoaderKind::Full8, Size(4000, 2400)},
     {"8 bits smoothed", Spec(4000, 2400, 8), LoaderKind::Smooth8, Size(2000, 1200)},
-    {"4 bits smoothed", Spec(6000, 3000, 4), LoaderKind::Smooth8, Size(3000, 1500)},
-    {"32 bits with alpha at full size", Spec(1500, 1500, 32), LoaderKind::Full24, Size(1500, 1500)},
-    {"32 bits with alpha smoothed", Spec(1500, 1500, 32), LoaderKind::Smooth24, Size(750, 750)},
+    {"4 bits smoothed", Spec(6400, 3200, 4), LoaderKind::Smooth8, Size(3200, 1600)},
+    {"32 bits with alpha at full size", Spec(1600, 1600, 32), LoaderKind::Full24, Size(1600, 1600)},
+    {"32 bits with alpha smoothed", Spec(1600, 1600, 32), LoaderKind::Smooth24, Size(800, 800)},
 };
 
 } // namespace
@@ -211,11 +211,12 @@ TEST(ParallelReads, ALargeLoadShowsWhatItShowsOnOneThread)
     const bool Cores = std::thread::hardware_concurrency() > 1;
     for (const LargeCase& C : LargeCases) {
         const Bytes Whole = fixture::Encode(C.Spec);
-        // Whole, and cut in the middle of a row (what is missing shows the
-        // background).
+        // Whole, and cut in the middle of a row a megabyte before its end
+        // (what is missing shows the background; what is left is still a
+        // load of many bytes).
         for (const bool Cut : {false, true}) {
             SCOPED_TRACE(testing::Message() << C.Name << (Cut ? ", cut short" : ""));
-            const Bytes File = Cut ? Bytes(Whole.begin(), Whole.begin() + static_cast<std::ptrdiff_t>(Whole.size() * 3 / 5 + 5))
+            const Bytes File = Cut ? Bytes(Whole.begin(), Whole.end() - (1 << 20) - 5)
                                    : Whole;
             const ImageGeometry G = checks::GeometryFromBytes(File);
             const LoadJob Job{G, WholeImage(G), C.Client};
@@ -264,4 +265,19 @@ TEST(ParallelReads, AStopEndsTheLoadAtItsReportAndAFailedReadRaises)
     EXPECT_LT(Progress.Calls.size(), static_cast<std::size_t>(C.Client.Height));
     for (std::size_t I = 0; I < Progress.Calls.size(); ++I)
         EXPECT_EQ(Progress.Calls[I].Y, C.Client.Height - 1 - static_cast<std::int64_t>(I));
+}
+
+TEST(ParallelReads, AFileThatClaimsMoreThanItHoldsIsReadOnOneThread)
+{
+    // A header of a 3000 x 3000 picture and 300 of its rows: what is read is
+    // what the file holds, too little to start threads for.
+    Bytes File = fixture::Claimed(3000, 3000, 24);
+    File.resize(File.size() + 300 * 9000, 0x40);
+    const ImageGeometry G = checks::GeometryFromBytes(File);
+    ThreadedSource Many(File);
+    checks::RowRecorder Progress;
+    Picture Display;
+    ASSERT_EQ(RunLoader(LoaderKind::Full24, {G, WholeImage(G), Size(3000, 3000)}, Many, Display, Progress),
+              LoadResult::Done);
+    EXPECT_EQ(Many.Readers(), 1u);
 }

@@ -355,10 +355,13 @@ public:
         if (!Plan.Columns.empty())
             FWholeBits = std::min<std::uint64_t>(Geometry.Stride * 8, static_cast<std::uint64_t>(Plan.Columns.back() + 1) *
                                                                           static_cast<std::uint64_t>(Geometry.BitCount));
+        // What a load reads is at most what the file holds, whatever its
+        // header claims.
         if (!FRunLength && Source.ParallelReads()) {
             const std::uint64_t UnitBytes = Plan.Packed * PerUnit;
             const std::size_t Fit = static_cast<std::size_t>(BufferBytes / std::max<std::uint64_t>(UnitBytes, 1));
-            FHelpers = std::min(RowBatches::HelpersFor(Plan.Packed * FRows.size(), MostHelpers), Fit > 0 ? Fit - 1 : 0);
+            const std::uint64_t Bytes = std::min<std::uint64_t>(Plan.Packed * FRows.size(), Source.Size());
+            FHelpers = std::min(RowBatches::HelpersFor(Bytes, MostHelpers), Fit > 0 ? Fit - 1 : 0);
         }
     }
 
