@@ -136,9 +136,23 @@ public:
     bool ParallelReads() const override { return true; }
     std::size_t Readers() const { return FThreads.size(); }
 
+    // Tells of every read that its bytes were in memory (InMemory) or not,
+    // and counts the reads announced.
+    void Tell(bool InMemory) { FTells = true, FInMemory = InMemory; }
+    bool TellsHeld() const override { return FTells; }
+    std::size_t ReadHeld(std::uint64_t Position, std::uint8_t* Buffer, std::size_t Count, bool& Held) override
+    {
+        Held = FInMemory;
+        return ReadAt(Position, Buffer, Count);
+    }
+    void WillNeed(std::uint64_t, std::uint64_t) override { ++Announced; }
+    std::atomic<int> Announced = 0;
+
 private:
     MemorySource FMemory;
     std::uint64_t FFailFrom;
+    bool FTells = false;
+    bool FInMemory = true;
     std::mutex FLock;
     std::set<std::thread::id> FThreads;
 };
@@ -280,4 +294,39 @@ TEST(ParallelReads, AFileThatClaimsMoreThanItHoldsIsReadOnOneThread)
     ASSERT_EQ(RunLoader(LoaderKind::Full24, {G, WholeImage(G), Size(3000, 3000)}, Many, Display, Progress),
               LoadResult::Done);
     EXPECT_EQ(Many.Readers(), 1u);
+}
+
+TEST(ParallelReads, AFileReadFromTheDiskIsReadOnOneThreadWithItsReadsAnnounced)
+{
+    // Where the system tells whether a read found its bytes in memory: one
+    // that did not (the disk) has the load go on alone, its reads announced
+    // ahead, which keep the disk busier than threads waiting side by side.
+    const LargeCase& C = LargeCases[0];
+    const Bytes File = fixture::Encode(C.Spec);
+    const ImageGeometry G = checks::GeometryFromBytes(File);
+    const LoadJob Job{G, WholeImage(G), C.Client};
+    Picture Expected;
+    {
+        SerialSource One(File);
+        checks::RowRecorder Progress;
+        ASSERT_EQ(RunLoader(C.Kind, Job, One, Expected, Progress), LoadResult::Done);
+    }
+    for (const bool InMemory : {false, true}) {
+        SCOPED_TRACE(InMemory ? "in memory" : "from the disk");
+        ThreadedSource Many(File);
+        Many.Tell(InMemory);
+        checks::RowRecorder Progress;
+        Picture Display;
+        ASSERT_EQ(RunLoader(C.Kind, Job, Many, Display, Progress), LoadResult::Done);
+        EXPECT_TRUE(Display == Expected);
+        if (!InMemory) {
+            EXPECT_EQ(Many.Readers(), 1u);
+            EXPECT_GT(Many.Announced.load(), 0);
+        } else {
+            EXPECT_EQ(Many.Announced.load(), 0);
+            if (std::thread::hardware_concurrency() > 1) {
+                EXPECT_GT(Many.Readers(), 1u);
+            }
+        }
+    }
 }

@@ -369,17 +369,20 @@ public:
     std::size_t Helpers() const { return FHelpers; }
 
     // The units of work of a batch for Threads threads: one where the load
-    // runs on its own thread; else as many as take about BatchBytes of reads
-    // (less where the reads wait for a disk, so that the load reports its
-    // progress as often), a few for each thread at least.
+    // runs on its own thread; else as many as take about BatchBytes of
+    // reads, a few for each thread at least.
     std::size_t BatchUnits(std::size_t Threads) const
     {
         if (Threads <= 1)
             return 1;
-        const std::uint64_t Bytes = FHinting.load(std::memory_order_relaxed) ? BatchBytes / 8 : BatchBytes;
         const std::uint64_t UnitBytes = std::max<std::uint64_t>(FPlan.Packed * FPerUnit, 1);
-        return static_cast<std::size_t>(std::clamp<std::uint64_t>(Bytes / UnitBytes, 4 * Threads, MostUnits));
+        return static_cast<std::size_t>(std::clamp<std::uint64_t>(BatchBytes / UnitBytes, 4 * Threads, MostUnits));
     }
+
+    // Whether a read found its bytes not in memory, where the source tells:
+    // the file is read from the disk, whose reads the announcements ahead
+    // keep in flight better than threads that wait on them side by side.
+    bool Waited() const { return FWaited.load(std::memory_order_relaxed); }
 
     // A row buffer for the plan, with room behind its runs for the
     // right-hand neighbour of a 1-pixel-wide picture, which smoothing reads
@@ -437,8 +440,10 @@ public:
             const std::size_t Got = At >= FSource.Size()                      ? 0
                                     : FHinting.load(std::memory_order_relaxed) ? FSource.ReadAt(At, Bytes, Count)
                                                                                : FSource.ReadHeld(At, Bytes, Count, Held);
-            if (!Held)
+            if (!Held) {
                 FHinting.store(true, std::memory_order_relaxed);
+                FWaited.store(true, std::memory_order_relaxed);
+            }
             if (Got < Run.Count) {
                 Into.HeldBits = std::min(Into.HeldBits, (Run.Start + Got) * 8);
                 break;
@@ -476,6 +481,7 @@ private:
     const RowDecoder& FDecoder;
     bool FRunLength;
     std::atomic<bool> FHinting; // reads are announced ahead
+    std::atomic<bool> FWaited = false;
     std::size_t FPerUnit;
     std::size_t FHelpers = 0;
     std::uint64_t FWholeBits = 0;
@@ -487,18 +493,23 @@ private:
 // the list from U times the reader's rows a unit on): Work(U, Thread) on the
 // load's thread and the reader's helpers, a batch at a time, then Report(U)
 // for each unit of the batch in order on the load's thread, with no unit
-// running; stopped at the first false.
+// running; stopped at the first false. The first unit runs on the load's
+// thread alone, and so do all from the first read that waited for the disk
+// on.
 template <class Report>
 LoadResult RunUnits(RowReader& Rows, std::size_t Units, const RowBatches::Work& Work, Report&& Done)
 {
     RowBatches Batches(Rows.Helpers(), Work);
-    const bool Parallel = Batches.Threads() > 1;
-    Rows.AnnounceEachRead(!Parallel);
     for (std::size_t First = 0; First < Units;) {
-        const std::size_t Last = std::min(Units, First + Rows.BatchUnits(Batches.Threads()));
-        if (Parallel)
+        const bool Together = Batches.Threads() > 1 && First > 0 && !Rows.Waited();
+        Rows.AnnounceEachRead(!Together);
+        const std::size_t Last = std::min(Units, First + Rows.BatchUnits(Together ? Batches.Threads() : 1));
+        if (Together) {
             Rows.AnnounceUnits(First, Last);
-        Batches.Run(First, Last);
+            Batches.Run(First, Last);
+        } else {
+            Work(First, 0);
+        }
         for (; First < Last; ++First)
             if (!Done(First))
                 return LoadResult::Stopped;
