@@ -136,13 +136,13 @@ public:
     bool ParallelReads() const override { return true; }
     std::size_t Readers() const { return FThreads.size(); }
 
-    // Tells of every read that its bytes were in memory (InMemory) or not,
-    // and counts the reads announced.
-    void Tell(bool InMemory) { FTells = true, FInMemory = InMemory; }
+    // Tells of the first HeldReads reads that their bytes were in memory,
+    // of the others that they were not, and counts the reads announced.
+    void Tell(std::size_t HeldReads) { FTells = true, FHeldReads = HeldReads; }
     bool TellsHeld() const override { return FTells; }
     std::size_t ReadHeld(std::uint64_t Position, std::uint8_t* Buffer, std::size_t Count, bool& Held) override
     {
-        Held = FInMemory;
+        Held = FTold++ < FHeldReads;
         return ReadAt(Position, Buffer, Count);
     }
     void WillNeed(std::uint64_t, std::uint64_t) override { ++Announced; }
@@ -152,7 +152,8 @@ private:
     MemorySource FMemory;
     std::uint64_t FFailFrom;
     bool FTells = false;
-    bool FInMemory = true;
+    std::size_t FHeldReads = SIZE_MAX;
+    std::atomic<std::size_t> FTold = 0;
     std::mutex FLock;
     std::set<std::thread::id> FThreads;
 };
@@ -300,7 +301,8 @@ TEST(ParallelReads, AFileReadFromTheDiskIsReadOnOneThreadWithItsReadsAnnounced)
 {
     // Where the system tells whether a read found its bytes in memory: one
     // that did not (the disk) has the load go on alone, its reads announced
-    // ahead, which keep the disk busier than threads waiting side by side.
+    // ahead, which keep the disk busier than threads waiting side by side;
+    // also where the first rows were in memory (with the header, say).
     const LargeCase& C = LargeCases[0];
     const Bytes File = fixture::Encode(C.Spec);
     const ImageGeometry G = checks::GeometryFromBytes(File);
@@ -311,15 +313,15 @@ TEST(ParallelReads, AFileReadFromTheDiskIsReadOnOneThreadWithItsReadsAnnounced)
         checks::RowRecorder Progress;
         ASSERT_EQ(RunLoader(C.Kind, Job, One, Expected, Progress), LoadResult::Done);
     }
-    for (const bool InMemory : {false, true}) {
-        SCOPED_TRACE(InMemory ? "in memory" : "from the disk");
+    for (const std::size_t HeldReads : {std::size_t{0}, std::size_t{3}, SIZE_MAX}) {
+        SCOPED_TRACE(testing::Message() << HeldReads << " reads in memory");
         ThreadedSource Many(File);
-        Many.Tell(InMemory);
+        Many.Tell(HeldReads);
         checks::RowRecorder Progress;
         Picture Display;
         ASSERT_EQ(RunLoader(C.Kind, Job, Many, Display, Progress), LoadResult::Done);
         EXPECT_TRUE(Display == Expected);
-        if (!InMemory) {
+        if (HeldReads != SIZE_MAX) {
             EXPECT_EQ(Many.Readers(), 1u);
             EXPECT_GT(Many.Announced.load(), 0);
         } else {

@@ -368,15 +368,12 @@ public:
     // The helper threads that read rows for the load.
     std::size_t Helpers() const { return FHelpers; }
 
-    // The units of work of a batch for Threads threads: one where the load
-    // runs on its own thread; else as many as take about BatchBytes of
-    // reads, a few for each thread at least.
-    std::size_t BatchUnits(std::size_t Threads) const
+    // The units of work whose reads take about Bytes, at least 1, at most
+    // MostUnits.
+    std::size_t UnitsFor(std::uint64_t Bytes) const
     {
-        if (Threads <= 1)
-            return 1;
         const std::uint64_t UnitBytes = std::max<std::uint64_t>(FPlan.Packed * FPerUnit, 1);
-        return static_cast<std::size_t>(std::clamp<std::uint64_t>(BatchBytes / UnitBytes, 4 * Threads, MostUnits));
+        return static_cast<std::size_t>(std::clamp<std::uint64_t>(Bytes / UnitBytes, 1, MostUnits));
     }
 
     // Whether a read found its bytes not in memory, where the source tells:
@@ -472,7 +469,6 @@ private:
     static constexpr std::size_t MostHelpers = 3;
     // The row buffers of all threads take at most this many bytes.
     static constexpr std::uint64_t BufferBytes = 16 << 20;
-    static constexpr std::uint64_t BatchBytes = 8 << 20;
     static constexpr std::uint64_t MostUnits = 256;
     RowSource& FSource;
     const ImageGeometry& FGeometry;
@@ -493,18 +489,27 @@ private:
 // the list from U times the reader's rows a unit on): Work(U, Thread) on the
 // load's thread and the reader's helpers, a batch at a time, then Report(U)
 // for each unit of the batch in order on the load's thread, with no unit
-// running; stopped at the first false. The first unit runs on the load's
-// thread alone, and so do all from the first read that waited for the disk
-// on.
+// running; stopped at the first false. The units of the first megabyte run
+// on the load's thread alone and tell whether the file is in memory (its
+// first rows may be there with its header when the rest is not); from the
+// first read that waited for the disk on, so do all the others. Batches
+// start at a megabyte of reads and double up to eight, a few units for each
+// thread at least.
 template <class Report>
 LoadResult RunUnits(RowReader& Rows, std::size_t Units, const RowBatches::Work& Work, Report&& Done)
 {
+    constexpr std::uint64_t FirstBatch = 1 << 20;
+    constexpr std::uint64_t LargestBatch = 8 << 20;
     RowBatches Batches(Rows.Helpers(), Work);
+    const std::size_t Alone = Rows.UnitsFor(FirstBatch);
+    std::uint64_t Batch = FirstBatch;
     for (std::size_t First = 0; First < Units;) {
-        const bool Together = Batches.Threads() > 1 && First > 0 && !Rows.Waited();
+        const bool Together = Batches.Threads() > 1 && First >= Alone && !Rows.Waited();
         Rows.AnnounceEachRead(!Together);
-        const std::size_t Last = std::min(Units, First + Rows.BatchUnits(Together ? Batches.Threads() : 1));
+        std::size_t Last = First + 1;
         if (Together) {
+            Last = std::min(Units, First + std::max(4 * Batches.Threads(), Rows.UnitsFor(Batch)));
+            Batch = std::min(2 * Batch, LargestBatch);
             Rows.AnnounceUnits(First, Last);
             Batches.Run(First, Last);
         } else {

@@ -4,10 +4,13 @@
 #include <system_error>
 #include <utility>
 
-RowBatches::RowBatches(std::size_t Helpers, Work Unit) : FWork(std::move(Unit))
+RowBatches::RowBatches(std::size_t Helpers, Work Unit) : FWork(std::move(Unit)), FWanted(Helpers) {}
+
+void RowBatches::Start()
 {
+    FStarted = true;
     try {
-        for (std::size_t I = 0; I < Helpers; ++I)
+        for (std::size_t I = 0; I < FWanted; ++I)
             FHelpers.emplace_back([this, I] { Help(I + 1); });
     } catch (const std::system_error&) {
         // The threads started are all there are.
@@ -34,6 +37,8 @@ std::size_t RowBatches::HelpersFor(std::uint64_t Bytes, std::size_t Most)
 
 void RowBatches::Run(std::size_t First, std::size_t Last)
 {
+    if (!FStarted)
+        Start();
     if (FHelpers.empty()) {
         for (std::size_t U = First; U < Last; ++U)
             FWork(U, 0);

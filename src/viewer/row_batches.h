@@ -24,14 +24,17 @@ class RowBatches
 public:
     using Work = std::function<void(std::size_t Unit, std::size_t Thread)>;
 
-    // Up to Helpers threads beside the caller's: fewer where the system
-    // gives fewer, none for 0 (every unit runs on the caller's thread).
+    // Up to Helpers threads beside the caller's, started by the first Run:
+    // fewer where the system gives fewer, none for 0 (every unit runs on the
+    // caller's thread).
     RowBatches(std::size_t Helpers, Work Unit);
     ~RowBatches();
     RowBatches(const RowBatches&) = delete;
     RowBatches& operator=(const RowBatches&) = delete;
 
-    std::size_t Threads() const { return FHelpers.size() + 1; }
+    // The threads that run the units: the helpers asked for until the first
+    // Run, those started from then on, and the caller's.
+    std::size_t Threads() const { return (FStarted ? FHelpers.size() : FWanted) + 1; }
 
     // Runs units First up to Last and returns when every one has ended. A
     // unit that raises does not stop the others of the batch; once they have
@@ -49,7 +52,11 @@ private:
     void Take(std::size_t Thread);
     void Help(std::size_t Thread);
 
+    void Start();
+
     Work FWork;
+    std::size_t FWanted;
+    bool FStarted = false;
     std::mutex FLock;
     std::condition_variable FStart;
     std::condition_variable FEnded;
