@@ -355,8 +355,9 @@ public:
         if (!Plan.Columns.empty())
             FWholeBits = std::min<std::uint64_t>(Geometry.Stride * 8, static_cast<std::uint64_t>(Plan.Columns.back() + 1) *
                                                                           static_cast<std::uint64_t>(Geometry.BitCount));
-        // What a load reads is at most what the file holds, whatever its
-        // header claims.
+        // Helpers by the bytes the load reads, which are at most those the
+        // file holds whatever its header claims, and as many as the buffers'
+        // bound leaves room for.
         if (!FRunLength && Source.ParallelReads()) {
             const std::uint64_t UnitBytes = Plan.Packed * PerUnit;
             const std::size_t Fit = static_cast<std::size_t>(BufferBytes / std::max<std::uint64_t>(UnitBytes, 1));
