@@ -9,6 +9,7 @@ RowBatches::RowBatches(std::size_t Helpers, Work Unit) : FWork(std::move(Unit)),
 void RowBatches::Start()
 {
     FStarted = true;
+    FHelpers.reserve(FWanted);
     try {
         for (std::size_t I = 0; I < FWanted; ++I)
             FHelpers.emplace_back([this, I] { Help(I + 1); });
