@@ -77,10 +77,10 @@ public:
 
     // The election runs under a lock (an advisory lock on a file beside the
     // socket, there while an election runs and let go when its holder ends,
-    // however it ends) so that starts at the same moment agree: a running instance that accepts gets Params; a socket that
-    // nobody accepts on is left from a dead instance and is replaced; else
-    // this process starts listening. The lock is held only until this
-    // returns.
+    // however it ends) so that starts at the same moment agree: a running
+    // instance that accepts gets Params; a socket that nobody accepts on is
+    // left from a dead instance and is replaced; else this process starts
+    // listening. The lock is held only until this returns.
     TStart Start(const QStringList& Params, int HandOverTimeoutMs = -1) override;
 
     // A connection that has not delivered its whole message this long after

@@ -238,7 +238,7 @@ void ImageView::paintEvent(QPaintEvent*)
         PaintBackground(Painter, Area, FBackground);
         Painter.setClipRect(NextRect);
         if (FImage.hasAlphaChannel())
-            PaintBehindAlpha(Painter, QRect(Next.Left, Next.Top, Next.Width(), Next.Height()), FBackground);
+            PaintBehindAlpha(Painter, NextRect, FBackground);
         Painter.translate(Next.Left + FPreview->OffsetX, Next.Top + FPreview->OffsetY);
         Painter.scale(FPreview->ScaleX, FPreview->ScaleY);
         Painter.drawImage(QPoint(0, 0), FImage);

@@ -348,7 +348,7 @@ public:
     RowReader(RowSource& Source, const ImageGeometry& Geometry, std::vector<std::int64_t> Rows,
               const ColumnPlan& Plan, const RowDecoder& Decoder, std::size_t PerUnit)
         : FSource(Source), FGeometry(Geometry), FRows(std::move(Rows)), FPlan(Plan), FDecoder(Decoder),
-          FRunLength(Geometry.Family() == PixelFamily::RunLength), FHinting(FRunLength || !Source.TellsHeld()),
+          FRunLength(Geometry.Family() == PixelFamily::RunLength), FAlwaysHint(FRunLength || !Source.TellsHeld()),
           FPerUnit(PerUnit)
     {
         // The pixels of the plan's columns lie up to here in a whole row.
@@ -381,6 +381,7 @@ public:
     // the file is read from the disk, whose reads the announcements ahead
     // keep in flight better than threads that wait on them side by side.
     bool Waited() const { return FWaited.load(std::memory_order_relaxed); }
+    bool Hinting() const { return FAlwaysHint || Waited(); }
 
     // A row buffer for the plan, with room behind its runs for the
     // right-hand neighbour of a 1-pixel-wide picture, which smoothing reads
@@ -398,7 +399,7 @@ public:
     // the load's thread.
     void Announce(std::size_t First, std::size_t Last)
     {
-        if (!FHinting.load(std::memory_order_relaxed))
+        if (!Hinting())
             return;
         for (FHinted = std::max(FHinted, First); FHinted < FRows.size() && FHinted <= Last + Window; ++FHinted)
             ForEachRead(FGeometry, FRows[FHinted], FPlan, [&](const FileSpan& Read) {
@@ -435,13 +436,11 @@ public:
             std::uint8_t* const Bytes = Into.Raw.data() + Run.Packed;
             const std::size_t Count = static_cast<std::size_t>(Run.Count);
             bool Held = true;
-            const std::size_t Got = At >= FSource.Size()                      ? 0
-                                    : FHinting.load(std::memory_order_relaxed) ? FSource.ReadAt(At, Bytes, Count)
-                                                                               : FSource.ReadHeld(At, Bytes, Count, Held);
-            if (!Held) {
-                FHinting.store(true, std::memory_order_relaxed);
+            const std::size_t Got = At >= FSource.Size() ? 0
+                                    : Hinting()          ? FSource.ReadAt(At, Bytes, Count)
+                                                         : FSource.ReadHeld(At, Bytes, Count, Held);
+            if (!Held)
                 FWaited.store(true, std::memory_order_relaxed);
-            }
             if (Got < Run.Count) {
                 Into.HeldBits = std::min(Into.HeldBits, (Run.Start + Got) * 8);
                 break;
@@ -477,7 +476,10 @@ private:
     const ColumnPlan& FPlan;
     const RowDecoder& FDecoder;
     bool FRunLength;
-    std::atomic<bool> FHinting; // reads are announced ahead
+    // Reads are announced ahead from the start where the source cannot tell
+    // whether they find their bytes in memory (and for run-length rows);
+    // else from the first that did not (FWaited).
+    bool FAlwaysHint;
     std::atomic<bool> FWaited = false;
     std::size_t FPerUnit;
     std::size_t FHelpers = 0;

@@ -256,9 +256,8 @@ void RowDecoder::MapIndices(PixelValue* Values, std::size_t Count) const
 
 std::uint32_t RowDecoder::StoredAt(const std::uint8_t* Raw, std::uint64_t Bit) const
 {
-    if (FIndexed) {
+    if (FIndexed)
         return PackedIndex(Raw, PixelPlace(Bit, FBits), (1u << FBits) - 1);
-    }
     std::uint32_t Pixel = 0;
     std::memcpy(&Pixel, Raw + (Bit >> 3), static_cast<std::size_t>(FBits / 8));
     return Pixel;
